@@ -1,0 +1,30 @@
+// What a backend supplies to the shared platform (and nothing else does).
+// Exactly one backend is linked into each program: headless/ or sdl/.
+#pragma once
+
+#include <cstdint>
+
+// The frame in progress has closed at a boundary (the shared platform has
+// already handled everything that belongs to it). Blocks until the next
+// boundary in real time (SDL) or returns at once (headless). Returns how many
+// boundaries passed since the previous call, at least 1. Key presses that
+// arrived meanwhile are handed to PlatformKeyPressed before it returns.
+uint32_t BackendBoundary();
+
+// WaitKey: lets frames pass (calling BackendBoundary as they do) until one key
+// arrives; returns without reporting which.
+void BackendWaitKey();
+
+// True when the backend can play sound (the "sound card" that SoundDetect finds).
+bool BackendHasSound();
+
+// A chapter mark from the intro, for tools.
+void BackendChapter(const char* name);
+
+// The program ends: the frame in progress has closed; the backend keeps the
+// final screen on view as it must, finishes its outputs and exits with `code`.
+[[noreturn]] void BackendExit(int code);
+
+// Called by the backend: a key with PC set-1 scan code `scanCode` (1 to 127)
+// was pressed. Defined by the shared platform (KeyHit, WaitKey).
+void PlatformKeyPressed(uint8_t scanCode);

@@ -1,0 +1,4 @@
+// FlagScene. First cut: not written yet, returns at once.
+#include "scenes/scenes.h"
+
+void FlagScene() {}

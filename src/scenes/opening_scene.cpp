@@ -1,0 +1,4 @@
+// OpeningScene. First cut: not written yet, returns at once.
+#include "scenes/scenes.h"
+
+void OpeningScene() {}

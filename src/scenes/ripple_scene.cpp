@@ -1,0 +1,4 @@
+// RippleScene. First cut: not written yet, returns at once.
+#include "scenes/scenes.h"
+
+void RippleScene() {}

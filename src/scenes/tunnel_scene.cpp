@@ -1,0 +1,4 @@
+// TunnelScene. First cut: not written yet, returns at once.
+#include "scenes/scenes.h"
+
+void TunnelScene() {}
