@@ -30,3 +30,8 @@ uint8_t* LoadFile(const char* name, uint32_t* size) {
   }
   return block;
 }
+
+#include "platform/files.h"
+
+uint32_t PackedBlockExtra = 0;
+void SetAssetSource(const char*) {}
