@@ -18,7 +18,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, const vga::Pic
                 uint8_t* row) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_init_io(png, file);
-  png_set_compression_level(png, 3);
+  png_set_compression_level(png, 1);
   png_set_IHDR(png, info, uint32_t(picture.width), uint32_t(picture.height), 8,
                picture.indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -28,8 +28,10 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, const vga::Pic
       palette[i] = {picture.palette[i * 3], picture.palette[i * 3 + 1], picture.palette[i * 3 + 2]};
     }
     png_set_PLTE(png, info, palette, 256);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   }
+  // No row filters: the frames are mostly flat areas that deflate packs well
+  // as they are, and choosing filters costs more than all the rest.
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
   png_write_info(png, info);
   for (int y = 0; y < picture.height; ++y) {
     if (picture.indexed) {
