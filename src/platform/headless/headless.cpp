@@ -121,6 +121,7 @@ void WriteTimeline(const Chapter& chapter) {
 bool ConfigureHeadless(const Options& settings, std::string* error) {
   options = settings;
   std::sort(options.keyFrames.begin(), options.keyFrames.end());
+  nextKey = 0;
   if (!options.framesDir.empty()) {
     std::error_code ec;
     std::filesystem::create_directories(options.framesDir, ec);
