@@ -418,3 +418,21 @@ TEST(Headless, KeyAtItsBoundaryReachesKeyHitOnlyWhileHooked) {
   KeyboardHook(false);
   ASSERT_TRUE(headless::ConfigureHeadless(headless::Options{}, &error));
 }
+
+TEST(Render, MissingFileEndsTheRunWithCodeOneAndTheMessage) {
+  fs::path dir = WorkDir();
+  fs::remove(dir / "FONT.DAT");
+  std::ofstream(dir / "plain.bin") << "no directory here";
+  RunResult run = Render(
+      dir, {"--no-sound", "--assets", "plain.bin", "--timeline", "t.json", "--hold-frames", "2"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string message = "    \xE2\x96\xA0 File Not Found : ";
+  size_t at = run.out.rfind(message);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+  // The platform still closes the frame in progress and holds the screen.
+  Timeline timeline = ReadTimeline(dir / "t.json");
+  ASSERT_FALSE(timeline.empty());
+  EXPECT_EQ(timeline.back().first, "End");
+  fs::remove_all(dir);
+}

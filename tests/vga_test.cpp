@@ -153,7 +153,7 @@ TEST(Text, NinthColumnRepeatsOnlyForLineDrawingCharacters) {
   // The font is the CP437 one: the full block is solid, the space empty.
   for (int line = 0; line < 16; ++line) {
     EXPECT_EQ(kConsoleFont[0xDB][line], 0xFF);
-    EXPECT_EQ(kConsoleFont[' '][line], 0x00);
+    EXPECT_EQ(kConsoleFont[0x20][line], 0x00);
   }
 }
 
