@@ -24,13 +24,15 @@ constexpr float kFace = 27;      // the flat of the letters
 constexpr float kRelief = 13;    // how far the bevel lightens and darkens the face
 
 // Layout.
-constexpr float kFrameInset = 2.5f, kFrameWidth = 2.5f, kFrameCorner = 7;
-constexpr float kNameCapHeight = 34, kNameBaseline = 67, kNameWidth = 138;
+constexpr float kFrameInset = 3, kFrameWidth = 1.75f, kFrameCorner = 7;
+constexpr float kNameCapHeight = 30, kNameBaseline = 64, kNameWidth = 128;
 constexpr float kSmallCapHeight = 10;
-constexpr float kTheBaseline = 23, kGroupBaseline = 88;
+constexpr float kTheBaseline = 24, kGroupBaseline = 86;
 constexpr float kSmallTracking = 3;
-constexpr float kRuleGap = 5, kRuleLength = 30, kRuleThickness = 2.5f;
-constexpr float kShadowOffset = 1.5f;
+constexpr float kRuleGap = 5, kRuleLength = 30, kRuleThickness = 2;
+constexpr float kShadowOffset = 1;
+// Pixels this close to the ground's grey are ground.
+constexpr float kGroundSnap = 0.6f;
 
 // A raised surface: the face grey with the bevel's light and shade.
 float Emboss(const Mask& height, int x, int y) {
@@ -67,7 +69,7 @@ Picture MakeLogo(const Fonts& fonts) {
   ink = Union(ink, Subtract(outer, inner));
 
   Canvas canvas = MakeCanvas(W, H, Rgb{kGround, kGround, kGround});
-  const Mask shadow = Shift(Blur(ink, 0.5f), kShadowOffset, kShadowOffset);
+  const Mask shadow = Shift(ink, kShadowOffset, kShadowOffset);
   Paint(canvas, shadow, Rgb{kShadow, kShadow, kShadow});
   const Mask height = Blur(ink, 0.9f);
   for (int sy = 0; sy < canvas.height; ++sy)
@@ -82,6 +84,8 @@ Picture MakeLogo(const Fonts& fonts) {
   const Resolved r = Resolve(canvas);
   Picture p(W * H);
   for (size_t i = 0; i < p.size(); ++i)
-    p[i] = r.c[i].r == kGround ? kGroundEntry : static_cast<uint8_t>(LogoEntryForGrey(r.c[i].r));
+    p[i] = std::fabs(r.c[i].r - kGround) < kGroundSnap
+               ? kGroundEntry
+               : static_cast<uint8_t>(LogoEntryForGrey(r.c[i].r));
   return p;
 }

@@ -18,11 +18,11 @@ constexpr int W = kHalfWidth, H = kHalfHeight;
 constexpr uint8_t kGround = 161;
 
 // The planet.
-constexpr float kCx = 80, kCy = 51, kRadius = 26;
+constexpr float kCx = 80, kCy = 51, kRadius = 28;
 // The rings: an ellipse tilted by kTilt degrees, its radii scaled by the
 // fractions below for the inner edge, the dark gap and the outer edge.
 constexpr float kTilt = 14;
-constexpr float kRingRx = 70, kRingRy = 16;
+constexpr float kRingRx = 74, kRingRy = 17.5f;
 constexpr float kRingInner = 0.52f, kGapInner = 0.74f, kGapOuter = 0.79f;
 
 constexpr float kOutline = 1.1f;  // width of the dark outline, picture pixels
@@ -97,10 +97,7 @@ Rgb RingColour(float x, float y) {
   const float r = RingRadius(x, y);
   const float t = (r - kRingInner) / (1 - kRingInner);
   const int i = std::min(3, static_cast<int>(t * 4));
-  // The part of the ring behind the planet's shadow side is darker.
-  float u, v;
-  RingFrame(x, y, u, v);
-  return u > 0 && v < 0 ? Scale(kRingColours[i], 0.8f) : kRingColours[i];
+  return kRingColours[i];
 }
 
 Mask RingMask(bool front) {
