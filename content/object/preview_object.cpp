@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
       normals[k] = {Le32(nor, 16 * k), Le32(nor, 4 + 16 * k), Le32(nor, 8 + 16 * k)};
   }
 
-  const int frames[] = {0, 60, 140, 250, 420, 1000};
+  const int frames[] = {0, 60, 140, 200, 330, 1000};
   const int tilesAcross = 3, zoom = 2;
   const int sheetW = tilesAcross * 320 * zoom, sheetH = 2 * 200 * zoom + 24;
   std::vector<uint8_t> rgb(sheetW * sheetH * 3, 0);
