@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 namespace object_model {
@@ -47,7 +48,7 @@ inline int32_t Sine(uint32_t angle) {
   static const std::vector<int32_t> quarter = [] {
     std::vector<int32_t> q(129);
     for (int i = 0; i <= 128; ++i)
-      q[i] = static_cast<int32_t>(std::lround(512.0 * std::sin(i * M_PI / 256.0)));
+      q[i] = static_cast<int32_t>(std::lround(512.0 * std::sin(i * std::numbers::pi / 256.0)));
     return q;
   }();
   uint32_t i = angle % 512;
