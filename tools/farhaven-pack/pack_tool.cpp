@@ -224,7 +224,7 @@ int LinkCommand(const std::string& exe, const std::string& out,
 
 bool SafeEntryName(const std::string& name, std::string& reason) {
   if (name.empty() || name == ".") {
-    reason = "an entry has no usable name";
+    reason = "refused entry name \"" + name + "\": it names no file";
     return false;
   }
   for (unsigned char c : name) {
