@@ -1,0 +1,230 @@
+// farhaven-pack, run as the build runs it.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "packed_test_util.h"
+#include "platform/packed/packed_file.h"
+
+using namespace packed_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTool = FARHAVEN_BUILD_DIR "/farhaven-pack";
+
+struct ToolRun {
+  int code;
+  std::string out, err;
+};
+
+class PackToolTest : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = ScratchFolder("pack_tool"); }
+  void TearDown() override { fs::remove_all(folder); }
+
+  ToolRun Run(const std::vector<std::string>& args, const std::string& program = kTool) {
+    std::string command = "'" + program + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    std::string out = (folder / "stdout").string(), err = (folder / "stderr").string();
+    command += " >'" + out + "' 2>'" + err + "' </dev/null";
+    int status = std::system(command.c_str());
+    auto text = [](const std::string& path) {
+      std::vector<uint8_t> b = ReadBytes(path);
+      return std::string(b.begin(), b.end());
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+  }
+  std::string Path(const std::string& name) { return (folder / name).string(); }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& data) {
+    fs::create_directories((folder / name).parent_path());
+    WriteBytes(folder / name, data);
+    return Path(name);
+  }
+  // An executable image whose directory holds `names`, each a copy of one
+  // small packed file.
+  std::string ImageWithNames(const std::string& file, const std::vector<const char*>& names) {
+    std::vector<uint8_t> image(64, 0x90), packed, data = TextBytes(500, 1);
+    std::vector<DirectoryRecord> records;
+    for (const char* name : names) {
+      EXPECT_TRUE(MakePackedFile(data.data(), data.size(), PackedSignature::kLinked, packed));
+      records.push_back({name, uint32_t(data.size()), uint32_t(image.size())});
+      image.insert(image.end(), packed.begin(), packed.end());
+    }
+    std::vector<uint8_t> dir = WriteLinkedDirectory(records, uint32_t(image.size()));
+    image.insert(image.end(), dir.begin(), dir.end());
+    return Write(file, image);
+  }
+
+  fs::path folder;
+};
+
+std::vector<std::vector<std::string>> Lines(const std::string& text) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> fields;
+    std::istringstream f(line);
+    for (std::string field; std::getline(f, field, '\t');) fields.push_back(field);
+    lines.push_back(fields);
+  }
+  return lines;
+}
+
+TEST_F(PackToolTest, LinkListAndUnpackRoundTrip) {
+  struct Asset {
+    std::string path, name;
+    std::vector<uint8_t> data;
+  };
+  const std::vector<Asset> assets = {
+      {"src/land.dat", "LAND.DAT", PictureBytes(64000, 1)},
+      {"src/Waves.dat", "WAVES.DAT", TextBytes(5000, 2)},
+      {"src/HRVNEW2.PAL", "HRVNEW2.PAL", RandomBytes(768, 3)},
+      {"src/empty.bin", "EMPTY.BIN", {}},
+      {"src/sincos.rot", "SINCOS.ROT", PictureBytes(150000, 4)},
+  };
+  std::vector<std::string> args = {"link", kTool, "-o", Path("linked")};
+  for (const Asset& a : assets) args.push_back(Write(a.path, a.data));
+  ToolRun linked = Run(args);
+  ASSERT_EQ(linked.code, 0) << linked.err;
+  EXPECT_EQ(linked.err, "");
+
+  // The linked tool still runs, and lists its own directory.
+  ToolRun list = Run({"list", Path("linked")}, Path("linked"));
+  ASSERT_EQ(list.code, 0) << list.err;
+  auto lines = Lines(list.out);
+  ASSERT_EQ(lines.size(), assets.size());
+  uint64_t offset = fs::file_size(kTool);
+  for (size_t i = 0; i < assets.size(); ++i) {
+    ASSERT_EQ(lines[i].size(), 5u);
+    EXPECT_EQ(lines[i][0], assets[i].name);
+    EXPECT_EQ(lines[i][1], std::to_string(offset));  // back to back after the program
+    EXPECT_EQ(lines[i][3], std::to_string(assets[i].data.size()));
+    EXPECT_EQ(lines[i][4], "ok");
+    offset += kPackedHeaderSize + std::stoul(lines[i][2]);
+  }
+
+  ToolRun all = Run({"unpack", Path("linked"), "-o", Path("out")});
+  ASSERT_EQ(all.code, 0) << all.err;
+  for (const Asset& a : assets) EXPECT_EQ(ReadBytes(folder / "out" / a.name), a.data) << a.name;
+
+  ToolRun some =
+      Run({"unpack", Path("linked"), "-o", Path("some"), "waves.dat", "C:\\x\\land.dat"});
+  ASSERT_EQ(some.code, 0) << some.err;
+  EXPECT_EQ(ReadBytes(folder / "some" / "WAVES.DAT"), assets[1].data);
+  EXPECT_EQ(ReadBytes(folder / "some" / "LAND.DAT"), assets[0].data);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "some"), fs::directory_iterator()), 2);
+}
+
+TEST_F(PackToolTest, PackWritesSeparateFilesThatUnpackAgain) {
+  std::vector<uint8_t> picture = PictureBytes(64000, 5), text = TextBytes(9000, 6);
+  ToolRun pack = Run(
+      {"pack", "-o", Path("packed"), Write("in/land.dat", picture), Write("in/CREDITS.TXT", text)});
+  ASSERT_EQ(pack.code, 0) << pack.err;
+  std::vector<uint8_t> land = ReadBytes(folder / "packed" / "land.dat");
+  ASSERT_GE(land.size(), kPackedHeaderSize);
+  PackedHeader h = ReadPackedHeader(land.data());
+  EXPECT_EQ(h.signature, PackedSignature::kSeparate);
+  EXPECT_EQ(h.unpackedSize, picture.size());
+  EXPECT_EQ(h.streamLength, land.size() - kPackedHeaderSize);
+  EXPECT_LT(land.size(), picture.size() / 4);
+
+  ToolRun unpack = Run({"unpack", Path("packed/land.dat"), "-o", Path("back")});
+  ASSERT_EQ(unpack.code, 0) << unpack.err;
+  EXPECT_EQ(ReadBytes(folder / "back" / "land.dat"), picture);
+  // A plain file is written as it is.
+  ToolRun plain = Run({"unpack", Path("in/CREDITS.TXT"), "-o", Path("back")});
+  ASSERT_EQ(plain.code, 0) << plain.err;
+  EXPECT_EQ(ReadBytes(folder / "back" / "CREDITS.TXT"), text);
+}
+
+TEST_F(PackToolTest, FailuresNameTheFileInOneLine) {
+  std::vector<uint8_t> small = TextBytes(100, 7);
+  std::string plain = Write("plain.bin", small);
+  std::vector<std::string> many = {"link", Write("exe", small), "-o", Path("many")};
+  for (int i = 0; i < 65; ++i) many.push_back(Write("many/F" + std::to_string(i), small));
+
+  // A linked entry whose stream copies from before its start.
+  std::vector<uint8_t> image(10, 0);
+  uint8_t header[kPackedHeaderSize];
+  AssembledStream bad = Assemble({Bits("1"), Byte('a'), Bits("00"), Byte(200), Bits("0")});
+  WritePackedHeader(header, {PackedSignature::kLinked, uint16_t(bad.bytes.size()), 0, 3});
+  image.insert(image.end(), header, header + kPackedHeaderSize);
+  image.insert(image.end(), bad.bytes.begin(), bad.bytes.end());
+  std::vector<uint8_t> dir = WriteLinkedDirectory({{"BAD.DAT", 3, 10}}, uint32_t(image.size()));
+  image.insert(image.end(), dir.begin(), dir.end());
+  std::string badStream = Write("badstream", image);
+  std::vector<uint8_t> crowded = ReadBytes(ImageWithNames("crowded", {"A.DAT"}));
+  crowded[ReadLe32(crowded.data() + crowded.size() - 4) + 4] = 65;
+  std::string tooMany = Write("crowded", crowded);
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string subject, reason;
+  };
+  const std::vector<Case> cases = {
+      {{"list", Path("missing")}, Path("missing"), "cannot open"},
+      {{"list", plain}, plain, "no linked directory"},
+      {{"list", tooMany}, tooMany, "more than 64 entries"},
+      {{"unpack", badStream, "-o", Path("x")},
+       badStream,
+       "entry BAD.DAT: the stream copies from before the start of the file"},
+      {{"unpack", badStream, "-o", Path("x"), "LAND.DAT"}, "LAND.DAT", "not in the directory"},
+      {{"unpack", tooMany, "-o", Path("x")}, tooMany, "more than 64 entries"},
+      {{"unpack", plain, "-o", Path("x"), "LAND.DAT"}, plain, "no linked directory"},
+      {{"link", plain, "-o", Path("y"), Write("a/averylongname.dat", small)},
+       Path("a/averylongname.dat"),
+       "longer than the 12 characters"},
+      {{"link", plain, "-o", Path("y"), Write("a/land.dat", small), Write("b/LAND.DAT", small)},
+       Path("b/LAND.DAT"),
+       "a file named LAND.DAT is linked already"},
+      {{"link", plain, "-o", Path("y"), Path("missing")}, Path("missing"), "cannot open"},
+      {many, Path("many/F64"), "more than 64 files"},
+      {{"pack", "-o", Path("z"), Write("noise", RandomBytes(70000, 8))},
+       Path("noise"),
+       "65535 stream bytes"},
+      {{"pack", "-o", Path("z"), Write("huge", std::vector<uint8_t>(kMaxUnpackedSize + 1))},
+       Path("huge"),
+       "more than the 4194303"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Run(c.args);
+    EXPECT_EQ(r.code, 1) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(r.err.rfind("farhaven-pack: " + c.subject + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
+  EXPECT_FALSE(fs::exists(folder / "y"));
+  EXPECT_FALSE(fs::exists(folder / "z"));
+}
+
+TEST_F(PackToolTest, UnpackWritesOnlyInsideItsFolder) {
+  const std::vector<const char*> names = {"../EVIL", "..", "A/B", "A\\B", "BELL\x07", "."};
+  for (const char* name : names) {
+    std::string image = ImageWithNames("image", {"GOOD.DAT", name});
+    ToolRun r = Run({"unpack", image, "-o", Path("out/inner")});
+    EXPECT_EQ(r.code, 1) << name;
+    EXPECT_NE(r.err.find("refused entry name"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(folder / "out")) << name;  // nothing is written at all
+  }
+}
+
+TEST_F(PackToolTest, BadUsageShowsTheUsage) {
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{},
+                                             {"list"},
+                                             {"list", "a", "b"},
+                                             {"unpack", "a"},
+                                             {"pack", "a"},
+                                             {"link", "-o", "b"},
+                                             {"squash", "a"},
+                                             {"list", "-x", "a"}}) {
+    ToolRun r = Run(args);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("usage: farhaven-pack"), std::string::npos);
+  }
+}
+
+}  // namespace
