@@ -24,9 +24,16 @@ PlatformSeam::~PlatformSeam() {
   seam = nullptr;
 }
 
-// Itanium-mangled names of WaitFrame(), ModuleQuery(), AllocBlock(uint32_t)
-// and LoadFile(const char*, uint32_t*).
+// Itanium-mangled names of WaitFrame(), ModuleQuery(), AllocBlock(uint32_t),
+// LoadFile(const char*, uint32_t*) and ScaledFrame(uint32_t, uint32_t).
 extern "C" {
+void __real__Z11ScaledFramejj(uint32_t width, uint32_t height);
+
+void __wrap__Z11ScaledFramejj(uint32_t width, uint32_t height) {
+  if (seam) seam->scaledFrames.push_back({width, height});
+  __real__Z11ScaledFramejj(width, height);
+}
+
 uint32_t __real__Z9WaitFramev();
 ModulePosition __real__Z11ModuleQueryv();
 void* __real__Z10AllocBlockj(uint32_t size);

@@ -1,5 +1,6 @@
 // A seam between the intro and the platform, for tests only: the test binary
-// is linked with WaitFrame, ModuleQuery, AllocBlock and LoadFile wrapped (see
+// is linked with WaitFrame, ModuleQuery, AllocBlock and LoadFile wrapped, and
+// ScaledFrame so that the sizes a scene asks for can be read (see
 // tests/CMakeLists.txt). While a PlatformSeam exists a test can count the
 // waits, choose how many frames each wait reports, press keys or set the music
 // row at chosen waits, look at the screen at every wait, make an allocation
@@ -10,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/services.h"
@@ -32,6 +34,8 @@ struct PlatformSeam {
   uint32_t allocations = 0;  // AllocBlock calls so far
   // What the intro asked for, in order: "alloc SIZE" and "load NAME".
   std::vector<std::string> calls;
+  // The (width, height) of every ScaledFrame, in order.
+  std::vector<std::pair<uint32_t, uint32_t>> scaledFrames;
 
   PlatformSeam();
   ~PlatformSeam();
