@@ -221,31 +221,28 @@ TEST(LoadAssets, RendererShutsDownInOrderWhenABlockCannotBeTaken) {
       probe.exitCode != 0) {
     GTEST_SKIP() << "farhaven-render does not take --memory yet: " << probe.output;
   }
-  // Sizes of the blocks and of the files in their load order; files arrive
-  // unpacked, each in a block of its own size.
-  std::vector<std::pair<bool, uint32_t>> takes;  // (is a block of LoadAssets, bytes)
-  for (const std::string& call : kLoadOrder) {
-    if (call.rfind("alloc ", 0) == 0) {
-      takes.push_back({true, uint32_t(std::stoul(call.substr(6)))});
-    } else {
-      std::filesystem::path file = std::filesystem::path(FARHAVEN_ASSET_DIR) / call.substr(5);
-      if (!std::filesystem::exists(file)) GTEST_SKIP() << "no built asset " << file;
-      takes.push_back({false, uint32_t(std::filesystem::file_size(file))});
-    }
-  }
+  // The blocks and the files in their load order; files arrive unpacked, each
+  // in a block of its own size. Blocks after a file that has not been built
+  // yet cannot be reached.
   uint32_t before = 0;
   int block = 0;
-  for (auto [isBlock, bytes] : takes) {
-    if (isBlock) {
-      ++block;
-      uint32_t budget = before + bytes - 1;  // this block is the first that does not fit
-      RenderResult run = Render("--memory " + std::to_string(budget));
-      EXPECT_EQ(run.exitCode, 0) << "block " << block << ", budget " << budget << "\n"
-                                 << run.output;
-      EXPECT_EQ(run.output.find("File Not Found"), std::string::npos) << "block " << block;
-      EXPECT_EQ(run.timeline.find("\"OpeningSweep\""), std::string::npos) << "block " << block;
-      EXPECT_NE(run.timeline.find("\"ClosingSweep\""), std::string::npos) << "block " << block;
+  for (const std::string& call : kLoadOrder) {
+    if (call.rfind("load ", 0) == 0) {
+      std::filesystem::path file = std::filesystem::path(FARHAVEN_ASSET_DIR) / call.substr(5);
+      if (!std::filesystem::exists(file)) {
+        GTEST_SKIP() << "blocks after block " << block << " need " << file << ", not built";
+      }
+      before += uint32_t(std::filesystem::file_size(file));
+      continue;
     }
+    ++block;
+    uint32_t bytes = uint32_t(std::stoul(call.substr(6)));
+    uint32_t budget = before + bytes - 1;  // this block is the first that does not fit
+    RenderResult run = Render("--memory " + std::to_string(budget));
+    EXPECT_EQ(run.exitCode, 0) << "block " << block << ", budget " << budget << "\n" << run.output;
+    EXPECT_EQ(run.output.find("File Not Found"), std::string::npos) << "block " << block;
+    EXPECT_EQ(run.timeline.find("\"OpeningSweep\""), std::string::npos) << "block " << block;
+    EXPECT_NE(run.timeline.find("\"ClosingSweep\""), std::string::npos) << "block " << block;
     before += bytes;
   }
 }
