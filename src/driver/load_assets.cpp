@@ -7,6 +7,11 @@
 #include "present/glyph_text.h"
 #include "present/present.h"
 
+// The half pictures stay loaded like every other block (nothing is ever
+// released); only their doubled copies are used after the start-up.
+const uint8_t* PlanetHalfPicture = nullptr;  // "image.dat"
+const uint8_t* TitleHalfPicture = nullptr;   // "farhaven.dat"
+
 namespace {
 
 // The opening scene's four lines of large-font letters (14, 12, 14 and 12),
@@ -87,14 +92,15 @@ bool LoadAssets() {
   SmallFont = LoadFile("FONT2.DAT");
   ZepPortrait = LoadFile("ZEP.DAT");
   TuvaPortrait = LoadFile("TUVA.DAT");
-  const uint8_t* planetHalf = LoadFile("image.dat");
+  PlanetHalfPicture = LoadFile("image.dat");
   PlanetPicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
   if (!PlanetPicture) return false;
-  DoublePicture(planetHalf, PlanetPicture);
+  DoublePicture(PlanetHalfPicture, PlanetPicture);
 
   TitlePicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
   if (!TitlePicture) return false;
-  DoublePicture(LoadFile("farhaven.dat"), TitlePicture);
+  TitleHalfPicture = LoadFile("farhaven.dat");
+  DoublePicture(TitleHalfPicture, TitlePicture);
 
   RotozoomTexture = static_cast<uint8_t*>(AllocBlock(kTextureBytes));
   if (!RotozoomTexture) return false;
