@@ -106,6 +106,35 @@ auto InPalette(const Palette& p) {
   return [p](uint8_t v) { return Shown(p, v); };
 }
 
+// The tunnel's zoom of a full picture to W x H over a frame, as the scaled
+// blitter draws it: centred, in groups of four source pixels, a group left
+// out when its first pixel is the see-through 161.
+void ScaledBlit(Bytes& frame, const Bytes& pic, uint32_t w, uint32_t h) {
+  if (w <= 7 || h <= 2) return;
+  const uint32_t sx = 320u * 65536u / w, sy = (200u * 65536u + 1) / h;
+  uint32_t x0 = 0, u0 = 0, drawnW = 320, y0 = 0, v0 = 0, drawnH = 200;
+  if (w < 320) {
+    x0 = 160 - w / 2;
+    drawnW = w;
+  } else {
+    u0 = ((w / 2 - 160) * sx) >> 16;
+  }
+  if (h < 200) {
+    y0 = 100 - h / 2;
+    drawnH = h;
+  } else {
+    v0 = ((h / 2 - 100) * sy) >> 16;
+  }
+  for (uint32_t r = 0; r + 1 < drawnH; ++r) {
+    const uint32_t v = ((r * sy) >> 16) + v0;
+    for (uint32_t g = 0; g + 1 < drawnW / 4; ++g) {
+      const uint32_t u = ((g * sx) >> 14) + u0;
+      if (pic[v * 320 + u] == 161) continue;
+      for (int k = 0; k < 4; ++k) frame[(y0 + r) * 320 + x0 + 4 * g + k] = pic[v * 320 + u + k];
+    }
+  }
+}
+
 // The waving flag at phase p: the flag window resampled from the doubled logo
 // with the diagonal wobble, on the scene's colour 0.
 Bytes FlagScreen(const Bytes& flag, int p) {
@@ -219,6 +248,16 @@ int main(int argc, char** argv) {
   Draw(cell("TABLEAU.DAT, tunnel palette"), tableau, 320, 200, 0, 0, 1, InPalette(tunnel));
   Draw(cell("image.dat raw"), planet, 160, 100, 0, 0, 2, RawGreys(planet));
   Draw(cell("image.dat, tunnel palette"), planet, 160, 100, 0, 0, 2, InPalette(tunnel));
+
+  for (int k : {80, 40}) {
+    // The planet's zoom in the tunnel's pass k, over the unblurred frame.
+    const uint32_t size = static_cast<uint32_t>((100 - k) / 2);
+    Bytes frame = tableau;
+    ScaledBlit(frame, Double(planet), size * size, size * size * 200 / 320);
+    Draw(cell("tunnel pass " + std::to_string(k) + ": planet " + std::to_string(size * size) +
+              " wide"),
+         frame, 320, 200, 0, 0, 1, InPalette(tunnel));
+  }
 
   Draw(cell("HRVNEW2.DAT raw"), logo, 160, 100, 0, 0, 2, RawGreys(logo));
   Draw(cell("HRVNEW2.DAT in HRVNEW2.PAL"), logo, 160, 100, 0, 0, 2, InPalette(logoPalette));
