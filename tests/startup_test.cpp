@@ -222,17 +222,28 @@ TEST(LoadAssets, RendererShutsDownInOrderWhenABlockCannotBeTaken) {
     GTEST_SKIP() << "farhaven-render does not take --memory yet: " << probe.output;
   }
   // The blocks and the files in their load order; files arrive unpacked, each
-  // in a block of its own size. Blocks after a file that has not been built
-  // yet cannot be reached.
+  // in a block of its own size, and the object's blocks follow its point
+  // count. Blocks after a file that has not been built yet cannot be reached.
+  namespace fs = std::filesystem;
+  std::vector<std::string> order = kLoadOrder;
+  fs::path points = fs::path(FARHAVEN_ASSET_DIR) / "HRMOBI03.PTS";
+  if (fs::exists(points)) {
+    std::ifstream in(points, std::ios::binary);
+    uint32_t n = uint32_t(in.get());
+    n |= uint32_t(in.get()) << 8;
+    order[order.size() - 5] = "alloc " + std::to_string(n * 16);
+    order[order.size() - 3] = "alloc " + std::to_string(n);
+    order[order.size() - 1] = "alloc " + std::to_string(n * 8);
+  }
   uint32_t before = 0;
   int block = 0;
-  for (const std::string& call : kLoadOrder) {
+  for (const std::string& call : order) {
     if (call.rfind("load ", 0) == 0) {
-      std::filesystem::path file = std::filesystem::path(FARHAVEN_ASSET_DIR) / call.substr(5);
-      if (!std::filesystem::exists(file)) {
+      fs::path file = fs::path(FARHAVEN_ASSET_DIR) / call.substr(5);
+      if (!fs::exists(file)) {
         GTEST_SKIP() << "blocks after block " << block << " need " << file << ", not built";
       }
-      before += uint32_t(std::filesystem::file_size(file));
+      before += uint32_t(fs::file_size(file));
       continue;
     }
     ++block;
