@@ -1,10 +1,128 @@
-// Start-up loading. First cut: only the BackBuffer is taken; the asset files
-// and tables are not loaded yet.
+// LoadAssets: every block the scenes work in and every asset file, taken and
+// loaded once, in a fixed order, while the loading text is on the screen.
+#include <cstring>
+
 #include "driver/assets.h"
 #include "platform/services.h"
+#include "present/glyph_text.h"
 #include "present/present.h"
+
+// The half pictures stay loaded like every other block (nothing is ever
+// released); only their doubled copies are used after the start-up.
+const uint8_t* PlanetHalfPicture = nullptr;  // "image.dat"
+const uint8_t* TitleHalfPicture = nullptr;   // "farhaven.dat"
+
+namespace {
+
+// The opening scene's four lines of large-font letters (14, 12, 14 and 12),
+// padded with blanks so the words sit in the middle of the screen.
+constexpr auto kOpeningLine1 = LargeText("THE HARVANE 96");
+constexpr auto kOpeningLine2 = LargeText("  PRESENTS  ");
+constexpr auto kOpeningLine3 = LargeText("   FARHAVEN   ");
+constexpr auto kOpeningLine4 = LargeText("PLAY IT LOUD");
+static_assert(kOpeningLine1.glyphs == 14 && kOpeningLine2.glyphs == 12);
+static_assert(kOpeningLine3.glyphs == 14 && kOpeningLine4.glyphs == 12);
+
+struct LetterLineLayout {
+  const uint8_t* text;
+  uint16_t xBase;
+  uint16_t y;
+};
+
+constexpr LetterLineLayout kOpeningLayout[4] = {
+    {kOpeningLine1.data(), 40, 15},
+    {kOpeningLine2.data(), 50, 60},
+    {kOpeningLine3.data(), 33, 105},
+    {kOpeningLine4.data(), 50, 170},
+};
+
+constexpr uint32_t kParticlePoolBytes = kParticleCount * sizeof(TunnelParticle);  // 40,960
+constexpr uint32_t kAngleCount = 256;
+constexpr uint32_t kTextureBytes = 256 * 256;
+constexpr uint32_t kTransformedPointBytes = 16;  // per point
+constexpr uint32_t kScreenPointBytes = 8;        // per point
+constexpr uint32_t kTriangleCornerBytes = 3 * 8;
+
+uint16_t FirstWord(const uint8_t* file) {
+  return uint16_t(file[0] | file[1] << 8);  // little-endian
+}
+
+// Every value 0 to 255 once: a descending start, then 127 shuffling passes.
+void BuildAnglePermutation() {
+  for (uint32_t i = 0; i < kAngleCount; ++i) AnglePermutation[i] = uint16_t(255 - i);
+  for (int pass = 0; pass < 127; ++pass) {
+    for (int c = 255; c >= 1; --c) {
+      uint16_t r = ShuffleRandom(255);
+      uint16_t swap = AnglePermutation[r];
+      AnglePermutation[r] = AnglePermutation[c];
+      AnglePermutation[c] = swap;
+    }
+  }
+}
+
+}  // namespace
 
 bool LoadAssets() {
   BackBuffer = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
-  return BackBuffer != nullptr;
+  if (!BackBuffer) return false;
+
+  for (int i = 0; i < 4; ++i) {
+    LetterLines[i].text = kOpeningLayout[i].text;
+    if (!InitLetterLine(LetterLines[i], kOpeningLayout[i].xBase, kOpeningLayout[i].y)) return false;
+  }
+
+  TableauPicture = LoadFile("TABLEAU.DAT");
+
+  ParticlePool = static_cast<TunnelParticle*>(AllocBlock(kParticlePoolBytes));
+  if (!ParticlePool) return false;
+  AnglePermutation = static_cast<uint16_t*>(AllocBlock(kAngleCount * sizeof(uint16_t)));
+  if (!AnglePermutation) return false;
+  BuildAnglePermutation();
+  std::memset(ParticlePool, 0, kParticlePoolBytes);
+
+  LandMap = LoadFile("Land.dat");
+  WaveTable = LoadFile("Waves.dat");
+  FlagLogo = LoadFile("HRVNEW2.DAT");
+  FlagPalette = LoadFile("HRVNEW2.PAL");
+
+  FlagPicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
+  if (!FlagPicture) return false;
+  DoublePicture(FlagLogo, FlagPicture);
+
+  SmallFont = LoadFile("FONT2.DAT");
+  ZepPortrait = LoadFile("ZEP.DAT");
+  TuvaPortrait = LoadFile("TUVA.DAT");
+  PlanetHalfPicture = LoadFile("image.dat");
+  PlanetPicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
+  if (!PlanetPicture) return false;
+  DoublePicture(PlanetHalfPicture, PlanetPicture);
+
+  TitlePicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
+  if (!TitlePicture) return false;
+  TitleHalfPicture = LoadFile("farhaven.dat");
+  DoublePicture(TitleHalfPicture, TitlePicture);
+
+  RotozoomTexture = static_cast<uint8_t*>(AllocBlock(kTextureBytes));
+  if (!RotozoomTexture) return false;
+  SinCosTables = reinterpret_cast<int16_t*>(LoadFile("sincos.rot"));
+  BuildRotozoomTexture();
+
+  ObjectPoints = LoadFile("HRMOBI03.PTS");
+  ObjectPointCount = FirstWord(ObjectPoints);
+  ObjectFaces = LoadFile("HRMOBI03.FAC");
+  ObjectFaceCount = FirstWord(ObjectFaces);
+  ObjectNormals = LoadFile("HRMOBI03.NOR", &ObjectNormalsSize);
+  ObjectPalette = LoadFile("3DFHV.PAL");
+
+  uint32_t n = ObjectPointCount;
+  TransformedPoints = static_cast<int32_t*>(AllocBlock(n * kTransformedPointBytes));
+  if (!TransformedPoints) return false;
+  ObjectFrame = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
+  if (!ObjectFrame) return false;
+  PointShades = static_cast<uint8_t*>(AllocBlock(n));
+  if (!PointShades) return false;
+  TriangleCorners = static_cast<int16_t*>(AllocBlock(kTriangleCornerBytes));
+  if (!TriangleCorners) return false;
+  ScreenPoints = static_cast<int32_t*>(AllocBlock(n * kScreenPointBytes));
+  return ScreenPoints != nullptr;
 }
