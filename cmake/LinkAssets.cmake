@@ -1,13 +1,17 @@
 # farhaven_link_assets(target bare): ${CMAKE_BINARY_DIR}/<target> is the bare
-# executable with every registered asset packed and linked onto its end.
-# (Until the packer exists this is a plain copy.)
+# executable with every registered asset packed and linked onto its end by
+# farhaven-pack. The asset list is read when this is called, so call it after
+# content/ has registered everything. Nothing may strip the result: the
+# directory lives past the end of the program image, and strip would drop it.
+# Any strip belongs to the bare target, which is built first.
 function(farhaven_link_assets target bare)
   get_property(files GLOBAL PROPERTY FARHAVEN_ASSET_FILES)
   get_property(deps GLOBAL PROPERTY FARHAVEN_ASSET_TARGETS)
   set(out ${CMAKE_BINARY_DIR}/${target})
   add_custom_command(OUTPUT ${out}
-    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:${bare}> ${out}
-    DEPENDS ${bare} ${files} ${deps}
-    COMMENT "Linking assets into ${target}")
+    COMMAND $<TARGET_FILE:farhaven-pack> link $<TARGET_FILE:${bare}> -o ${out} ${files}
+    DEPENDS ${bare} farhaven-pack ${files} ${deps}
+    COMMENT "Linking assets into ${target}"
+    VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})
 endfunction()

@@ -1,37 +1,187 @@
-// File loading (minimal first cut: plain separate files only).
-#include <cstdio>
-#include <cstdlib>
+// File loading: the packed files linked to the end of the executable and
+// found through its LinkedFileDirectory, or separate files (packed or plain)
+// when the executable carries no directory.
+#include "platform/files.h"
 
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/packed/packed_file.h"
 #include "platform/services.h"
 
-uint8_t* LoadSeparateFile(const char* name, uint32_t* size, uint32_t extra) {
-  std::FILE* f = std::fopen(name, "rb");
-  if (!f) return nullptr;
-  std::fseek(f, 0, SEEK_END);
-  long n = std::ftell(f);
-  std::fseek(f, 0, SEEK_SET);
-  auto* block = static_cast<uint8_t*>(AllocBlock(uint32_t(n) + extra));
-  if (!block || std::fread(block, 1, size_t(n), f) != size_t(n)) {
-    std::fclose(f);
-    return nullptr;
+uint32_t PackedBlockExtra = 0;
+
+namespace {
+
+std::string AssetSource;  // empty: the running executable
+bool DirectoryRead = false;
+DirectoryStatus DirectoryState = DirectoryStatus::kNone;
+LinkedDirectory Directory;
+
+enum class LoadOutcome { kLoaded, kNotFound, kCorrupt };
+
+// The running executable's own file. Linux names it /proc/self/exe; on
+// Windows it would come from GetModuleFileNameW(nullptr, ...), on macOS from
+// _NSGetExecutablePath.
+const char* DirectorySourcePath() {
+  return AssetSource.empty() ? "/proc/self/exe" : AssetSource.c_str();
+}
+
+[[noreturn]] void StopLoading(const char* what, const char* name, bool upperCase) {
+  std::string line = "    \xFE ";
+  line += what;
+  line += " : ";
+  for (const char* p = name; *p; ++p) line += (upperCase && *p >= 'a' && *p <= 'z') ? *p - 32 : *p;
+  line += "\r\n$";
+  PrintText(line.c_str());
+  ExitProgram(1);
+}
+
+[[noreturn]] void FileNotFound(const char* name) {
+  StopLoading("File Not Found", name, true);
+}
+
+[[noreturn]] void FileCorrupt(const char* name) {
+  StopLoading("File Corrupt", name, true);
+}
+
+// Once, at the first load: the directory of the executable (or of the file a
+// backend named), or none. `loading` is the name being loaded, for the
+// message when the directory itself is malformed.
+void ReadDirectoryOnce(const char* loading) {
+  if (DirectoryRead) return;
+  DirectoryRead = true;
+  const char* path = DirectorySourcePath();
+  std::FILE* file = std::fopen(path, "rb");
+  if (!file) StopLoading("File Not Found", path, false);  // a host path: shown as it is
+  PackedInput in = PackedFileInput(file);
+  DirectoryState = ReadLinkedDirectory(in, Directory);
+  std::fclose(file);
+  if (DirectoryState == DirectoryStatus::kTooMany || DirectoryState == DirectoryStatus::kTruncated)
+    FileCorrupt(loading);
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x -= 32;
+    if (y >= 'a' && y <= 'z') y -= 32;
+    if (x != y) return false;
   }
-  std::fclose(f);
-  if (size) *size = uint32_t(n);
-  return block;
+  return true;
+}
+
+// Opens a separate file. Names match without regard to case, as on DOS: when
+// the name as given is not there, its folder is searched for a file whose name
+// differs only in case (the first in sorted order, should there be several).
+std::FILE* OpenSeparateFile(const char* name) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path path(name);
+  if (fs::is_regular_file(path, ec)) return std::fopen(name, "rb");
+  std::string base = path.filename().string();
+  if (base.empty()) return nullptr;
+  fs::path folder = path.parent_path();
+  if (folder.empty()) folder = ".";
+  fs::path found;
+  fs::directory_iterator it(folder, ec), end;
+  for (; !ec && it != end; it.increment(ec)) {
+    fs::path candidate = it->path();
+    if (!SameIgnoringCase(candidate.filename().string(), base)) continue;
+    if (!fs::is_regular_file(candidate, ec)) continue;
+    if (found.empty() || candidate.filename() < found.filename()) found = candidate;
+  }
+  return found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
+}
+
+// Unpacks the stream that follows a header just read from `file`.
+LoadOutcome UnpackFrom(std::FILE* file, const uint8_t* headerBytes, uint32_t extra, uint8_t** block,
+                       uint32_t* size) {
+  PackedHeader header = ReadPackedHeader(headerBytes);
+  auto* out = static_cast<uint8_t*>(AllocBlock(header.unpackedSize + extra));
+  if (!out) return LoadOutcome::kNotFound;
+  PackedInput in = PackedFileInput(file);
+  if (DecodePackedStream(in, out, header.unpackedSize).status != DecodeStatus::kOk)
+    return LoadOutcome::kCorrupt;
+  *block = out;
+  *size = header.unpackedSize;
+  return LoadOutcome::kLoaded;
+}
+
+LoadOutcome LoadLinked(int entry, uint8_t** block, uint32_t* size) {
+  std::FILE* file = std::fopen(DirectorySourcePath(), "rb");
+  if (!file) return LoadOutcome::kNotFound;
+  uint8_t header[kPackedHeaderSize];
+  LoadOutcome outcome = LoadOutcome::kCorrupt;
+  if (std::fseek(file, long(DirectoryEntryOffset(Directory, uint32_t(entry))), SEEK_SET) == 0 &&
+      std::fread(header, 1, kPackedHeaderSize, file) == kPackedHeaderSize &&
+      ReadPackedSignature(header, kPackedHeaderSize) == PackedSignature::kLinked)
+    outcome = UnpackFrom(file, header, PackedBlockExtra, block, size);
+  std::fclose(file);
+  return outcome;
+}
+
+// A separate file: "dlz" in its header makes it packed; anything else is a
+// plain file, read whole from its first byte into a block of its own length.
+LoadOutcome LoadSeparate(const char* name, uint32_t extra, uint8_t** block, uint32_t* size) {
+  if (!*name) return LoadOutcome::kNotFound;
+  std::FILE* file = OpenSeparateFile(name);
+  if (!file) return LoadOutcome::kNotFound;
+  uint8_t header[kPackedHeaderSize];
+  size_t got = std::fread(header, 1, kPackedHeaderSize, file);
+  LoadOutcome outcome = LoadOutcome::kNotFound;
+  if (ReadPackedSignature(header, got) == PackedSignature::kSeparate) {
+    outcome = got == kPackedHeaderSize ? UnpackFrom(file, header, extra, block, size)
+                                       : LoadOutcome::kCorrupt;
+  } else {
+    PackedInput in = PackedFileInput(file);
+    int64_t length = PackedInputLength(in);
+    if (length >= 0 && length <= int64_t(0xFFFFFFFF) && std::fseek(file, 0, SEEK_SET) == 0) {
+      auto* out = static_cast<uint8_t*>(AllocBlock(uint32_t(length)));
+      if (out && std::fread(out, 1, size_t(length), file) == size_t(length)) {
+        *block = out;
+        *size = uint32_t(length);
+        outcome = LoadOutcome::kLoaded;
+      }
+    }
+  }
+  std::fclose(file);
+  return outcome;
+}
+
+}  // namespace
+
+void SetAssetSource(const char* path) {
+  AssetSource = path ? path : "";
+  DirectoryRead = false;  // read again, from the new source, at the next load
+  DirectoryState = DirectoryStatus::kNone;
 }
 
 uint8_t* LoadFile(const char* name, uint32_t* size) {
-  uint8_t* block = LoadSeparateFile(name, size, 0);
-  if (!block) {
-    PrintText("    \xFE File Not Found : $");
-    PrintText(name);
-    PrintText("\r\n$");
-    ExitProgram(1);
+  ReadDirectoryOnce(name);
+  uint8_t* block = nullptr;
+  uint32_t length = 0;
+  LoadOutcome outcome;
+  if (DirectoryState == DirectoryStatus::kOk) {
+    // A name that is not in the directory is not looked for as a separate file.
+    int entry = FindDirectoryEntry(Directory, name);
+    outcome = entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, &block, &length);
+  } else {
+    outcome = LoadSeparate(name, PackedBlockExtra, &block, &length);
   }
+  if (outcome == LoadOutcome::kNotFound) FileNotFound(name);
+  if (outcome == LoadOutcome::kCorrupt) FileCorrupt(name);
+  if (size) *size = length;
   return block;
 }
 
-#include "platform/files.h"
-
-uint32_t PackedBlockExtra = 0;
-void SetAssetSource(const char*) {}
+uint8_t* LoadSeparateFile(const char* name, uint32_t* size, uint32_t extra) {
+  uint8_t* block = nullptr;
+  uint32_t length = 0;
+  if (LoadSeparate(name, extra, &block, &length) != LoadOutcome::kLoaded) return nullptr;
+  if (size) *size = length;
+  return block;
+}

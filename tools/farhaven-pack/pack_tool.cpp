@@ -1,0 +1,396 @@
+// farhaven-pack commands.
+#include "pack_tool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "platform/packed/packed_file.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: farhaven-pack list FILE\n"
+    "       farhaven-pack unpack FILE -o DIR [NAME...]\n"
+    "       farhaven-pack pack -o DIR FILE...\n"
+    "       farhaven-pack link EXE -o OUT FILE...\n";
+
+int Fail(const std::string& subject, const std::string& reason) {
+  std::fprintf(stderr, "farhaven-pack: %s: %s\n", subject.c_str(), reason.c_str());
+  return 1;
+}
+
+int Fail(const PackError& error) {
+  return Fail(error.subject, error.reason);
+}
+
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    reason = "is a folder";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    reason = std::string("cannot open: ") + std::strerror(errno);
+    return false;
+  }
+  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    reason = "cannot read";
+    return false;
+  }
+  return true;
+}
+
+bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& data, std::string& reason) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (out) out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+  if (out) out.close();
+  if (!out) {
+    reason = std::string("cannot write: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool MakeFolder(const std::string& dir, std::string& reason) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec || !fs::is_directory(dir, ec)) {
+    reason = "cannot make the folder";
+    return false;
+  }
+  return true;
+}
+
+std::string BaseName(const std::string& path) {
+  return fs::path(path).filename().string();
+}
+
+// The directory of an image held in memory: kNone, kOk, or malformed.
+DirectoryStatus ReadImageDirectory(const std::vector<uint8_t>& image, LinkedDirectory& directory) {
+  PackedInput in = PackedMemoryInput(image.data(), image.size());
+  return ReadLinkedDirectory(in, directory);
+}
+
+const char* DirectoryStatusText(DirectoryStatus status) {
+  return status == DirectoryStatus::kTooMany ? "the directory has more than 64 entries"
+                                             : "the directory runs past the end of the file";
+}
+
+std::string EntryName(const LinkedDirectory& directory, uint32_t index) {
+  char name[kDirectoryNameSize + 1];
+  DirectoryEntryName(directory, index, name);
+  return name;
+}
+
+// The header of the linked file at `offset`: it must be all there and say "EOS".
+bool ReadLinkedHeader(const std::vector<uint8_t>& image, uint32_t offset, PackedHeader& header,
+                      std::string& reason) {
+  if (uint64_t(offset) + kPackedHeaderSize > image.size()) {
+    reason = "its header at offset " + std::to_string(offset) + " is past the end of the file";
+    return false;
+  }
+  header = ReadPackedHeader(image.data() + offset);
+  if (header.signature != PackedSignature::kLinked) {
+    reason = "no \"EOS\" header at offset " + std::to_string(offset);
+    return false;
+  }
+  return true;
+}
+
+bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t size,
+              std::vector<uint8_t>& out, std::string& reason) {
+  out.assign(size, 0);
+  PackedInput in = PackedMemoryInput(image.data(), image.size(), streamOffset);
+  DecodeResult result = DecodePackedStream(in, out.data(), size);
+  if (result.status != DecodeStatus::kOk) {
+    reason = DecodeStatusText(result.status);
+    return false;
+  }
+  return true;
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+int ListCommand(const std::string& file) {
+  std::vector<uint8_t> image;
+  std::string reason;
+  if (!ReadWholeFile(file, image, reason)) return Fail(file, reason);
+  LinkedDirectory directory;
+  DirectoryStatus status = ReadImageDirectory(image, directory);
+  if (status == DirectoryStatus::kNone) return Fail(file, "no linked directory");
+  if (status != DirectoryStatus::kOk) return Fail(file, DirectoryStatusText(status));
+  std::string text;
+  for (uint32_t i = 0; i < directory.count; ++i) {
+    std::string name = EntryName(directory, i);
+    uint32_t offset = DirectoryEntryOffset(directory, i);
+    PackedHeader header;
+    if (!ReadLinkedHeader(image, offset, header, reason))
+      return Fail(file, "entry " + name + ": " + reason);
+    size_t stream = size_t(offset) + kPackedHeaderSize;
+    bool crcOk = stream + header.streamLength <= image.size() &&
+                 PackedCrc(image.data() + stream, header.streamLength) == header.crc;
+    text += name + "\t" + std::to_string(offset) + "\t" + std::to_string(header.streamLength) +
+            "\t" + std::to_string(header.unpackedSize) + "\t" + (crcOk ? "ok" : "bad") + "\n";
+  }
+  std::fputs(text.c_str(), stdout);
+  return 0;
+}
+
+int UnpackCommand(const std::string& file, const std::string& dir,
+                  const std::vector<std::string>& names) {
+  std::vector<uint8_t> image;
+  std::string reason;
+  if (!ReadWholeFile(file, image, reason)) return Fail(file, reason);
+  std::vector<UnpackedFile> files;
+  PackError error;
+  if (!UnpackImage(image, BaseName(file), names, files, error)) {
+    if (error.subject.empty()) error.subject = file;
+    return Fail(error);
+  }
+  if (!MakeFolder(dir, reason)) return Fail(dir, reason);
+  for (const UnpackedFile& f : files) {
+    fs::path path = fs::path(dir) / f.name;
+    if (!WriteWholeFile(path, f.data, reason)) return Fail(path.string(), reason);
+  }
+  return 0;
+}
+
+// Packs `data` and checks that it unpacks to the same bytes.
+bool PackChecked(const std::vector<uint8_t>& data, PackedSignature signature,
+                 std::vector<uint8_t>& packed, std::string& reason) {
+  if (data.size() > kMaxUnpackedSize) {
+    reason = std::to_string(data.size()) + " bytes, more than the 4194303 a packed file can hold";
+    return false;
+  }
+  if (!MakePackedFile(data.data(), data.size(), signature, packed)) {
+    reason = "packs to more than the 65535 stream bytes a header can record";
+    return false;
+  }
+  std::vector<uint8_t> back;
+  if (!DecodeAt(packed, kPackedHeaderSize, uint32_t(data.size()), back, reason) || back != data) {
+    reason = "packing did not unpack to the same bytes";
+    return false;
+  }
+  return true;
+}
+
+int PackCommand(const std::string& dir, const std::vector<std::string>& files) {
+  std::string reason;
+  std::vector<std::vector<uint8_t>> packed(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::vector<uint8_t> data;
+    if (!ReadWholeFile(files[i], data, reason)) return Fail(files[i], reason);
+    if (!PackChecked(data, PackedSignature::kSeparate, packed[i], reason))
+      return Fail(files[i], reason);
+  }
+  if (!MakeFolder(dir, reason)) return Fail(dir, reason);
+  for (size_t i = 0; i < files.size(); ++i) {
+    fs::path path = fs::path(dir) / BaseName(files[i]);
+    if (!WriteWholeFile(path, packed[i], reason)) return Fail(path.string(), reason);
+  }
+  return 0;
+}
+
+int LinkCommand(const std::string& exe, const std::string& out,
+                const std::vector<std::string>& files) {
+  std::string reason;
+  std::vector<uint8_t> exeImage;
+  if (!ReadWholeFile(exe, exeImage, reason)) return Fail(exe, reason);
+  std::vector<std::vector<uint8_t>> contents(files.size());
+  for (size_t i = 0; i < files.size(); ++i)
+    if (!ReadWholeFile(files[i], contents[i], reason)) return Fail(files[i], reason);
+  std::vector<uint8_t> image;
+  PackError error;
+  if (!LinkImage(exeImage, files, contents, image, error)) return Fail(error);
+  if (!WriteWholeFile(out, image, reason)) return Fail(out, reason);
+  // The result runs as the executable did.
+  std::error_code ec;
+  fs::permissions(out, fs::status(exe, ec).permissions(), ec);
+  if (ec) return Fail(out, "cannot set its permissions");
+  return 0;
+}
+
+}  // namespace
+
+// ---- In memory -------------------------------------------------------------------------------
+
+bool SafeEntryName(const std::string& name, std::string& reason) {
+  if (name.empty() || name == ".") {
+    reason = "an entry has no usable name";
+    return false;
+  }
+  for (unsigned char c : name) {
+    if (c < 0x20 || c == 0x7F) {
+      reason = "refused entry name with a control character";
+      return false;
+    }
+  }
+  if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+      name.find("..") != std::string::npos) {
+    reason = "refused entry name \"" + name + "\": it would be written outside the output folder";
+    return false;
+  }
+  return true;
+}
+
+bool DirectoryNameOf(const std::string& path, std::string& name, std::string& reason) {
+  name = BaseName(path);
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  if (name.empty()) {
+    reason = "no file name";
+    return false;
+  }
+  if (name.size() > kDirectoryNameSize) {
+    reason = "name \"" + name + "\" is longer than the 12 characters a directory entry holds";
+    return false;
+  }
+  return SafeEntryName(name, reason);
+}
+
+bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
+                 const std::vector<std::string>& names, std::vector<UnpackedFile>& files,
+                 PackError& error) {
+  files.clear();
+  error = {};
+  LinkedDirectory directory;
+  DirectoryStatus status = ReadImageDirectory(image, directory);
+  if (status == DirectoryStatus::kTooMany || status == DirectoryStatus::kTruncated) {
+    error.reason = DirectoryStatusText(status);
+    return false;
+  }
+  if (status == DirectoryStatus::kNone) {
+    if (!names.empty()) {
+      error.reason = "no linked directory to take " + names[0] + " from";
+      return false;
+    }
+    if (!SafeEntryName(baseName, error.reason)) return false;
+    UnpackedFile f{baseName, {}};
+    PackedSignature signature = ReadPackedSignature(image.data(), image.size());
+    if (signature == PackedSignature::kSeparate) {
+      if (image.size() < kPackedHeaderSize) {
+        error.reason = "packed file shorter than its header";
+        return false;
+      }
+      PackedHeader header = ReadPackedHeader(image.data());
+      if (!DecodeAt(image, kPackedHeaderSize, header.unpackedSize, f.data, error.reason))
+        return false;
+    } else {
+      f.data = image;
+    }
+    files.push_back(std::move(f));
+    return true;
+  }
+
+  std::vector<uint32_t> chosen;
+  if (names.empty()) {
+    for (uint32_t i = 0; i < directory.count; ++i) chosen.push_back(i);
+  } else {
+    for (const std::string& name : names) {
+      int index = FindDirectoryEntry(directory, name.c_str());
+      if (index < 0) {
+        error.subject = name;
+        error.reason = "not in the directory";
+        return false;
+      }
+      chosen.push_back(uint32_t(index));
+    }
+  }
+  std::set<std::string> written;
+  for (uint32_t index : chosen) {
+    std::string name = EntryName(directory, index);
+    if (!written.insert(name).second) continue;  // the loader only ever finds the first
+    if (!SafeEntryName(name, error.reason)) return false;
+    uint32_t offset = DirectoryEntryOffset(directory, index);
+    PackedHeader header;
+    UnpackedFile f{name, {}};
+    if (!ReadLinkedHeader(image, offset, header, error.reason) ||
+        !DecodeAt(image, size_t(offset) + kPackedHeaderSize, header.unpackedSize, f.data,
+                  error.reason)) {
+      error.reason = "entry " + name + ": " + error.reason;
+      return false;
+    }
+    files.push_back(std::move(f));
+  }
+  return true;
+}
+
+bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& paths,
+               const std::vector<std::vector<uint8_t>>& contents, std::vector<uint8_t>& image,
+               PackError& error) {
+  error = {};
+  if (paths.size() > kMaxDirectoryEntries) {
+    error.subject = paths[kMaxDirectoryEntries];
+    error.reason = "more than 64 files to link";
+    return false;
+  }
+  std::vector<std::string> names(paths.size());
+  std::vector<DirectoryRecord> records;
+  image = exe;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    error.subject = paths[i];
+    if (!DirectoryNameOf(paths[i], names[i], error.reason)) return false;
+    for (size_t j = 0; j < i; ++j) {
+      if (names[j] == names[i]) {
+        error.reason = "a file named " + names[i] + " is linked already";
+        return false;
+      }
+    }
+    std::vector<uint8_t> packed;
+    if (!PackChecked(contents[i], PackedSignature::kLinked, packed, error.reason)) return false;
+    if (image.size() + packed.size() > 0xFFFFFFFFu - kDirectoryHeaderSize - 64 * 20 - 4) {
+      error.reason = "the linked files would run past 4 GiB";
+      return false;
+    }
+    records.push_back({nullptr, uint32_t(contents[i].size()), uint32_t(image.size())});
+    image.insert(image.end(), packed.begin(), packed.end());
+  }
+  for (size_t i = 0; i < records.size(); ++i) records[i].name = names[i].c_str();
+  std::vector<uint8_t> directory = WriteLinkedDirectory(records, uint32_t(image.size()));
+  image.insert(image.end(), directory.begin(), directory.end());
+  error = {};
+  return true;
+}
+
+int RunPackTool(int argc, char** argv) {
+  if (argc < 2) {
+    std::fputs(kUsage, stderr);
+    return 2;
+  }
+  std::string command = argv[1];
+  std::vector<std::string> operands;
+  std::string output;
+  bool haveOutput = false;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-o") {
+      if (haveOutput || i + 1 >= argc) {
+        std::fputs(kUsage, stderr);
+        return 2;
+      }
+      output = argv[++i];
+      haveOutput = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", arg.c_str(), kUsage);
+      return 2;
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  if (command == "list" && !haveOutput && operands.size() == 1) return ListCommand(operands[0]);
+  if (command == "unpack" && haveOutput && !operands.empty())
+    return UnpackCommand(operands[0], output, {operands.begin() + 1, operands.end()});
+  if (command == "pack" && haveOutput && !operands.empty()) return PackCommand(output, operands);
+  if (command == "link" && haveOutput && !operands.empty())
+    return LinkCommand(operands[0], output, {operands.begin() + 1, operands.end()});
+  std::fputs(kUsage, stderr);
+  return 2;
+}
