@@ -10,8 +10,8 @@
 // "FONT2.DAT": 66 glyphs of 8 x 8, one shade byte (1 to 12, 0 empty) per pixel,
 // drawn from the glyph drawings in small_font.txt. Each scene gives the shades
 // its own colours (dark greys on white, greys on black, orange, reds), so the
-// ink is shaded as a raised bevel: a lighter top-left edge, a darker
-// bottom-right edge and a middle between them.
+// ink is shaded as a raised bevel: a lighter top edge, a darker bottom-right
+// edge and a middle between them.
 //
 // Glyph g of each font is character Map[g] of the maps in glyph_text.h, the
 // same maps through which the intro encodes its texts.
@@ -193,17 +193,17 @@ bool ReadDrawings(const char* path, std::map<char, std::vector<std::string>>& gl
 }
 
 // Shade of an ink pixel from its empty neighbours: light where the edge faces
-// up or left, dark where it faces down or right, a middle tone inside.
+// up, dark where it faces down or right, a middle tone elsewhere (a stroke one
+// pixel high is all edge and takes the middle tone).
 uint8_t ShadeInk(const std::vector<std::string>& rows, int x, int y) {
   auto ink = [&](int cx, int cy) {
     return cx >= 0 && cy >= 0 && cx < kSmallSize && cy < kSmallSize && rows[cy][cx] == '#';
   };
-  bool lit = !ink(x - 1, y) || !ink(x, y - 1);
+  bool lit = !ink(x, y - 1);
   bool shaded = !ink(x + 1, y) || !ink(x, y + 1);
   if (lit && !shaded) return 7;
   if (shaded && !lit) return 11;
-  if (lit && shaded) return 9;
-  return 8;
+  return 9;
 }
 
 bool BuildSmallFont(const char* drawingsPath, std::vector<uint8_t>& file) {

@@ -122,30 +122,37 @@ int main(int argc, char** argv) {
 
   // Each scene's colours for the small font's shades v = 1 to 12.
   struct Scene {
-    const char* caption;
     Rgb ground;
     Rgb (*shade)(int v);
   };
   const Scene scenes[] = {
-      {"Credits and ripple text on white", Grey(63), [](int v) { return Grey(63 - 4 * v); }},
-      {"Object scene on black", Grey(0), [](int v) { return v == 12 ? Grey(0) : Grey(32); }},
-      {"Tunnel on black", Grey(0),
+      {// Credits and ripple text on white
+       Grey(63), [](int v) { return Grey(63 - 4 * v); }},
+      {// Object scene on black
+       Grey(0), [](int v) { return v == 12 ? Grey(0) : Grey(32); }},
+      {// Tunnel on black
+       Grey(0),
        [](int v) {
          const Rgb blues[] = {{0, 0, 44}, {0, 0, 31}, {0, 0, 19}};
          return v <= 3 ? blues[v - 1] : Grey(78 - 4 * v);
        }},
-      {"Tunnel labels on the bar", Rgb{13, 8, 1},
+      {// Tunnel labels on the bar
+       Rgb{13, 8, 1},
        [](int v) {
          const Rgb blues[] = {{0, 0, 44}, {0, 0, 31}, {0, 0, 19}};
          return v <= 3 ? blues[v - 1] : Grey(78 - 4 * v);
        }},
-      {"Ripple", Grey(0),
+      {// Ripple
+       Grey(0),
        [](int v) {
          return Rgb{4 * v, 4 * v >= 29 ? 4 * v - 29 : 0, 0};
        }},
-      {"Flag, light ground", Grey(43), [](int v) { return Grey(64 - 4 * v); }},
-      {"Flag, over the logo's ground", Grey(8), [](int v) { return Grey(64 - 4 * v); }},
-      {"Final scene (dark reds)", Grey(0),
+      {// Flag, light ground
+       Grey(43), [](int v) { return Grey(64 - 4 * v); }},
+      {// Flag, over the logo's ground
+       Grey(8), [](int v) { return Grey(64 - 4 * v); }},
+      {// Final scene (dark reds)
+       Grey(0),
        [](int v) {
          return Rgb{6 + 25 * (v - 1) / 11, 3 - 2 * (v - 1) / 11, 0};
        }},
@@ -181,7 +188,7 @@ int main(int argc, char** argv) {
     auto pal = scenes[s].shade;
     for (int g = 0; g < 66; ++g)
       SmallGlyph(strip, small, g, 2 + 9 * (g % 35), 2 + 10 * (g / 35), pal);
-    SmallText(strip, small, "The Harvane Group presents Farhaven!", 2, 23, pal);
+    SmallText(strip, small, "Harvane Group presents Farhaven!", 2, 23, pal);
     SmallText(strip, small, "quick jumping foxes, 1996. Wow!", 2, 33, pal);
   }
   if (!WritePng(sheet, argv[2])) {
