@@ -1,0 +1,9 @@
+// The rotating object scene's frame, apart from its presentation and pacing.
+#pragma once
+
+#include <cstdint>
+
+// Frame i (0 to 1400) of the object scene into the ObjectFrame: the pose
+// turned one step, the object drawn, the glow from frame 901, the text lines
+// whose frame ranges hold i.
+void ObjectPass(uint16_t i);
