@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
-// The frame in progress has closed at a boundary (the shared platform has
-// already handled everything that belongs to it). Blocks until the next
-// boundary in real time (SDL) or returns at once (headless). Returns how many
+// The frame in progress closes at a boundary: the backend takes its picture
+// (vga::ComposePicture) if it needs one, then blocks until the boundary in real
+// time (SDL) or returns at once (headless); the shared platform starts the next
+// frame afterwards (PlatformBoundaryPassed). Returns how many
 // boundaries passed since the previous call, at least 1. Key presses that
 // arrived meanwhile are handed to PlatformKeyPressed before it returns.
 uint32_t BackendBoundary();
 
-// WaitKey: lets frames pass (calling BackendBoundary as they do) until one key
-// arrives; returns without reporting which.
+// WaitKey: lets frames pass until one key arrives; returns without reporting
+// which. Each frame that passes is BackendBoundary followed by
+// PlatformBoundaryPassed with its result, as WaitFrame does it.
 void BackendWaitKey();
 
 // True when the backend can play sound (the "sound card" that SoundDetect finds).
@@ -24,6 +26,12 @@ void BackendChapter(const char* name);
 // The program ends: the frame in progress has closed; the backend keeps the
 // final screen on view as it must, finishes its outputs and exits with `code`.
 [[noreturn]] void BackendExit(int code);
+
+// Called by the backend after each BackendBoundary it makes itself (inside
+// BackendWaitKey): the emulated machine starts the next frame (beam, cursor
+// blink). Defined by the shared platform; WaitFrame and ExitProgram call it
+// for their own boundaries.
+void PlatformBoundaryPassed(uint32_t boundaries);
 
 // Called by the backend: a key with PC set-1 scan code `scanCode` (1 to 127)
 // was pressed. Defined by the shared platform (KeyHit, WaitKey).

@@ -1,40 +1,60 @@
-// Frame pacing, keyboard, console and program exit (minimal first cut).
+// Frame pacing, the keyboard and the end of the program: the shared half of
+// the time rule. A backend says when a boundary has come (BackendBoundary);
+// everything the emulated machine does at a boundary happens here.
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/backend.h"
 #include "platform/services.h"
+#include "platform/vga_internal.h"
 
 volatile uint8_t KeyHit = 0;
+
 namespace {
-bool timerOn = false, hookOn = false;
+bool timerOn = false;
+bool hookOn = false;
+}  // namespace
+
+void PlatformBoundaryPassed(uint32_t boundaries) {
+  vga::BeginFrame(boundaries);
 }
 
 uint32_t WaitFrame() {
-  uint32_t n = BackendBoundary();
-  return timerOn ? n : 1;
+  uint32_t passed = BackendBoundary();
+  PlatformBoundaryPassed(passed);
+  // Without the timer the wait is for one retrace and its end: always 1.
+  return timerOn ? passed : 1;
 }
+
 void RetraceTimer(bool on) {
   timerOn = on;
 }
+
 void KeyboardHook(bool on) {
   hookOn = on;
 }
+
 void WaitKey() {
   BackendWaitKey();
 }
+
 void PlatformKeyPressed(uint8_t scanCode) {
+  if (scanCode == 0 || scanCode > 127) return;  // set-1 make codes only
   if (hookOn) KeyHit = scanCode;
 }
-void PrintText(const char* text) {
-  while (*text && *text != '$') std::fputc(*text++, stdout);
-}
-void ExitProgram(int code) {
-  BackendExit(code);
-}
+
 void MarkChapter(const char* name) {
   BackendChapter(name);
 }
-void* AllocBlock(uint32_t size) {
-  return std::malloc(size ? size : 1);
+
+void ExitProgram(int code) {
+  ModuleStop();
+  ModuleFree();
+  KeyboardHook(false);
+  RetraceTimer(false);
+  // The frame in progress closes as if a boundary came; what follows is the
+  // final screen, a fresh frame with every line in the final DAC.
+  PlatformBoundaryPassed(BackendBoundary());
+  BackendChapter("End");
+  std::fflush(stdout);
+  BackendExit(code);
 }

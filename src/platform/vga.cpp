@@ -1,33 +1,383 @@
-// Emulated VGA (minimal first cut: video memory and the DAC ports).
+// The emulated VGA: mode 13h video memory, mode 3 text cells, the DAC, the
+// attribute controller and the beam, and the picture of each frame.
+//
+// Ports:
+//   3C0h  attribute controller: an address/data flip-flop (reset by reading
+//         3DAh); index 00h-0Fh are the text palette registers, 11h the overscan
+//         (border) colour; bit 5 of the index byte is kept but has no effect here.
+//   3C1h  read: the attribute register that 3C0h's index selects.
+//   3C7h  DAC read index; 3C8h DAC write index (read back: the write index);
+//   3C9h  DAC data: red, green, blue in turn, 6 bits each (written values are
+//         masked with 3Fh); the entry advances after the third component.
+//   3DAh  input status 1: bit 0 = display disabled (horizontal or vertical
+//         blanking), bit 3 = vertical retrace.
+//
+// The beam. Both modes run the same 70.086 Hz timing: 449 scan lines per frame,
+// 400 shown (0 to 399) and 49 of vertical blanking (400 to 448) with the
+// vertical retrace on lines 412 and 413. Each scan line is 20 steps, 16 of
+// display followed by 4 of horizontal blanking. Every read of 3DAh first moves
+// the beam one step forward, then reports the bits for the new position; nothing
+// else moves it inside a frame. A frame boundary puts the beam at the end of the
+// retrace (the start of line 414), which is where WaitFrame returns, so the first
+// "wait for display, then for blanking" of a program ends in the horizontal
+// blanking after line 0. A beam that is read all the way round passes line 448
+// and starts again at line 0 of the same frame.
+//
+// A text-mode scan line shows the DAC as it stood when the beam began the line
+// (its first display step); lines the beam has not begun in this frame show the
+// DAC as it is when the frame's picture is composed. Mode 13h pictures use the
+// DAC at composition throughout.
+#include "platform/vga.h"
+
+#include <cstring>
+
 #include "platform/services.h"
+#include "platform/vga_internal.h"
 
 namespace {
-uint8_t videoMemory[65536];
+
+// ---- Timing ---------------------------------------------------------------------
+
+constexpr int kStepsPerLine = 20;
+constexpr int kDisplaySteps = 16;
+constexpr int kShownLines = 400;
+constexpr int kFrameLines = 449;
+constexpr int kRetraceFirstLine = 412;
+constexpr int kRetraceEndLine = 414;  // the first line after the retrace
+constexpr int kFrameSteps = kFrameLines * kStepsPerLine;
+
+constexpr uint8_t kStatusBlanking = 0x01;
+constexpr uint8_t kStatusRetrace = 0x08;
+
+// The cursor is on for 8 frames and off for 8; characters with the blink
+// attribute bit show for 16 frames and hide for 16.
+constexpr uint64_t kCursorBlinkFrames = 8;
+constexpr uint64_t kCharBlinkFrames = 16;
+
+// ---- State ------------------------------------------------------------------------
+
+uint8_t videoMemory[65536];  // the 64 KB window at A0000h; mode 13h uses 64,000 bytes
+uint8_t textMemory[vga::kTextRows * vga::kTextColumns * 2];
+uint8_t mode = 3;
+
 uint8_t dac[768];
-uint16_t dacWrite = 0, dacRead = 0;
+uint16_t dacWriteEntry = 0, dacReadEntry = 0;
+uint8_t dacWriteComponent = 0, dacReadComponent = 0;
+bool dacLastSetRead = false;
+
+bool attributeFlipFlopData = false;
+uint8_t attributeIndex = 0x20;
+uint8_t attributePalette[16];
+uint8_t overscan = 0;
+
+int cursorRow = 0, cursorColumn = 0;
+uint8_t cursorStart = 13, cursorEnd = 14;
+bool cursorHidden = false;
+
+int beamStep = kRetraceEndLine * kStepsPerLine;
+uint64_t frameCounter = 0;
+
+// Text colours (0x00RRGGBB) of each scan line the beam has begun this frame.
+bool lineBegun[kShownLines];
+uint32_t lineColours[kShownLines][16];
+
+uint8_t pictureIndices[64000];
+uint8_t picturePalette[768];
+uint32_t pictureRgb[720 * 400];
+vga::Picture picture;
+
+// ---- Palettes ----------------------------------------------------------------------
+
+// The DAC's 6-bit components become 8-bit ones by repeating the top bits, so 0
+// stays 0 and 63 becomes 255.
+uint8_t Expand6(uint8_t v) {
+  return uint8_t((v << 2) | (v >> 4));
+}
+
+uint32_t DacRgb(int entry) {
+  const uint8_t* c = &dac[entry * 3];
+  return uint32_t(Expand6(c[0])) << 16 | uint32_t(Expand6(c[1])) << 8 | Expand6(c[2]);
+}
+
+// The 64 EGA colours: bits 0-2 add two thirds of blue, green and red, bits 3-5
+// one third.
+void LoadEgaColours() {
+  std::memset(dac, 0, sizeof dac);
+  for (int i = 0; i < 64; ++i) {
+    dac[i * 3 + 0] = uint8_t((i >> 2 & 1) * 42 + (i >> 5 & 1) * 21);
+    dac[i * 3 + 1] = uint8_t((i >> 1 & 1) * 42 + (i >> 4 & 1) * 21);
+    dac[i * 3 + 2] = uint8_t((i & 1) * 42 + (i >> 3 & 1) * 21);
+  }
+}
+
+// The VGA BIOS's default 256-colour palette: the 16 EGA colours, a 16-step
+// grey ramp, nine rings of 24 hues (three intensities times three
+// saturations), and 8 blacks.
+void LoadDefault256Colours() {
+  static constexpr uint8_t kEga16[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  static constexpr uint8_t kGreys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
+                                         28, 32, 36, 40, 45, 50, 56, 63};
+  // Per ring, the five levels from the weakest to the strongest component.
+  static constexpr uint8_t kRings[9][5] = {
+      {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+      {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+      {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16},
+  };
+  LoadEgaColours();
+  uint8_t ega[64 * 3];
+  std::memcpy(ega, dac, sizeof ega);
+  std::memset(dac, 0, sizeof dac);
+  for (int i = 0; i < 16; ++i) std::memcpy(&dac[i * 3], &ega[kEga16[i] * 3], 3);
+  for (int i = 0; i < 16; ++i)
+    dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = kGreys[i];
+  // Round the hue circle from blue through magenta, red, yellow, green and
+  // cyan back to blue: one component rises or falls by one level per entry.
+  static constexpr uint8_t kRed[24] = {0, 1, 2, 3, 4, 4, 4, 4, 4, 4, 4, 4,
+                                       4, 3, 2, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+  static constexpr uint8_t kGreen[24] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 2, 3,
+                                         4, 4, 4, 4, 4, 4, 4, 4, 4, 3, 2, 1};
+  static constexpr uint8_t kBlue[24] = {4, 4, 4, 4, 4, 3, 2, 1, 0, 0, 0, 0,
+                                        0, 0, 0, 0, 0, 1, 2, 3, 4, 4, 4, 4};
+  for (int ring = 0; ring < 9; ++ring) {
+    for (int h = 0; h < 24; ++h) {
+      uint8_t* e = &dac[(32 + ring * 24 + h) * 3];
+      e[0] = kRings[ring][kRed[h]];
+      e[1] = kRings[ring][kGreen[h]];
+      e[2] = kRings[ring][kBlue[h]];
+    }
+  }
+}
+
+// ---- The beam --------------------------------------------------------------------------
+
+int BeamLineOf(int step) {
+  return step / kStepsPerLine;
+}
+
+// The text colours as the attribute palette registers pick them from the DAC.
+void CurrentTextColours(uint32_t* colours) {
+  for (int i = 0; i < 16; ++i) colours[i] = DacRgb(attributePalette[i]);
+}
+
+uint8_t ReadInputStatus() {
+  attributeFlipFlopData = false;
+  beamStep = beamStep + 1 == kFrameSteps ? 0 : beamStep + 1;
+  int line = BeamLineOf(beamStep), phase = beamStep % kStepsPerLine;
+  if (line < kShownLines && phase == 0 && mode == 3) {
+    lineBegun[line] = true;
+    CurrentTextColours(lineColours[line]);
+  }
+  uint8_t status = 0;
+  if (line >= kShownLines || phase >= kDisplaySteps) status |= kStatusBlanking;
+  if (line >= kRetraceFirstLine && line < kRetraceEndLine) status |= kStatusRetrace;
+  return status;
+}
+
+// ---- Cursor ------------------------------------------------------------------------------
+
+// The cursor shape as the VGA BIOS sets it for 16-line characters: values that
+// both fit an 8-line cell are moved to the 16-line cell (a thin shape keeps its
+// distance from the bottom, so 6-7 becomes 13-14; a taller one is doubled), as
+// the BIOS's cursor emulation does for programs written for 8-line cells.
+void ApplyCursorShape(uint8_t start, uint8_t end) {
+  cursorHidden = (start & 0x20) != 0;
+  start &= 0x1F;
+  end &= 0x1F;
+  if (start < 8 && end < 8 && start <= end) {
+    if (end - start <= 2) {
+      start = uint8_t(start + 7);
+      end = uint8_t(end + 7);
+    } else {
+      start = uint8_t(start * 2);
+      end = uint8_t(end * 2 + 1);
+    }
+  }
+  cursorStart = start;
+  cursorEnd = end;
+}
+
+// ---- Pictures ------------------------------------------------------------------------------
+
+void ComposeText() {
+  uint32_t current[16];
+  CurrentTextColours(current);
+  bool cursorOn =
+      !cursorHidden && cursorStart <= cursorEnd && (frameCounter / kCursorBlinkFrames) % 2 == 0;
+  bool blinkOn = (frameCounter / kCharBlinkFrames) % 2 == 0;
+  for (int y = 0; y < kShownLines; ++y) {
+    const uint32_t* colours = lineBegun[y] ? lineColours[y] : current;
+    int row = y / 16, glyphLine = y % 16;
+    uint32_t* out = &pictureRgb[y * 720];
+    const uint8_t* cell = &textMemory[row * vga::kTextColumns * 2];
+    for (int column = 0; column < vga::kTextColumns; ++column, cell += 2, out += 9) {
+      uint8_t ch = cell[0], attr = cell[1];
+      uint32_t fg = colours[attr & 0x0F], bg = colours[attr >> 4 & 0x07];
+      unsigned bits = kConsoleFont[ch][glyphLine];
+      if ((attr & 0x80) && !blinkOn) bits = 0;  // bit 7 is the blink bit, not bright background
+      // The ninth column is background, except that the line-drawing
+      // characters C0h-DFh repeat their eighth column so lines join up.
+      unsigned ninth = ch >= 0xC0 && ch <= 0xDF ? bits & 1 : 0;
+      if (cursorOn && row == cursorRow && column == cursorColumn && glyphLine >= cursorStart &&
+          glyphLine <= cursorEnd) {
+        bits = 0xFF;
+        ninth = 1;
+      }
+      for (int x = 0; x < 8; ++x) out[x] = bits & (0x80 >> x) ? fg : bg;
+      out[8] = ninth ? fg : bg;
+    }
+  }
+  picture = {720, 400, false, nullptr, nullptr, pictureRgb};
+}
+
+void ComposeGraphics() {
+  std::memcpy(pictureIndices, videoMemory, sizeof pictureIndices);
+  for (int i = 0; i < 768; ++i) picturePalette[i] = Expand6(dac[i]);
+  picture = {320, 200, true, pictureIndices, picturePalette, nullptr};
+}
+
+// The machine starts in text mode with a clear screen.
+struct PowerOn {
+  PowerOn() { SetVideoMode(3); }
+} powerOn;
+
 }  // namespace
 
 uint8_t* const ScreenBuffer = videoMemory;
 
-void SetVideoMode(uint8_t) {
-  for (auto& b : videoMemory) b = 0;
+void SetVideoMode(uint8_t newMode) {
+  if (newMode != 3 && newMode != 0x13) return;
+  mode = newMode;
+  if (mode == 3) {
+    for (size_t i = 0; i < sizeof textMemory; i += 2) {
+      textMemory[i] = ' ';
+      textMemory[i + 1] = 0x07;
+    }
+    static constexpr uint8_t kTextPalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
+                                                 56, 57, 58, 59, 60, 61, 62, 63};
+    std::memcpy(attributePalette, kTextPalette, 16);
+    LoadEgaColours();
+  } else {
+    std::memset(videoMemory, 0, sizeof videoMemory);
+    for (int i = 0; i < 16; ++i) attributePalette[i] = uint8_t(i);
+    LoadDefault256Colours();
+  }
+  overscan = 0;
+  attributeFlipFlopData = false;
+  cursorRow = cursorColumn = 0;
+  ApplyCursorShape(6, 7);
+  std::memset(lineBegun, 0, sizeof lineBegun);
 }
-void SetCursorShape(uint8_t, uint8_t) {}
+
+void SetCursorShape(uint8_t start, uint8_t end) {
+  ApplyCursorShape(start, end);
+}
+
 void PortOut(uint16_t port, uint8_t value) {
-  if (port == 0x3C8) dacWrite = uint16_t(value * 3);
-  if (port == 0x3C7) dacRead = uint16_t(value * 3);
-  if (port == 0x3C9) {
-    dac[dacWrite] = value & 0x3F;
-    dacWrite = uint16_t((dacWrite + 1) % 768);
+  switch (port) {
+    case 0x3C0:
+      if (!attributeFlipFlopData) {
+        attributeIndex = value & 0x3F;
+      } else {
+        uint8_t index = attributeIndex & 0x1F;
+        if (index < 16) attributePalette[index] = value & 0x3F;
+        if (index == 0x11) overscan = value;
+      }
+      attributeFlipFlopData = !attributeFlipFlopData;
+      break;
+    case 0x3C7:
+      dacReadEntry = value;
+      dacReadComponent = 0;
+      dacLastSetRead = true;
+      break;
+    case 0x3C8:
+      dacWriteEntry = value;
+      dacWriteComponent = 0;
+      dacLastSetRead = false;
+      break;
+    case 0x3C9:
+      dac[dacWriteEntry * 3 + dacWriteComponent] = value & 0x3F;  // the DAC holds 6 bits
+      if (++dacWriteComponent == 3) {
+        dacWriteComponent = 0;
+        dacWriteEntry = uint16_t((dacWriteEntry + 1) & 0xFF);
+      }
+      break;
+    default:
+      break;
   }
 }
+
 uint8_t PortIn(uint16_t port) {
-  if (port == 0x3C9) {
-    uint8_t v = dac[dacRead];
-    dacRead = uint16_t((dacRead + 1) % 768);
-    return v;
+  switch (port) {
+    case 0x3C0:
+      return attributeIndex;
+    case 0x3C1: {
+      uint8_t index = attributeIndex & 0x1F;
+      if (index < 16) return attributePalette[index];
+      return index == 0x11 ? overscan : 0;
+    }
+    case 0x3C7:
+      return dacLastSetRead ? 3 : 0;
+    case 0x3C8:
+      return uint8_t(dacWriteEntry);
+    case 0x3C9: {
+      uint8_t v = dac[dacReadEntry * 3 + dacReadComponent];
+      if (++dacReadComponent == 3) {
+        dacReadComponent = 0;
+        dacReadEntry = uint16_t((dacReadEntry + 1) & 0xFF);
+      }
+      return v;
+    }
+    case 0x3DA:
+      return ReadInputStatus();
+    default:
+      return 0xFF;  // nothing answers on an unused port
   }
-  return 0;
 }
+
+// Nothing interrupts the emulated machine between its own calls.
 void DisableInterrupts() {}
 void EnableInterrupts() {}
+
+namespace vga {
+
+uint8_t Mode() {
+  return mode;
+}
+
+uint8_t* TextCells() {
+  return textMemory;
+}
+
+int CursorRow() {
+  return cursorRow;
+}
+
+int CursorColumn() {
+  return cursorColumn;
+}
+
+void SetCursorPosition(int row, int column) {
+  cursorRow = row;
+  cursorColumn = column;
+}
+
+void BeginFrame(uint32_t boundaries) {
+  frameCounter += boundaries;
+  beamStep = kRetraceEndLine * kStepsPerLine;
+  std::memset(lineBegun, 0, sizeof lineBegun);
+}
+
+int BeamLine() {
+  return BeamLineOf(beamStep);
+}
+
+const Picture& ComposePicture() {
+  if (mode == 3) {
+    ComposeText();
+  } else {
+    ComposeGraphics();
+  }
+  return picture;
+}
+
+}  // namespace vga

@@ -1,11 +1,100 @@
-// Frame and palette operations. First cut: storage only.
+// The off-screen frame and its presentation, the palette copies and fades,
+// and the smoothing filter that gives the opening and the tunnel their trails.
+#include <cstring>
+
+#include "platform/services.h"
 #include "present/present.h"
 
 uint8_t* BackBuffer = nullptr;
 uint8_t WorkPalette[768];
-const uint8_t* LargeFont = nullptr;
-const uint8_t* SmallFont = nullptr;
 
-void ReadPalette() {}
-void WritePalette() {}
-void FadeBackgroundToWhite() {}
+namespace {
+
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr int kFadeSteps = 63;
+
+}  // namespace
+
+void ClearFrame() {
+  std::memset(BackBuffer, 0, kFrameBytes);
+}
+
+void ClearScreen() {
+  std::memset(ScreenBuffer, 0, kFrameBytes);
+}
+
+void PresentFrame() {
+  std::memcpy(ScreenBuffer, BackBuffer, kFrameBytes);
+}
+
+void ReadPalette() {
+  PortOut(kDacReadIndex, 0);
+  for (uint8_t& component : WorkPalette) component = PortIn(kDacData);
+}
+
+void SetPalette(const uint8_t* palette) {
+  PortOut(kDacWriteIndex, 0);
+  for (int i = 0; i < 768; ++i) PortOut(kDacData, palette[i]);
+}
+
+void WritePalette() {
+  SetPalette(WorkPalette);
+}
+
+void FadeToWhite() {
+  ReadPalette();
+  for (int step = 0; step < kFadeSteps; ++step) {
+    for (uint8_t& component : WorkPalette) {
+      if (component < 63) ++component;
+    }
+    WritePalette();
+    WaitFrame();
+  }
+}
+
+// Fades what the WorkPalette holds, not necessarily what is on screen.
+void FadeToBlack() {
+  for (int step = 0; step < kFadeSteps; ++step) {
+    for (uint8_t& component : WorkPalette) {
+      if (component > 0) --component;
+    }
+    WritePalette();
+    WaitFrame();
+  }
+}
+
+void FadeBackgroundToWhite() {
+  for (uint8_t level = 0; level < kFadeSteps; ++level) {
+    PortOut(kDacWriteIndex, 0);
+    PortOut(kDacData, level);
+    PortOut(kDacData, level);
+    PortOut(kDacData, level);
+    WaitFrame();
+  }
+  // An inverse grey ramp: entry 0 white down to entry 62 grey 1.
+  PortOut(kDacWriteIndex, 0);
+  for (uint8_t k = 0; k < kFadeSteps; ++k) {
+    uint8_t grey = uint8_t(63 - k);
+    PortOut(kDacData, grey);
+    PortOut(kDacData, grey);
+    PortOut(kDacData, grey);
+  }
+}
+
+// In place over the flat frame from row 1 column 1 to row 199 column 0: left
+// and upper neighbours already hold this pass's values, right and lower ones
+// the old. The last position's lower neighbour would lie past the frame; it is
+// taken as 0.
+void SmoothFrame() {
+  uint8_t* b = BackBuffer;
+  constexpr int kFirst = kScreenWidth + 1;
+  constexpr int kLast = kFrameBytes - kScreenWidth;  // 63,680: row 199, column 0
+  for (int p = kFirst; p < kLast; ++p) {
+    unsigned s = (b[p - 1] + b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth]) >> 2;
+    b[p] = uint8_t((s + b[p]) >> 1);
+  }
+  unsigned s = (b[kLast - 1] + b[kLast + 1] + b[kLast - kScreenWidth] + 0u) >> 2;
+  b[kLast] = uint8_t((s + b[kLast]) >> 1);
+}

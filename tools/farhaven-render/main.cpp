@@ -1,6 +1,154 @@
-// farhaven-render: the intro on the headless backend.
-#include "driver/run_intro.h"
+// farhaven-render: the intro on the headless backend. It prints the intro's
+// console output to stdout as UTF-8 and exits with the intro's exit code
+// (2: bad options; 3: an output could not be written).
+#include <sys/wait.h>
+#include <unistd.h>
 
-int main() {
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "driver/run_intro.h"
+#include "platform/files.h"
+#include "platform/headless/headless.h"
+#include "platform/memory.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: farhaven-render [options]\n"
+    "  --frames DIR      each displayed frame as DIR/NNNNNN.png\n"
+    "  --first N         the first frame --frames writes (default 0)\n"
+    "  --last N          the last frame --frames writes (default: all)\n"
+    "  --timeline FILE   the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}\n"
+    "  --wav FILE        the run's sound, 16-bit stereo\n"
+    "  --video FILE      an MP4 (H.264 and AAC) with the chapters, through ffmpeg\n"
+    "  --key N           a key press (scan code 39h) at frame boundary N; repeatable\n"
+    "  --menu-frames N   frames that pass at the language menu before its key (140)\n"
+    "  --hold-frames N   frames of the final screen after the exit (210)\n"
+    "  --no-sound        run as on a machine without a sound card\n"
+    "  --memory BYTES    the most that the intro's memory blocks take in all\n"
+    "  --assets FILE     read the linked files from FILE instead of this program\n";
+
+[[noreturn]] void BadOption(const std::string& message) {
+  std::fprintf(stderr, "farhaven-render: %s (try --help)\n", message.c_str());
+  std::exit(2);
+}
+
+uint64_t Number(std::string_view option, const char* text, uint64_t max) {
+  uint64_t value = 0;
+  std::string_view s(text);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
+  if (s.empty() || ec != std::errc() || end != s.data() + s.size() || value > max) {
+    BadOption(std::string(option) + " needs a number from 0 to " + std::to_string(max) +
+              ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+// The run's length in frames, from a first run that writes nothing (the runs
+// are deterministic), so the video's progress bar knows its end.
+uint64_t CountFrames(headless::Options options) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::freopen("/dev/null", "w", stdout);
+    headless::Options counting;
+    counting.keyFrames = options.keyFrames;
+    counting.menuFrames = options.menuFrames;
+    counting.holdFrames = options.holdFrames;
+    counting.sound = options.sound;
+    counting.frameCountFd = fds[1];
+    std::string error;
+    headless::ConfigureHeadless(counting, &error);
+    RunIntro();
+    _exit(3);
+  }
+  close(fds[1]);
+  uint64_t frames = 0;
+  if (pid < 0 || read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
+  close(fds[0]);
+  if (pid > 0) waitpid(pid, nullptr, 0);
+  return frames;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  headless::Options options;
+  const char* assets = nullptr;
+  bool memoryLimited = false;
+  uint64_t memory = 0;
+  bool firstGiven = false, lastGiven = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    if (arg == "--no-sound") {
+      options.sound = false;
+      continue;
+    }
+    static constexpr std::string_view kWithValue[] = {
+        "--frames", "--first",       "--last",        "--timeline", "--wav",   "--video",
+        "--key",    "--menu-frames", "--hold-frames", "--memory",   "--assets"};
+    bool known = false;
+    for (std::string_view o : kWithValue) known = known || arg == o;
+    if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
+    if (i + 1 >= argc) BadOption(std::string(arg) + " needs a value");
+    const char* value = argv[++i];
+    if (!*value) BadOption(std::string(arg) + " needs a value");
+    if (arg == "--frames") {
+      options.framesDir = value;
+    } else if (arg == "--first") {
+      options.firstFrame = Number(arg, value, UINT64_MAX);
+      firstGiven = true;
+    } else if (arg == "--last") {
+      options.lastFrame = Number(arg, value, UINT64_MAX);
+      lastGiven = true;
+    } else if (arg == "--timeline") {
+      options.timelinePath = value;
+    } else if (arg == "--wav") {
+      options.wavPath = value;
+    } else if (arg == "--video") {
+      options.videoPath = value;
+    } else if (arg == "--key") {
+      options.keyFrames.push_back(Number(arg, value, UINT64_MAX));
+    } else if (arg == "--menu-frames") {
+      options.menuFrames = uint32_t(Number(arg, value, UINT32_MAX));
+    } else if (arg == "--hold-frames") {
+      options.holdFrames = uint32_t(Number(arg, value, UINT32_MAX));
+    } else if (arg == "--memory") {
+      memory = Number(arg, value, UINT64_MAX);
+      memoryLimited = true;
+    } else {
+      assets = value;
+      if (access(value, R_OK) != 0)
+        BadOption(std::string("--assets: cannot read \"") + value + "\"");
+    }
+  }
+  if ((firstGiven || lastGiven) && options.framesDir.empty())
+    BadOption("--first and --last go with --frames");
+  if (options.firstFrame > options.lastFrame) BadOption("--first is after --last");
+  if (!options.wavPath.empty() && options.wavPath == options.videoPath) {
+    BadOption("--wav and --video name the same file");
+  }
+
+  if (assets) SetAssetSource(assets);
+  if (memoryLimited) SetMemoryBudget(memory);
+  if (!options.videoPath.empty()) options.expectedFrames = CountFrames(options);
+  std::string error;
+  if (!headless::ConfigureHeadless(options, &error)) {
+    std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
+    return 3;
+  }
   RunIntro();
 }

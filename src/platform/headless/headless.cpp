@@ -1,18 +1,211 @@
-// Headless backend (first cut: virtual time, no outputs).
+// The headless backend: virtual time, one frame per boundary, never sleeps.
+// Each boundary closes a frame: its picture is composed only when a frame file
+// or the video will take it, and exactly the sound samples of that frame are
+// mixed (the fraction of a sample left over is carried to the next frame), so
+// pictures, sound and the module's row counter are deterministic and in step.
+#include "platform/headless/headless.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/backend.h"
+#include "platform/headless/png_file.h"
+#include "platform/headless/video_file.h"
+#include "platform/headless/wav_file.h"
+#include "platform/module_player.h"
+#include "platform/vga.h"
+
+namespace headless {
+
+namespace {
+
+constexpr uint8_t kSpaceKey = 0x39;
+constexpr uint32_t kDefaultRate = 22000;  // the sound's rate while no module is loaded
+constexpr uint64_t kFramesPer1000Seconds = 70086;
+
+Options options;
+uint64_t framesClosed = 0;
+size_t nextKey = 0;
+bool keyDelivered = false;
+
+std::FILE* timeline = nullptr;
+std::vector<Chapter> chapters;
+WavFile wav;         // --wav
+WavFile videoSound;  // the video's own copy when there is no --wav
+VideoFile video;
+
+uint32_t soundRate = 0;  // the rate of the first module loaded: the files' rate
+uint32_t clockRate = kDefaultRate;
+uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
+uint64_t samplesRendered = 0;
+std::vector<int16_t> mix;
+
+[[noreturn]] void OutputFailed(const std::string& what) {
+  std::fflush(stdout);
+  std::fprintf(stderr, "farhaven-render: %s\n", what.c_str());
+  std::exit(3);
+}
+
+std::string FramePath(uint64_t frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "/%06llu.png", (unsigned long long)frame);
+  return options.framesDir + name;
+}
+
+void MixFrame() {
+  uint32_t rate = options.sound ? ModuleMixRate() : 0;
+  if (rate) {
+    clockRate = rate;
+    if (!soundRate) soundRate = rate;
+  }
+  sampleRemainder += uint64_t(clockRate) * 1000;
+  uint32_t count = uint32_t(sampleRemainder / kFramesPer1000Seconds);
+  sampleRemainder %= kFramesPer1000Seconds;
+  bool keep = wav.IsOpen() || videoSound.IsOpen();
+  if (rate) {
+    mix.resize(size_t(count) * 2);
+    ModuleRender(mix.data(), count);
+    samplesRendered += count;
+    ModuleHeard(samplesRendered);
+  } else if (keep) {
+    mix.assign(size_t(count) * 2, 0);
+  }
+  if (wav.IsOpen() && !wav.Append(mix.data(), count))
+    OutputFailed("cannot write " + options.wavPath);
+  if (videoSound.IsOpen() && !videoSound.Append(mix.data(), count)) {
+    OutputFailed("cannot write the video's sound");
+  }
+}
+
+// Closes frame `framesClosed`; `held` is the final screen after the exit.
+void CloseFrame(const vga::Picture* held) {
+  uint64_t n = framesClosed;
+  bool toFile = !options.framesDir.empty() && n >= options.firstFrame && n <= options.lastFrame;
+  if (toFile || video.IsOpen()) {
+    const vga::Picture& picture = held ? *held : vga::ComposePicture();
+    if (toFile && !WritePng(FramePath(n), picture)) OutputFailed("cannot write " + FramePath(n));
+    if (video.IsOpen() && !video.AddFrame(picture)) OutputFailed("ffmpeg stopped taking frames");
+  }
+  MixFrame();
+  ++framesClosed;
+}
+
+// The key presses due at the boundary that closed frame `frame`.
+void DeliverKeys(uint64_t frame) {
+  while (nextKey < options.keyFrames.size() && options.keyFrames[nextKey] <= frame) {
+    if (options.keyFrames[nextKey] == frame) {
+      PlatformKeyPressed(kSpaceKey);
+      keyDelivered = true;
+    }
+    ++nextKey;
+  }
+}
+
+void WriteTimeline(const Chapter& chapter) {
+  std::string name;
+  for (char c : chapter.name) {
+    if (c == '"' || c == '\\') name += '\\';
+    name += c;
+  }
+  std::fprintf(timeline, "{\"chapter\": \"%s\", \"frame\": %llu}\n", name.c_str(),
+               (unsigned long long)chapter.frame);
+  if (std::fflush(timeline) != 0) OutputFailed("cannot write " + options.timelinePath);
+}
+
+}  // namespace
+
+bool ConfigureHeadless(const Options& settings, std::string* error) {
+  options = settings;
+  std::sort(options.keyFrames.begin(), options.keyFrames.end());
+  nextKey = 0;
+  if (!options.framesDir.empty()) {
+    std::error_code ec;
+    std::filesystem::create_directories(options.framesDir, ec);
+    if (!std::filesystem::is_directory(options.framesDir)) {
+      *error = options.framesDir + ": cannot make the directory";
+      return false;
+    }
+  }
+  if (!options.timelinePath.empty() &&
+      !(timeline = std::fopen(options.timelinePath.c_str(), "w"))) {
+    *error = options.timelinePath + ": cannot write";
+    return false;
+  }
+  if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
+    *error = options.wavPath + ": cannot write";
+    return false;
+  }
+  if (!options.videoPath.empty()) {
+    if (!video.Open(options.videoPath, options.expectedFrames, error)) return false;
+    if (!wav.IsOpen() && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
+      *error = video.WorkDir() + ": cannot write the sound";
+      return false;
+    }
+  }
+  return true;
+}
+
+uint64_t FramesClosed() {
+  return framesClosed;
+}
+
+}  // namespace headless
+
+using namespace headless;
 
 uint32_t BackendBoundary() {
+  CloseFrame(nullptr);
+  DeliverKeys(framesClosed - 1);
   return 1;
 }
+
 void BackendWaitKey() {
-  for (int i = 0; i < 140; ++i) BackendBoundary();
+  for (uint32_t i = 0; i < options.menuFrames; ++i) {
+    keyDelivered = false;
+    PlatformBoundaryPassed(BackendBoundary());
+    if (keyDelivered) return;  // a --key press ends the wait early
+  }
 }
+
 bool BackendHasSound() {
-  return false;
+  return options.sound;
 }
-void BackendChapter(const char*) {}
+
+void BackendChapter(const char* name) {
+  chapters.push_back({name, framesClosed});
+  if (timeline) WriteTimeline(chapters.back());
+}
+
 void BackendExit(int code) {
+  // The final screen, composed once, as many times as asked.
+  uint64_t holdEnd = framesClosed + options.holdFrames;  // one past the last held frame
+  bool filesWant = !options.framesDir.empty() && options.lastFrame >= framesClosed &&
+                   options.firstFrame < holdEnd;
+  const vga::Picture* held = nullptr;
+  if (options.holdFrames > 0 && (filesWant || video.IsOpen())) held = &vga::ComposePicture();
+  static const vga::Picture kNoPicture{};
+  while (framesClosed < holdEnd) CloseFrame(held ? held : &kNoPicture);
+
+  if (timeline && std::fclose(timeline) != 0) OutputFailed("cannot write " + options.timelinePath);
+  timeline = nullptr;
+  uint32_t rate = soundRate ? soundRate : kDefaultRate;
+  if (wav.IsOpen() && !wav.Close(rate)) OutputFailed("cannot write " + options.wavPath);
+  if (videoSound.IsOpen() && !videoSound.Close(rate))
+    OutputFailed("cannot write the video's sound");
+  if (video.IsOpen()) {
+    std::string error;
+    std::string sound = options.wavPath.empty() ? video.WorkDir() + "/sound.wav" : options.wavPath;
+    if (!video.Close(sound, chapters, framesClosed, &error)) OutputFailed(error);
+  }
+  if (options.frameCountFd >= 0) {
+    uint64_t frames = framesClosed;
+    if (write(options.frameCountFd, &frames, sizeof frames) != sizeof frames) std::exit(3);
+    close(options.frameCountFd);
+  }
+  std::fflush(stdout);
   std::exit(code);
 }

@@ -1,0 +1,332 @@
+// Builds the object of the rotating object scene and its palette into the
+// directory given: "HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL".
+//
+// The object is the letters "FH" cut from a grid of square cells, extruded and
+// bevelled on both sides. Each outline of the letters gives rings of points:
+// the front face's edge (inset by the bevel), the front bevel's outer edge
+// (twice: once for the bevel, once for the side), the back bevel's outer edge
+// (twice) and the back face's edge. The faces are the cells of the front and
+// back faces (two triangles each) and the three bands between the rings. The file holds 40 more
+// faces after them that the scene never draws; they repeat the first 40.
+//
+// Every point has a normal of length 255, pointing into the letter and leaning
+// across it on the bevels. In the scene's pose a normal's depth r gives the
+// shade 129 - r / 4, so the shades run from 65 (a face turned away) to 193 (a
+// face turned to the viewer): the palette's ramps, from dark indigo through
+// purple, red and orange to yellow. The ramps grow brighter with the colour
+// number, so the scene's glow, which averages colour numbers towards 0, fades
+// the lines outwards.
+//
+// The generator runs the scene's 1,401 poses through an integer model of the
+// transformation and fails unless every point of a drawn face has a divisor
+// other than 0 and lands inside screen columns 10 to 309 and rows 5 to 194, and
+// every drawn face's colour lies on the ramps.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "object_model.h"
+
+namespace {
+
+using object_model::Face;
+using object_model::Vec;
+
+// The letters, one cell per '#', row 0 at the top.
+const char* const kLetters[] = {
+    "#####.#...#",  //
+    "#.....#...#",  //
+    "#.....#...#",  //
+    "####..#####",  //
+    "#.....#...#",  //
+    "#.....#...#",  //
+    "#.....#...#",  //
+};
+constexpr int kRows = 7;
+constexpr int kColumns = 11;
+
+// Sizes in point units.
+constexpr double kCell = 175.0;       // side of a cell
+constexpr double kHalfDepth = 110.0;  // the faces lie at depth +110 and -110
+constexpr double kBevel = 40.0;       // bevel width, across and in depth
+constexpr double kNormalLength = 255.0;
+constexpr int kSpareFaces = 40;
+
+constexpr int kMarginLeft = 10, kMarginRight = 309, kMarginTop = 5, kMarginBottom = 194;
+constexpr int kRampFirst = 64;  // first colour of the palette's ramps
+
+struct Grid {
+  int x, y;  // grid corner, x to the right, y downwards
+  bool operator<(const Grid& o) const { return x != o.x ? x < o.x : y < o.y; }
+  bool operator==(const Grid& o) const { return x == o.x && y == o.y; }
+};
+
+bool Filled(int x, int y) {
+  return x >= 0 && y >= 0 && x < kColumns && y < kRows && kLetters[y][x] == '#';
+}
+
+// The outlines of the letters: loops of grid corners with the letter on the
+// right when walking (grid y runs downwards), every cell side a step.
+std::vector<std::vector<Grid>> TraceOutlines() {
+  std::map<Grid, Grid> next;  // one outgoing outline step per corner
+  for (int y = 0; y < kRows; ++y) {
+    for (int x = 0; x < kColumns; ++x) {
+      if (!Filled(x, y)) continue;
+      if (!Filled(x, y - 1)) next[{x, y}] = {x + 1, y};          // top side, rightwards
+      if (!Filled(x + 1, y)) next[{x + 1, y}] = {x + 1, y + 1};  // right side, down
+      if (!Filled(x, y + 1)) next[{x + 1, y + 1}] = {x, y + 1};  // bottom side, leftwards
+      if (!Filled(x - 1, y)) next[{x, y + 1}] = {x, y};          // left side, up
+    }
+  }
+  std::vector<std::vector<Grid>> loops;
+  while (!next.empty()) {
+    std::vector<Grid> loop;
+    Grid start = next.begin()->first, at = start;
+    do {
+      loop.push_back(at);
+      Grid to = next.at(at);
+      next.erase(at);
+      at = to;
+    } while (!(at == start));
+    loops.push_back(loop);
+  }
+  return loops;
+}
+
+struct Point2 {
+  double x, y;
+};
+
+// Model coordinates: x to the right, y upwards, the letters centred on 0.
+Point2 Place(Grid g) {
+  return {(g.x - kColumns / 2.0) * kCell, (kRows / 2.0 - g.y) * kCell};
+}
+
+struct Mesh {
+  std::vector<Vec> points;
+  std::vector<Vec> normals;
+  std::vector<Face> faces;  // the drawn faces
+};
+
+Vec Round(double x, double y, double z) {
+  return {static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)),
+          static_cast<int32_t>(std::lround(z))};
+}
+
+// The normals point into the letters: a face turned to the viewer then gets
+// the highest shade, the brightest colour of the ramps.
+Vec Normal(double x, double y, double z) {
+  double len = std::sqrt(x * x + y * y + z * z);
+  double k = -kNormalLength / len;
+  return Round(x * k, y * k, z * k);
+}
+
+// The projection's divisor is negative, which turns both screen axes over;
+// screen rows already run downwards, so only x is mirrored here, and the
+// letters read the right way round when their front faces the viewer.
+uint16_t AddPoint(Mesh& mesh, Vec p, Vec n) {
+  mesh.points.push_back({-p.x, p.y, p.z});
+  mesh.normals.push_back({-n.x, n.y, n.z});
+  return static_cast<uint16_t>(mesh.points.size() - 1);
+}
+
+Mesh BuildMesh() {
+  Mesh mesh;
+  std::map<Grid, uint16_t> frontCap, backCap;  // grid corner -> face-edge point
+  for (const std::vector<Grid>& loop : TraceOutlines()) {
+    const size_t n = loop.size();
+    std::vector<uint16_t> rings[6];
+    for (size_t k = 0; k < n; ++k) {
+      Point2 p = Place(loop[k]);
+      Point2 prev = Place(loop[(k + n - 1) % n]), next = Place(loop[(k + 1) % n]);
+      // Outward normals of the two outline sides meeting here: the letter lies
+      // on the right of the walking direction, the normal points to its left.
+      auto outward = [](Point2 a, Point2 b) {
+        double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        return Point2{-dy / len, dx / len};
+      };
+      Point2 n1 = outward(prev, p), n2 = outward(p, next);
+      double dot = n1.x * n2.x + n1.y * n2.y;
+      Point2 miter{(n1.x + n2.x) / (1.0 + dot), (n1.y + n2.y) / (1.0 + dot)};
+      double mlen = std::hypot(miter.x, miter.y);
+      Point2 out{miter.x / mlen, miter.y / mlen};
+      Point2 inset{p.x - kBevel * miter.x, p.y - kBevel * miter.y};
+      Vec front = Round(inset.x, inset.y, kHalfDepth), back = Round(inset.x, inset.y, -kHalfDepth);
+      Vec frontEdge = Round(p.x, p.y, kHalfDepth - kBevel);
+      Vec backEdge = Round(p.x, p.y, -kHalfDepth + kBevel);
+      rings[0].push_back(AddPoint(mesh, front, Normal(0.3 * out.x, 0.3 * out.y, 1.0)));
+      rings[1].push_back(AddPoint(mesh, frontEdge, Normal(out.x, out.y, 1.0)));
+      rings[2].push_back(AddPoint(mesh, frontEdge, Normal(out.x, out.y, 0.15)));
+      rings[3].push_back(AddPoint(mesh, backEdge, Normal(out.x, out.y, -0.15)));
+      rings[4].push_back(AddPoint(mesh, backEdge, Normal(out.x, out.y, -1.0)));
+      rings[5].push_back(AddPoint(mesh, back, Normal(0.3 * out.x, 0.3 * out.y, -1.0)));
+      frontCap[loop[k]] = rings[0].back();
+      backCap[loop[k]] = rings[5].back();
+    }
+    // The bands: front bevel (rings 0 and 1), side (2 and 3), back bevel (5 and
+    // 4). The bevels' edges are two points each (rings 1 and 2, 3 and 4), with
+    // the bevel's and the side's normal, so each band takes its own colours
+    // from the third points of its triangles.
+    const int bands[3][2] = {{0, 1}, {2, 3}, {5, 4}};
+    for (const auto& band : bands) {
+      const std::vector<uint16_t>& a = rings[band[0]];
+      const std::vector<uint16_t>& b = rings[band[1]];
+      for (size_t k = 0; k < n; ++k) {
+        size_t k1 = (k + 1) % n;
+        mesh.faces.push_back({a[k], a[k1], b[k1]});
+        mesh.faces.push_back({a[k], b[k1], b[k]});
+      }
+    }
+  }
+  // The front and back faces: two triangles per cell. Every cell corner lies on
+  // an outline (the letters are one cell thick everywhere).
+  for (int side = 0; side < 2; ++side) {
+    const std::map<Grid, uint16_t>& cap = side == 0 ? frontCap : backCap;
+    for (int y = 0; y < kRows; ++y) {
+      for (int x = 0; x < kColumns; ++x) {
+        if (!Filled(x, y)) continue;
+        uint16_t tl = cap.at({x, y}), tr = cap.at({x + 1, y});
+        uint16_t bl = cap.at({x, y + 1}), br = cap.at({x + 1, y + 1});
+        // Front and back are split along opposite diagonals, so that their
+        // lines do not fall on one another when the letters face the viewer.
+        if (side == 0) {
+          mesh.faces.push_back({tl, tr, br});
+          mesh.faces.push_back({tl, bl, br});
+        } else {
+          mesh.faces.push_back({tr, tl, bl});
+          mesh.faces.push_back({tr, br, bl});
+        }
+      }
+    }
+  }
+  return mesh;
+}
+
+// Runs every pose of the scene; false (with the reason) when a drawn point is
+// off the screen's safe area or has a divisor of 0, or a colour is off the ramps.
+bool CheckPoses(const Mesh& mesh, bool report) {
+  std::vector<bool> drawn(mesh.points.size(), false), third(mesh.points.size(), false);
+  for (const Face& f : mesh.faces) {
+    drawn[f.a] = drawn[f.b] = drawn[f.c] = true;
+    third[f.c] = true;
+  }
+  int minX = 1 << 30, maxX = -minX, minY = minX, maxY = maxX, minD = minX, maxD = maxX;
+  int minShade = 256, maxShade = -1;
+  for (int frame = 0; frame < object_model::kSceneFrames; ++frame) {
+    object_model::Matrix m = object_model::BuildMatrix(object_model::ScenePose(frame));
+    for (size_t k = 0; k < mesh.points.size(); ++k) {
+      if (!drawn[k]) continue;
+      Vec t = object_model::Transform(m, mesh.points[k]);
+      int32_t d = object_model::Divisor(t);
+      if (d == 0) {
+        std::fprintf(stderr, "farhaven-object: point %zu has divisor 0 in frame %d\n", k, frame);
+        return false;
+      }
+      object_model::ScreenPoint s = object_model::Project(t);
+      if (s.x < kMarginLeft || s.x > kMarginRight || s.y < kMarginTop || s.y > kMarginBottom) {
+        std::fprintf(stderr, "farhaven-object: point %zu at (%d, %d) in frame %d\n", k, s.x, s.y,
+                     frame);
+        return false;
+      }
+      minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
+      minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
+      minD = std::min(minD, d), maxD = std::max(maxD, d);
+      if (third[k]) {
+        int shade = object_model::Shade(m, mesh.normals[k]);
+        if (shade < kRampFirst) {
+          std::fprintf(stderr, "farhaven-object: point %zu has shade %d in frame %d\n", k, shade,
+                       frame);
+          return false;
+        }
+        minShade = std::min(minShade, shade), maxShade = std::max(maxShade, shade);
+      }
+    }
+  }
+  if (report)
+    std::printf("points %zu, faces %zu + %d; x %d..%d, y %d..%d, d %d..%d, shades %d..%d\n",
+                mesh.points.size(), mesh.faces.size(), kSpareFaces, minX, maxX, minY, maxY, minD,
+                maxD, minShade, maxShade);
+  return true;
+}
+
+// Colour 0 black, 1 to 47 a mid grey (the scene's text), 48 black, then a dim
+// ramp up to 64 and from 64 the shading ramps over many hues, dark to light.
+std::vector<uint8_t> BuildPalette() {
+  struct Key {
+    int index, r, g, b;
+  };
+  const Key keys[] = {
+      {48, 0, 0, 0},    {64, 12, 4, 28},  {86, 24, 6, 44},   {108, 40, 8, 44},  {129, 54, 10, 28},
+      {150, 62, 20, 8}, {172, 63, 42, 4}, {193, 63, 60, 28}, {224, 63, 63, 50}, {255, 63, 63, 63},
+  };
+  std::vector<uint8_t> pal(2058, 0);  // only the first 768 bytes are read
+  for (int c = 1; c <= 47; ++c) pal[c * 3] = pal[c * 3 + 1] = pal[c * 3 + 2] = 32;
+  for (size_t k = 0; k + 1 < std::size(keys); ++k) {
+    const Key &a = keys[k], &b = keys[k + 1];
+    for (int c = a.index; c <= b.index; ++c) {
+      double t = static_cast<double>(c - a.index) / (b.index - a.index);
+      pal[c * 3] = static_cast<uint8_t>(std::lround(a.r + (b.r - a.r) * t));
+      pal[c * 3 + 1] = static_cast<uint8_t>(std::lround(a.g + (b.g - a.g) * t));
+      pal[c * 3 + 2] = static_cast<uint8_t>(std::lround(a.b + (b.b - a.b) * t));
+    }
+  }
+  return pal;
+}
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "farhaven-object: cannot write %s\n", path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool report = argc == 3 && std::strcmp(argv[2], "--report") == 0;
+  if (argc != 2 && !report) {
+    std::fprintf(stderr, "usage: farhaven-object OUTDIR [--report]\n");
+    return 2;
+  }
+  std::string dir = argv[1];
+  Mesh mesh = BuildMesh();
+  if (!CheckPoses(mesh, report)) return 1;
+
+  std::vector<uint8_t> pts, fac, nor;
+  PutLe(pts, static_cast<uint32_t>(mesh.points.size()), 2);
+  for (const Vec& p : mesh.points) {
+    PutLe(pts, static_cast<uint32_t>(p.x), 4);
+    PutLe(pts, static_cast<uint32_t>(p.y), 4);
+    PutLe(pts, static_cast<uint32_t>(p.z), 4);
+    PutLe(pts, 0, 4);
+  }
+  for (const Vec& n : mesh.normals) {
+    PutLe(nor, static_cast<uint32_t>(n.x), 4);
+    PutLe(nor, static_cast<uint32_t>(n.y), 4);
+    PutLe(nor, static_cast<uint32_t>(n.z), 4);
+    PutLe(nor, 0, 4);
+  }
+  std::vector<Face> faces = mesh.faces;
+  for (int k = 0; k < kSpareFaces; ++k) faces.push_back(mesh.faces[k]);
+  PutLe(fac, static_cast<uint32_t>(faces.size()), 2);
+  for (const Face& f : faces) {
+    PutLe(fac, f.a, 2);
+    PutLe(fac, f.b, 2);
+    PutLe(fac, f.c, 2);
+  }
+  if (!WriteFile(dir + "/HRMOBI03.PTS", pts) || !WriteFile(dir + "/HRMOBI03.FAC", fac) ||
+      !WriteFile(dir + "/HRMOBI03.NOR", nor) || !WriteFile(dir + "/3DFHV.PAL", BuildPalette()))
+    return 1;
+  return 0;
+}

@@ -1,0 +1,34 @@
+// The headless backend's settings: what a run writes and how its keys come.
+// Without a call to ConfigureHeadless a run writes nothing, lets 140 frames
+// pass at WaitKey and has a sound card.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace headless {
+
+struct Options {
+  std::string framesDir;    // DIR/NNNNNN.png per frame, when not empty
+  uint64_t firstFrame = 0;  // the range that framesDir receives
+  uint64_t lastFrame = UINT64_MAX;
+  std::string timelinePath;         // JSON lines of the chapter marks
+  std::string wavPath;              // the run's sound
+  std::string videoPath;            // MP4 through ffmpeg
+  std::vector<uint64_t> keyFrames;  // a key (scan code 39h) at each of these boundaries
+  uint32_t menuFrames = 140;        // frames that pass at WaitKey before its key
+  uint32_t holdFrames = 210;        // frames of the final screen after the exit
+  bool sound = true;                // false: no sound card
+  uint64_t expectedFrames = 0;      // the run's length for the progress bar, if known
+  int frameCountFd = -1;            // at exit, the number of frames is written here
+};
+
+// Takes the settings and opens the outputs; on failure returns false with a
+// one-line reason.
+bool ConfigureHeadless(const Options& options, std::string* error);
+
+// Frames closed so far (the number of the frame in progress).
+uint64_t FramesClosed();
+
+}  // namespace headless

@@ -1,0 +1,207 @@
+#include "platform/headless/video_file.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+extern char** environ;
+
+namespace headless {
+
+namespace {
+
+// 70.086 frames a second, exactly as the display runs.
+constexpr const char* kFrameRate = "70086/1000";
+
+// Starts `args` (args[0] looked up on PATH) with its stdout on /dev/null and,
+// when `stdinPipe` is given, its stdin on the read end of a new pipe whose
+// write end is returned there.
+pid_t Spawn(const std::vector<std::string>& args, int* stdinPipe, std::string* error) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  int fds[2] = {-1, -1};
+  if (stdinPipe && pipe2(fds, O_CLOEXEC) != 0) {
+    *error = std::string("cannot make a pipe: ") + std::strerror(errno);
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stdinPipe) posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (stdinPipe) close(fds[0]);
+  if (rc != 0) {
+    if (stdinPipe) close(fds[1]);
+    *error = "cannot run " + args[0] + ": " + std::strerror(rc);
+    return -1;
+  }
+  if (stdinPipe) *stdinPipe = fds[1];
+  return pid;
+}
+
+bool Finished(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// The chapters as an ffmetadata file, in frames (a time base of one frame).
+bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters, uint64_t frames) {
+  std::FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) return false;
+  std::fprintf(f, ";FFMETADATA1\n");
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    uint64_t end = i + 1 < chapters.size() ? chapters[i + 1].frame : frames;
+    std::fprintf(f, "\n[CHAPTER]\nTIMEBASE=1000/70086\nSTART=%llu\nEND=%llu\ntitle=%s\n",
+                 (unsigned long long)chapters[i].frame, (unsigned long long)end,
+                 chapters[i].name.c_str());
+  }
+  return std::fclose(f) == 0;
+}
+
+}  // namespace
+
+bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::string* error) {
+  path_ = path;
+  expected_ = expectedFrames;
+  std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
+  std::string pattern = (dir / ".farhaven-video-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) {
+    *error = dir.string() + ": cannot make a working directory: " + std::strerror(errno);
+    return false;
+  }
+  workDir_ = pattern;
+  std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a failed write
+  char size[32];
+  std::snprintf(size, sizeof size, "%dx%d", kVideoWidth, kVideoHeight);
+  pid_ = Spawn({"ffmpeg",    "-hide_banner",
+                "-loglevel", "error",
+                "-y",        "-f",
+                "rawvideo",  "-pix_fmt",
+                "rgb24",     "-video_size",
+                size,        "-framerate",
+                kFrameRate,  "-i",
+                "pipe:0",    "-c:v",
+                "libx264",   "-preset",
+                "veryfast",  "-crf",
+                "16",        "-pix_fmt",
+                "yuv420p",   "-video_track_timescale",
+                "70086",     workDir_ + "/pictures.mp4"},
+               &pipe_, error);
+  if (pid_ < 0) {
+    std::filesystem::remove_all(workDir_);
+    return false;
+  }
+  return true;
+}
+
+void VideoFile::ShowProgress(bool last) {
+  int percent = expected_ ? int(frames_ * 100 / expected_) : -1;
+  if (percent > 100) percent = 100;
+  if (!last && expected_ && percent == shownPercent_) return;
+  if (!last && !expected_ && frames_ % 700 != 0) return;
+  shownPercent_ = percent;
+  constexpr int kBarWidth = 40;
+  char bar[kBarWidth + 1];
+  int filled = percent < 0 ? 0 : percent * kBarWidth / 100;
+  for (int i = 0; i < kBarWidth; ++i) bar[i] = i < filled ? '#' : '.';
+  bar[kBarWidth] = 0;
+  if (expected_) {
+    std::fprintf(stderr, "\rvideo [%s] %3d%% frame %llu of %llu", bar, percent,
+                 (unsigned long long)frames_, (unsigned long long)expected_);
+  } else {
+    std::fprintf(stderr, "\rvideo frame %llu", (unsigned long long)frames_);
+  }
+  if (last) std::fprintf(stderr, "\n");
+  std::fflush(stderr);
+}
+
+bool VideoFile::AddFrame(const vga::Picture& picture) {
+  static std::vector<uint8_t> scaled(size_t(kVideoWidth) * kVideoHeight * 3);
+  scaler_.Scale(picture, scaled.data());
+  if (!WriteAll(pipe_, scaled.data(), scaled.size())) return false;
+  ++frames_;
+  ShowProgress(false);
+  return true;
+}
+
+bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& chapters,
+                      uint64_t frames, std::string* error) {
+  ShowProgress(true);
+  close(pipe_);
+  pipe_ = -1;
+  bool ok = Finished(pid_);
+  pid_ = -1;
+  if (!ok) *error = "ffmpeg could not encode the pictures";
+  std::string chaptersPath = workDir_ + "/chapters.txt";
+  if (ok && !WriteChapters(chaptersPath, chapters, frames)) {
+    *error = "cannot write " + chaptersPath;
+    ok = false;
+  }
+  if (ok) {
+    pid_t mux = Spawn({"ffmpeg",
+                       "-hide_banner",
+                       "-nostdin",
+                       "-loglevel",
+                       "error",
+                       "-y",
+                       "-i",
+                       workDir_ + "/pictures.mp4",
+                       "-i",
+                       wavPath,
+                       "-f",
+                       "ffmetadata",
+                       "-i",
+                       chaptersPath,
+                       "-map",
+                       "0:v",
+                       "-map",
+                       "1:a",
+                       "-map_metadata",
+                       "2",
+                       "-map_chapters",
+                       "2",
+                       "-c:v",
+                       "copy",
+                       "-c:a",
+                       "aac",
+                       "-b:a",
+                       "192k",
+                       "-ar",
+                       "48000",
+                       "-movflags",
+                       "+faststart",
+                       path_},
+                      nullptr, error);
+    ok = mux > 0 && Finished(mux);
+    if (mux > 0 && !ok) *error = "ffmpeg could not write " + path_;
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(workDir_, ignored);
+  return ok;
+}
+
+}  // namespace headless

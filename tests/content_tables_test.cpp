@@ -1,0 +1,341 @@
+// The generated fonts, tables and object: sizes, layouts, value ranges and
+// reproducible builds.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "present/glyph_text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> ReadAsset(const fs::path& dir, const std::string& name) {
+  std::ifstream in(dir / name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<uint8_t> Asset(const std::string& name) {
+  return ReadAsset(FARHAVEN_ASSET_DIR, name);
+}
+
+int16_t Le16s(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int16_t>(b[at] | b[at + 1] << 8);
+}
+uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<uint16_t>(b[at] | b[at + 1] << 8);
+}
+int32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16 |
+                              static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// ---- Fonts -------------------------------------------------------------------------
+
+constexpr int kLargeGlyphBytes = 272;
+
+uint8_t LargePixel(const std::vector<uint8_t>& font, char c, int row, int col) {
+  return font[kLargeFontMap.find(c) * kLargeGlyphBytes + row * 16 + col];
+}
+uint8_t SmallPixel(const std::vector<uint8_t>& font, char c, int row, int col) {
+  return font[kSmallFontMap.find(c) * 64 + row * 8 + col];
+}
+
+template <typename Pixel>
+bool RowHasInk(Pixel pixel, char c, int row, int width) {
+  for (int col = 0; col < width; ++col)
+    if (pixel(c, row, col)) return true;
+  return false;
+}
+
+TEST(ContentFonts, LargeFontLayoutAndInk) {
+  std::vector<uint8_t> font = Asset("FONT.DAT");
+  ASSERT_EQ(font.size(), 13874u);
+  std::set<std::vector<uint8_t>> shapes;
+  for (size_t g = 0; g < kLargeFontMap.size(); ++g) {
+    const uint8_t* glyph = &font[g * kLargeGlyphBytes];
+    int ink = 0;
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_TRUE(glyph[i] == 0 || glyph[i] == 64) << "glyph " << g << " byte " << i;
+      ink += glyph[i] != 0;
+    }
+    for (int i = 256; i < kLargeGlyphBytes; ++i) EXPECT_EQ(glyph[i], 0) << "glyph " << g;
+    if (kLargeFontMap[g] == ' ') {
+      EXPECT_EQ(ink, 0);
+    } else {
+      EXPECT_GT(ink, 0) << "glyph '" << kLargeFontMap[g] << "' is empty";
+    }
+    shapes.insert(std::vector<uint8_t>(glyph, glyph + 256));
+  }
+  EXPECT_EQ(shapes.size(), kLargeFontMap.size()) << "two glyphs look the same";
+  EXPECT_EQ(font[13872], 0);
+  EXPECT_EQ(font[13873], 0);
+}
+
+TEST(ContentFonts, LargeGlyphsStandWhereTheirCharactersDo) {
+  std::vector<uint8_t> font = Asset("FONT.DAT");
+  ASSERT_EQ(font.size(), 13874u);
+  auto pixel = [&](char c, int row, int col) { return LargePixel(font, c, row, col); };
+  // Capitals fill the box from the top row to the bottom row.
+  for (char c : std::string_view("EHIT0")) {
+    EXPECT_TRUE(RowHasInk(pixel, c, 0, 16)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 15, 16)) << c;
+  }
+  // A full stop sits at the bottom, a hyphen in the middle, an apostrophe on top.
+  for (int row = 0; row < 8; ++row) EXPECT_FALSE(RowHasInk(pixel, '.', row, 16)) << row;
+  EXPECT_TRUE(RowHasInk(pixel, '.', 15, 16));
+  EXPECT_FALSE(RowHasInk(pixel, '-', 0, 16));
+  EXPECT_FALSE(RowHasInk(pixel, '-', 15, 16));
+  EXPECT_TRUE(RowHasInk(pixel, '-', 8, 16));
+  EXPECT_TRUE(RowHasInk(pixel, '\'', 0, 16));
+  EXPECT_FALSE(RowHasInk(pixel, '\'', 15, 16));
+  // 'L': the stem on the left, the foot along the bottom.
+  EXPECT_TRUE(LargePixel(font, 'L', 2, 3));
+  EXPECT_FALSE(LargePixel(font, 'L', 2, 12));
+  EXPECT_TRUE(LargePixel(font, 'L', 14, 12));
+}
+
+TEST(ContentFonts, SmallFontLayoutAndShades) {
+  std::vector<uint8_t> font = Asset("FONT2.DAT");
+  ASSERT_EQ(font.size(), 4224u);
+  std::set<std::vector<uint8_t>> shapes;
+  std::set<int> shades;
+  for (size_t g = 0; g < kSmallFontMap.size(); ++g) {
+    const uint8_t* glyph = &font[g * 64];
+    int ink = 0;
+    for (int i = 0; i < 64; ++i) {
+      ASSERT_LE(glyph[i], 12) << "glyph " << g << " byte " << i;
+      if (glyph[i]) shades.insert(glyph[i]), ++ink;
+    }
+    if (kSmallFontMap[g] == ' ') {
+      EXPECT_EQ(ink, 0);
+    } else {
+      EXPECT_GT(ink, 0) << "glyph '" << kSmallFontMap[g] << "' is empty";
+    }
+    shapes.insert(std::vector<uint8_t>(glyph, glyph + 64));
+  }
+  EXPECT_EQ(shapes.size(), kSmallFontMap.size()) << "two glyphs look the same";
+  // Shaded, not flat; and never shade 12, which the object scene draws black.
+  EXPECT_GE(shades.size(), 3u);
+  EXPECT_EQ(shades.count(12), 0u);
+}
+
+TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
+  std::vector<uint8_t> font = Asset("FONT2.DAT");
+  ASSERT_EQ(font.size(), 4224u);
+  auto pixel = [&](char c, int row, int col) { return SmallPixel(font, c, row, col); };
+  // Capitals and digits stand on row 6 and leave the descender row free.
+  for (char c : std::string_view("AHTZ08")) {
+    EXPECT_TRUE(RowHasInk(pixel, c, 0, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 6, 8)) << c;
+    EXPECT_FALSE(RowHasInk(pixel, c, 7, 8)) << c;
+  }
+  // Lower case: x-height letters start at row 2, descenders reach row 7.
+  for (char c : std::string_view("aceo")) EXPECT_FALSE(RowHasInk(pixel, c, 0, 8)) << c;
+  for (char c : std::string_view("gjpqy")) EXPECT_TRUE(RowHasInk(pixel, c, 7, 8)) << c;
+  for (char c : std::string_view("bdhkl")) EXPECT_TRUE(RowHasInk(pixel, c, 0, 8)) << c;
+  EXPECT_FALSE(RowHasInk(pixel, '.', 0, 8));
+  EXPECT_TRUE(RowHasInk(pixel, '!', 0, 8));
+  EXPECT_TRUE(RowHasInk(pixel, ',', 7, 8));
+  EXPECT_FALSE(RowHasInk(pixel, '.', 7, 8));
+}
+
+// ---- Ripple and rotozoom tables -------------------------------------------------
+
+TEST(ContentTables, LandMapRangeAndShape) {
+  std::vector<uint8_t> land = Asset("Land.dat");
+  ASSERT_EQ(land.size(), 5120u);
+  auto at = [&](int j, int c) { return land[j * 160 + c]; };
+  EXPECT_EQ(at(0, 0), 0);
+  for (int c = 0; c < 160; ++c) EXPECT_EQ(at(31, c), 127) << c;  // the far edge
+  EXPECT_EQ(at(0, 159), 127);
+  // A radial distance: never above 127, growing outwards in both directions.
+  for (int j = 0; j < 32; ++j)
+    for (int c = 0; c < 160; ++c) {
+      ASSERT_LE(at(j, c), 127);
+      if (j > 0) {
+        ASSERT_GE(at(j, c), at(j - 1, c)) << j << " " << c;
+      }
+      if (c > 0) {
+        ASSERT_GE(at(j, c), at(j, c - 1)) << j << " " << c;
+      }
+    }
+  EXPECT_EQ(at(10, 0), 41);   // 4.1 per row
+  EXPECT_EQ(at(0, 100), 80);  // 0.8 per column
+}
+
+TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
+  std::vector<uint8_t> waves = Asset("Waves.dat");
+  std::vector<uint8_t> land = Asset("Land.dat");
+  ASSERT_EQ(waves.size(), 8192u);
+  ASSERT_EQ(land.size(), 5120u);
+  auto wave = [&](int p, int r) { return waves[p * 128 + r]; };
+  EXPECT_EQ(wave(0, 0), 118);
+  EXPECT_EQ(wave(16, 0), 100);
+  EXPECT_EQ(wave(32, 0), 82);
+  EXPECT_EQ(wave(48, 0), 100);
+  for (uint8_t w : waves) {
+    ASSERT_GE(w, 80);
+    ASSERT_LE(w, 120);
+  }
+  for (int p = 0; p < 64; ++p) EXPECT_EQ(wave(p, 127), 100) << "the pool's rim stays still";
+  // The crests run outwards: the lag grows with r, so the first crest is reached
+  // at a later phase further out.
+  auto crestPhase = [&](int r) {
+    int best = 0;
+    for (int p = 0; p < 64; ++p)
+      if (wave(p, r) > wave(best, r)) best = p;
+    return best;
+  };
+  EXPECT_LT(crestPhase(0), crestPhase(40));
+  EXPECT_LT(crestPhase(40), crestPhase(90));
+  // Every target row of the ripple scene (front W + j + level, back
+  // W - j + level, level 60 to 80) lies within rows 129 to 211.
+  for (int p = 0; p < 64; ++p)
+    for (int j = 0; j < 32; ++j)
+      for (int c = 0; c < 160; ++c) {
+        int w = wave(p, land[j * 160 + c]);
+        ASSERT_LE(w + j + 80, 211) << p << " " << j << " " << c;
+        ASSERT_GE(w - j + 60, 129) << p << " " << j << " " << c;
+      }
+}
+
+TEST(ContentTables, SinCosTablesRoundTheirFormulas) {
+  std::vector<uint8_t> t = Asset("sincos.rot");
+  ASSERT_EQ(t.size(), 2048u);
+  auto S = [&](int a) { return Le16s(t, 2 * a); };
+  auto C = [&](int a) { return Le16s(t, 512 + 2 * a); };
+  auto CY = [&](int a) { return Le16s(t, 1024 + 2 * a); };
+  auto SY = [&](int a) { return Le16s(t, 1536 + 2 * a); };
+  EXPECT_EQ(C(255), 256);
+  EXPECT_EQ(S(255), -6);
+  EXPECT_EQ(SY(255), 8);
+  EXPECT_EQ(CY(255), 307);
+  EXPECT_EQ(S(0), 0);
+  EXPECT_EQ(C(0), 256);
+  EXPECT_EQ(CY(0), 307);
+  EXPECT_EQ(SY(0), 0);
+  EXPECT_EQ(S(64), 256);
+  EXPECT_EQ(SY(64), -307);
+  EXPECT_EQ(C(128), -256);
+  EXPECT_EQ(S(192), -256);
+  EXPECT_EQ(S(32), 181);   // 256 / sqrt 2 = 181.02
+  EXPECT_EQ(CY(32), 217);  // 307.2 / sqrt 2 = 217.22
+  for (int a = 0; a < 256; ++a) {
+    EXPECT_EQ(C(a), S((a + 64) % 256)) << a;
+    EXPECT_EQ(SY(a), -CY((a + 192) % 256)) << a;
+    EXPECT_LE(std::abs(CY(a) - 1.2 * C(a)), 1.0) << a;
+  }
+}
+
+// ---- Object -------------------------------------------------------------------------
+
+TEST(ContentObject, CountsLayoutAndFaceIndices) {
+  std::vector<uint8_t> pts = Asset("HRMOBI03.PTS");
+  std::vector<uint8_t> fac = Asset("HRMOBI03.FAC");
+  std::vector<uint8_t> nor = Asset("HRMOBI03.NOR");
+  ASSERT_GE(pts.size(), 2u);
+  ASSERT_GE(fac.size(), 2u);
+  size_t n = Le16(pts, 0), f = Le16(fac, 0);
+  EXPECT_GE(n, 200u);
+  EXPECT_LE(n, 400u);
+  EXPECT_GE(f, 440u);
+  EXPECT_LE(f, 640u);
+  ASSERT_EQ(pts.size(), 2 + 16 * n);
+  ASSERT_GE(fac.size(), 2 + 6 * f);
+  for (size_t i = 2 + 6 * f; i < fac.size(); ++i) EXPECT_EQ(fac[i], 0) << "tail byte " << i;
+  ASSERT_EQ(nor.size(), 16 * n) << "one normal per point";
+
+  std::vector<bool> used(n, false);
+  for (size_t j = 0; j < f; ++j)
+    for (int k = 0; k < 3; ++k) {
+      uint16_t index = Le16(fac, 2 + 6 * j + 2 * k);
+      ASSERT_LT(index, n) << "face " << j;
+      if (j + 40 < f) used[index] = true;
+    }
+  for (size_t k = 0; k < n; ++k) {
+    EXPECT_EQ(Le32(pts, 14 + 16 * k), 0) << "reserved word of point " << k;
+    EXPECT_EQ(Le32(nor, 12 + 16 * k), 0) << "reserved word of normal " << k;
+    EXPECT_TRUE(used[k]) << "point " << k << " is in no drawn face";
+  }
+}
+
+TEST(ContentObject, NormalsKeepTheShadesOnTheRamps) {
+  std::vector<uint8_t> nor = Asset("HRMOBI03.NOR");
+  ASSERT_FALSE(nor.empty());
+  // In the scene's pose the shade is about 129 - r / 4 for a normal's depth r:
+  // lengths up to 256 keep it within 65 to 193, the palette's ramps.
+  for (size_t k = 0; k < nor.size() / 16; ++k) {
+    double x = Le32(nor, 16 * k), y = Le32(nor, 16 * k + 4), z = Le32(nor, 16 * k + 8);
+    double length = std::sqrt(x * x + y * y + z * z);
+    EXPECT_GT(length, 200.0) << "normal " << k;
+    EXPECT_LE(length, 256.0) << "normal " << k;
+  }
+}
+
+TEST(ContentObject, PaletteLayout) {
+  std::vector<uint8_t> pal = Asset("3DFHV.PAL");
+  ASSERT_EQ(pal.size(), 2058u);
+  auto entry = [&](int c) { return std::vector<int>{pal[3 * c], pal[3 * c + 1], pal[3 * c + 2]}; };
+  EXPECT_EQ(entry(0), (std::vector<int>{0, 0, 0}));
+  for (int c = 1; c <= 47; ++c) EXPECT_EQ(entry(c), (std::vector<int>{32, 32, 32})) << c;
+  EXPECT_EQ(entry(48), (std::vector<int>{0, 0, 0}));
+  for (int i = 0; i < 768; ++i) ASSERT_LE(pal[i], 63) << i;
+  for (size_t i = 768; i < pal.size(); ++i) ASSERT_EQ(pal[i], 0) << i;
+  // From 64 on, ramps of many hues: many different colours, and entries whose
+  // strongest component is red, green (with red) and blue.
+  std::set<std::vector<int>> colours;
+  bool reddish = false, bluish = false, yellowish = false;
+  for (int c = 64; c < 256; ++c) {
+    std::vector<int> e = entry(c);
+    colours.insert(e);
+    reddish |= e[0] > 2 * e[1] && e[0] > 2 * e[2];
+    bluish |= e[2] > e[0] && e[2] > e[1];
+    yellowish |= e[0] > 40 && e[1] > 40 && e[2] < 40;
+  }
+  EXPECT_GT(colours.size(), 150u);
+  EXPECT_TRUE(reddish && bluish && yellowish);
+}
+
+// ---- Reproducible builds ----------------------------------------------------------
+
+TEST(ContentGenerators, RebuildIdenticalFiles) {
+  struct Generator {
+    const char* tool;
+    std::vector<std::string> files;
+  };
+  const Generator generators[] = {
+      {"farhaven-tables", {"Land.dat", "Waves.dat", "sincos.rot"}},
+      {"farhaven-fonts", {"FONT.DAT", "FONT2.DAT"}},
+      {"farhaven-object", {"HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL"}},
+  };
+  fs::path root = fs::temp_directory_path() / ("farhaven-content-" + std::to_string(getpid()));
+  for (const Generator& g : generators) {
+    std::vector<fs::path> dirs = {root / (std::string(g.tool) + "-1"),
+                                  root / (std::string(g.tool) + "-2")};
+    for (const fs::path& dir : dirs) {
+      fs::create_directories(dir);
+      std::string command = std::string("\"") + FARHAVEN_BUILD_DIR + "/content_tools/" + g.tool +
+                            "\" \"" + dir.string() + "\"";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    }
+    for (const std::string& file : g.files) {
+      std::vector<uint8_t> first = ReadAsset(dirs[0], file);
+      EXPECT_FALSE(first.empty()) << file;
+      EXPECT_EQ(first, ReadAsset(dirs[1], file)) << file << " differs between two runs";
+      EXPECT_EQ(first, Asset(file)) << file << " differs from the build's";
+    }
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The generated pictures and palettes: sizes, the colours each scene relies
+// on, the proportions of their grounds, the fixed places (label bar, typed
+// line) and that the generator repeats itself byte for byte.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+// The final scene's palette, included exactly as the program's data does.
+const uint8_t kFinalPalette[768] = {
+#include "final_palette.inc"
+};
+
+Bytes ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+Bytes Asset(const std::string& name) {
+  return ReadBytes(fs::path(FARHAVEN_ASSET_DIR) / name);
+}
+
+double Fraction(const Bytes& b, uint8_t colour) {
+  return static_cast<double>(std::count(b.begin(), b.end(), colour)) / b.size();
+}
+
+bool InPortraitColours(uint8_t c) {
+  return c == 0 || (c >= 7 && c <= 31) || c == 223 || c == 255;
+}
+
+struct PictureCase {
+  const char* name;
+  size_t size;
+  std::function<bool(uint8_t)> allowed;
+  uint8_t ground;
+  double groundLow, groundHigh;
+};
+
+const std::vector<PictureCase> kPictures = {
+    {"TABLEAU.DAT", 64000, [](uint8_t c) { return c <= 13; }, 0, 0.70, 0.80},
+    {"image.dat", 16000, [](uint8_t c) { return c >= 161; }, 161, 0.62, 0.72},
+    {"HRVNEW2.DAT", 16000, [](uint8_t c) { return c >= 64; }, 156, 0.64, 0.76},
+    {"farhaven.dat", 16000, [](uint8_t) { return true; }, 0, 0.40, 0.75},
+    {"ZEP.DAT", 76 * 93, InPortraitColours, 0, 0.35, 0.70},
+    {"TUVA.DAT", 82 * 97, InPortraitColours, 0, 0.35, 0.70},
+};
+
+TEST(Pictures, HaveTheirSizesColoursAndGrounds) {
+  for (const PictureCase& p : kPictures) {
+    SCOPED_TRACE(p.name);
+    const Bytes b = Asset(p.name);
+    ASSERT_EQ(b.size(), p.size);
+    for (size_t i = 0; i < b.size(); ++i)
+      ASSERT_TRUE(p.allowed(b[i])) << "colour " << int(b[i]) << " at byte " << i;
+    const double ground = Fraction(b, p.ground);
+    EXPECT_GE(ground, p.groundLow);
+    EXPECT_LE(ground, p.groundHigh);
+    // The ground is the picture's most common colour.
+    for (int c = 0; c < 256; ++c)
+      if (c != p.ground) {
+        EXPECT_LT(Fraction(b, static_cast<uint8_t>(c)), ground) << "colour " << c;
+      }
+  }
+}
+
+TEST(Pictures, TableauFramesABlackMiddleWithTheLabelBar) {
+  const Bytes b = Asset("TABLEAU.DAT");
+  ASSERT_EQ(b.size(), 64000u);
+  auto at = [&](int x, int y) { return b[y * 320 + x]; };
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const bool label = x >= 165 && x <= 313 && y >= 185 && y <= 194;
+      ASSERT_EQ(at(x, y) == 2, label) << "x " << x << " y " << y;
+    }
+  // The frame runs across the top and bottom rows: blue, never black.
+  for (int x = 0; x < 320; ++x)
+    for (int y : {0, 1, 198, 199}) {
+      const uint8_t c = at(x, y);
+      EXPECT_TRUE(c == 1 || (c >= 3 && c <= 13)) << "x " << x << " y " << y;
+    }
+  // Where the tunnel's text lines are drawn (rows 30 to 68) it is black.
+  for (int y = 30; y <= 68; ++y)
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(at(x, y), 0) << "x " << x << " y " << y;
+  // The frame uses the blue ramp, not one flat colour.
+  int blues = 0;
+  for (int c = 3; c <= 13; ++c) blues += std::count(b.begin(), b.end(), c) > 0;
+  EXPECT_GE(blues, 8);
+}
+
+TEST(Pictures, PlanetSitsInTheMiddleOfItsSeeThroughGround) {
+  const Bytes b = Asset("image.dat");
+  ASSERT_EQ(b.size(), 16000u);
+  EXPECT_NE(b[50 * 160 + 80], 161);  // the planet covers the centre
+  // The edges are mostly ground (the scene zooms the picture from its centre).
+  int edge = 0, ground = 0;
+  for (int x = 0; x < 160; ++x)
+    for (int y : {0, 99}) ++edge, ground += b[y * 160 + x] == 161;
+  for (int y = 0; y < 100; ++y)
+    for (int x : {0, 159}) ++edge, ground += b[y * 160 + x] == 161;
+  EXPECT_GT(ground, edge * 9 / 10);
+  // A picture in many shades, not a flat cut-out.
+  int used = 0;
+  for (int c = 162; c < 256; ++c) used += std::count(b.begin(), b.end(), c) > 0;
+  EXPECT_GE(used, 20);
+}
+
+TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
+  const Bytes pal = Asset("HRVNEW2.PAL");
+  ASSERT_EQ(pal.size(), 768u);
+  for (int e = 0; e < 256; ++e) {
+    EXPECT_EQ(pal[3 * e], pal[3 * e + 1]) << "entry " << e;
+    EXPECT_EQ(pal[3 * e], pal[3 * e + 2]) << "entry " << e;
+    EXPECT_LE(pal[3 * e], 63) << "entry " << e;
+  }
+  EXPECT_EQ(pal[0], 43);
+  EXPECT_EQ(pal[3 * 156], 8);
+  EXPECT_EQ(pal[3 * 255], 2);
+  // Dark grey lettering on the darker ground: the lettering's pixels are
+  // lighter than the ground and outnumber the shadows.
+  const Bytes logo = Asset("HRVNEW2.DAT");
+  ASSERT_EQ(logo.size(), 16000u);
+  int lighter = 0, darker = 0;
+  for (uint8_t c : logo) {
+    lighter += pal[3 * c] > 8;
+    darker += pal[3 * c] < 8;
+  }
+  EXPECT_GT(lighter, 2 * darker);
+  EXPECT_GT(lighter, 16000 / 6);
+}
+
+TEST(Pictures, FinalPaletteRunsFromBlackThroughRedsToYellows) {
+  auto entry = [](int e) {
+    return std::vector<int>{kFinalPalette[3 * e], kFinalPalette[3 * e + 1],
+                            kFinalPalette[3 * e + 2]};
+  };
+  const std::vector<std::pair<int, std::vector<int>>> fixed = {
+      {0, {0, 0, 0}},     {1, {2, 0, 0}},      {4, {6, 3, 0}},     {48, {31, 1, 0}},
+      {160, {58, 20, 3}}, {252, {63, 59, 22}}, {255, {62, 57, 44}}};
+  for (const auto& [e, rgb] : fixed) EXPECT_EQ(entry(e), rgb) << "entry " << e;
+  for (int e = 0; e < 256; ++e) {
+    const auto c = entry(e);
+    EXPECT_LE(c[0], 63) << "entry " << e;
+    EXPECT_GE(c[0], c[1]) << "entry " << e;
+    EXPECT_GE(c[1], c[2]) << "entry " << e;
+  }
+  // The final scene's text colours 4v are dark reds.
+  for (int v = 1; v <= 12; ++v) {
+    const auto c = entry(4 * v);
+    EXPECT_LE(c[0], 31) << "v " << v;
+    EXPECT_GE(c[0], 2 * c[1]) << "v " << v;
+    EXPECT_EQ(c[2], 0) << "v " << v;
+  }
+  // Smooth and roughly in order of brightness.
+  for (int e = 0; e < 255; ++e) {
+    const auto a = entry(e), b = entry(e + 1);
+    for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(a[k] - b[k]), 10) << "entry " << e;
+    if (e < 252) {
+      EXPECT_GE(b[0] + b[1] + b[2], a[0] + a[1] + a[2] - 1) << "entry " << e;
+    }
+  }
+}
+
+TEST(Pictures, FinalPaletteSourceIsExactlyItsNumbers) {
+  const Bytes text = ReadBytes(fs::path(FARHAVEN_BUILD_DIR) / "generated" / "final_palette.inc");
+  std::string s(text.begin(), text.end());
+  for (char ch : s) ASSERT_TRUE(std::isdigit(ch) || ch == ',' || std::isspace(ch)) << ch;
+  std::replace(s.begin(), s.end(), ',', ' ');
+  std::istringstream in(s);
+  std::vector<int> numbers;
+  for (int v; in >> v;) numbers.push_back(v);
+  ASSERT_EQ(numbers.size(), 768u);
+  EXPECT_EQ(std::count(text.begin(), text.end(), ','), 767);
+  for (int i = 0; i < 768; ++i) EXPECT_EQ(numbers[i], kFinalPalette[i]);
+}
+
+TEST(Pictures, TitleIsLitLetteringOnBlackWithRoomForTheTypedLine) {
+  const Bytes b = Asset("farhaven.dat");
+  ASSERT_EQ(b.size(), 16000u);
+  auto at = [&](int x, int y) { return b[y * 160 + x]; };
+  // The typed line covers screen columns 79 to 239, rows 180 to 187: half
+  // columns 39 to 119, rows 90 to 93.
+  for (int y = 88; y <= 95; ++y)
+    for (int x = 36; x <= 122; ++x) ASSERT_EQ(at(x, y), 0) << "x " << x << " y " << y;
+  for (int x = 0; x < 160; ++x) EXPECT_EQ(at(x, 0), 0);
+  // Lit along the whole run: dark red glow, orange, light yellow highlights.
+  auto count = [&](int lo, int hi) {
+    return std::count_if(b.begin(), b.end(), [=](uint8_t c) { return c >= lo && c <= hi; });
+  };
+  EXPECT_GT(count(1, 48), 500);
+  EXPECT_GT(count(100, 200), 500);
+  EXPECT_GT(count(230, 255), 50);
+}
+
+TEST(Pictures, PortraitsAreHeadAndShouldersOnTheirGround) {
+  struct Portrait {
+    const char* name;
+    int width, height;
+  };
+  for (const Portrait& p : {Portrait{"ZEP.DAT", 76, 93}, Portrait{"TUVA.DAT", 82, 97}}) {
+    SCOPED_TRACE(p.name);
+    const Bytes b = Asset(p.name);
+    ASSERT_EQ(b.size(), static_cast<size_t>(p.width * p.height));
+    auto row = [&](int y) {
+      int figure = 0;
+      for (int x = 0; x < p.width; ++x) figure += b[y * p.width + x] != 0;
+      return figure;
+    };
+    EXPECT_EQ(row(0), 0);                                     // clear above the head
+    EXPECT_GT(row(p.height - 1), p.width / 2);                // the shoulders reach the bottom
+    EXPECT_LT(row(p.height / 3), row(p.height - 1) * 3 / 4);  // head narrower than shoulders
+    EXPECT_EQ(b[0], 0);
+    EXPECT_EQ(b[p.width - 1], 0);
+    // Both dark inks and a spread of greys.
+    EXPECT_GT(std::count(b.begin(), b.end(), 223), 100);
+    EXPECT_GT(std::count(b.begin(), b.end(), 255), 50);
+    int greys = 0;
+    for (int c = 7; c <= 31; ++c) greys += std::count(b.begin(), b.end(), c) > 0;
+    EXPECT_GE(greys, 12);
+  }
+}
+
+TEST(Pictures, GeneratorRepeatsItselfExactly) {
+  const fs::path base =
+      fs::temp_directory_path() / ("farhaven-pictures-" + std::to_string(getpid()));
+  std::vector<fs::path> runs = {base / "a", base / "b"};
+  for (const fs::path& dir : runs) {
+    fs::create_directories(dir);
+    const std::string command = std::string("\"") + FARHAVEN_MAKE_PICTURES + "\" \"" +
+                                dir.string() + "\" \"" + dir.string() + "\" \"" +
+                                FARHAVEN_BOLD_FONT + "\" \"" + FARHAVEN_CONDENSED_BOLD_FONT + "\"";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  const std::vector<std::string> files = {"TABLEAU.DAT", "image.dat",        "HRVNEW2.DAT",
+                                          "HRVNEW2.PAL", "farhaven.dat",     "ZEP.DAT",
+                                          "TUVA.DAT",    "final_palette.inc"};
+  for (const std::string& f : files) {
+    SCOPED_TRACE(f);
+    const Bytes a = ReadBytes(runs[0] / f), b = ReadBytes(runs[1] / f);
+    ASSERT_FALSE(a.empty());
+    EXPECT_EQ(a, b);
+    const fs::path built = f == "final_palette.inc" ? fs::path(FARHAVEN_BUILD_DIR) / "generated" / f
+                                                    : fs::path(FARHAVEN_ASSET_DIR) / f;
+    EXPECT_EQ(a, ReadBytes(built));
+  }
+  fs::remove_all(base);
+}
+
+}  // namespace

@@ -1,0 +1,438 @@
+// Whole runs of farhaven-render: the frames, timeline, sound and video files it
+// writes, its console output and its options; and the headless keyboard.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/console_texts.h"
+#include "platform/headless/headless.h"
+#include "platform/headless/png_file.h"
+#include "platform/services.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// A fresh working directory. Until the assets are linked into the renderer, a
+// plain FONT.DAT there is what the driver's LoadFile finds.
+fs::path WorkDir() {
+  std::string pattern = (fs::path(testing::TempDir()) / "farhaven-render-XXXXXX").string();
+  EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+  std::ofstream(fs::path(pattern) / "FONT.DAT") << "font";
+  return pattern;
+}
+
+// Runs `program` with `args` in `dir`; stdout and stderr are collected.
+RunResult Spawn(const std::string& program, const std::vector<std::string>& args,
+                const fs::path& dir) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid;
+  RunResult result;
+  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  result.out = ReadWhole(out);
+  result.err = ReadWhole(err);
+  return result;
+}
+
+RunResult Render(const fs::path& dir, const std::vector<std::string>& args) {
+  return Spawn(FARHAVEN_BUILD_DIR "/farhaven-render", args, dir);
+}
+
+using Timeline = std::vector<std::pair<std::string, uint64_t>>;
+
+Timeline ReadTimeline(const fs::path& path) {
+  Timeline timeline;
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    char name[64];
+    unsigned long long frame;
+    EXPECT_EQ(
+        std::sscanf(line.c_str(), "{\"chapter\": \"%63[^\"]\", \"frame\": %llu}", name, &frame), 2)
+        << line;
+    timeline.emplace_back(name, frame);
+  }
+  return timeline;
+}
+
+uint64_t FrameOf(const Timeline& timeline, const std::string& chapter) {
+  for (const auto& [name, frame] : timeline) {
+    if (name == chapter) return frame;
+  }
+  ADD_FAILURE() << "no chapter " << chapter;
+  return 0;
+}
+
+headless::PngImage Frame(const fs::path& dir, uint64_t n) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%06llu.png", (unsigned long long)n);
+  headless::PngImage image;
+  EXPECT_TRUE(headless::ReadPng((dir / name).string(), &image)) << name;
+  return image;
+}
+
+uint8_t Expand(int v) {
+  return uint8_t((v << 2) | (v >> 4));
+}
+
+// The blue of scan line y in a sweep frame with the band at P: line 0 black,
+// blue 10 above the band, the band rising from 10 to 53 and falling back, black
+// below it.
+int SweepBlue(int p, int y) {
+  if (y == 0) return 0;
+  if (y < p) return 10;
+  int d = y - p;
+  if (d <= 87) return 10 + std::min(d, 87 - d);
+  return 0;
+}
+
+// Every pixel of a sweep frame is either black (the text) or its line's blue.
+::testing::AssertionResult ShowsSweep(const headless::PngImage& image, int p) {
+  if (image.indexed || image.width != 720 || image.height != 400) {
+    return ::testing::AssertionFailure() << "not a text-mode picture";
+  }
+  for (int y = 0; y < 400; ++y) {
+    uint8_t blue = Expand(SweepBlue(p, y));
+    // Column 719 is the ninth column of a blank cell: always background.
+    const uint8_t* bg = &image.rgb[size_t(y * 720 + 719) * 3];
+    if (bg[0] != 0 || bg[1] != 0 || bg[2] != blue) {
+      return ::testing::AssertionFailure() << "P = " << p << ", line " << y << ": blue "
+                                           << int(bg[2]) << ", expected " << int(blue);
+    }
+    for (int x = 0; x < 720; ++x) {
+      const uint8_t* c = &image.rgb[size_t(y * 720 + x) * 3];
+      if (c[0] != 0 || c[1] != 0 || (c[2] != 0 && c[2] != blue)) {
+        return ::testing::AssertionFailure()
+               << "P = " << p << ": stray colour at " << x << ", " << y;
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+size_t CountColour(const headless::PngImage& image, uint8_t r, uint8_t g, uint8_t b) {
+  size_t n = 0;
+  for (size_t i = 0; i < image.rgb.size(); i += 3) {
+    n += image.rgb[i] == r && image.rgb[i + 1] == g && image.rgb[i + 2] == b;
+  }
+  return n;
+}
+
+// The console texts in UTF-8, converting the few CP437 characters they use.
+std::string Utf8(const std::string& cp437) {
+  static const std::map<unsigned char, std::string> kNonAscii = {
+      {0x87, "\xC3\xA7"},      // ç
+      {0xDB, "\xE2\x96\x88"},  // █
+      {0xDC, "\xE2\x96\x84"},  // ▄
+      {0xDF, "\xE2\x96\x80"},  // ▀
+      {0xFE, "\xE2\x96\xA0"},  // ■
+  };
+  std::string out;
+  for (unsigned char c : cp437) {
+    if (c == '$') break;
+    if (c < 0x80) {
+      out += char(c);
+      continue;
+    }
+    auto it = kNonAscii.find(c);
+    EXPECT_NE(it, kNonAscii.end()) << "unexpected character " << int(c);
+    if (it != kNonAscii.end()) out += it->second;
+  }
+  return out;
+}
+
+// What a run without a sound card prints.
+std::string ConsoleOutput() {
+  return Utf8("    \xFE No sound card detected\r\n$") + Utf8(kStartText) + Utf8(kLoadingText) +
+         Utf8(ClosingText());
+}
+
+const std::vector<std::string> kChapterOrder = {"Start",        "OpeningSweep",
+                                                "OpeningScene", "FadeBackgroundToWhite",
+                                                "CreditsScene", "ObjectScene",
+                                                "TunnelScene",  "RippleScene",
+                                                "FlagScene",    "RotozoomScene",
+                                                "FinalScene",   "MusicFade",
+                                                "ClosingSweep", "End"};
+
+}  // namespace
+
+TEST(Render, WholeRunFramesTimelineAndTextAreRightAndRepeatable) {
+  fs::path dir = WorkDir();
+  RunResult run = Render(dir, {"--no-sound", "--frames", "frames", "--timeline", "timeline.json"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+
+  // The chapters, in run order, at the frames of the time rule.
+  Timeline timeline = ReadTimeline(dir / "timeline.json");
+  std::vector<std::string> names;
+  for (const auto& entry : timeline) names.push_back(entry.first);
+  EXPECT_EQ(names, kChapterOrder);
+  EXPECT_EQ(FrameOf(timeline, "Start"), 0u);
+  EXPECT_EQ(FrameOf(timeline, "OpeningSweep"), 140u);
+  EXPECT_EQ(FrameOf(timeline, "OpeningScene"), 140u + 479u);
+  EXPECT_EQ(FrameOf(timeline, "CreditsScene"), FrameOf(timeline, "FadeBackgroundToWhite") + 63);
+  EXPECT_EQ(FrameOf(timeline, "ClosingSweep"), FrameOf(timeline, "MusicFade") + 64);
+  const uint64_t closing = FrameOf(timeline, "ClosingSweep");
+  const uint64_t end = FrameOf(timeline, "End");
+  EXPECT_EQ(end, closing + 480);
+  size_t files = size_t(std::distance(fs::directory_iterator(dir / "frames"), {}));
+  EXPECT_EQ(files, end + 210);
+
+  // The menu for 140 frames: the same text, the cursor blinking.
+  headless::PngImage menuOn = Frame(dir / "frames", 0), menuOff = Frame(dir / "frames", 8);
+  EXPECT_FALSE(menuOn.indexed);
+  EXPECT_GT(CountColour(menuOn, 170, 170, 170), 2000u);
+  EXPECT_NE(menuOn.rgb, menuOff.rgb);
+  for (uint64_t n = 0; n < 140; ++n) {
+    headless::PngImage f = Frame(dir / "frames", n);
+    EXPECT_EQ(f.rgb, (n / 8) % 2 ? menuOff.rgb : menuOn.rgb) << "frame " << n;
+  }
+
+  // The opening sweep: frame 140 black, frame 140 + j the band at 400 - j
+  // (among them P = 399, 313, 312 and 200).
+  headless::PngImage first = Frame(dir / "frames", 140);
+  EXPECT_EQ(CountColour(first, 0, 0, 0), 720u * 400u);
+  for (int j = 1; j < 479; ++j) {
+    ASSERT_TRUE(ShowsSweep(Frame(dir / "frames", 140 + uint64_t(j)), 400 - j))
+        << "frame " << 140 + j;
+  }
+  // P = -79 is never shown: the next frame closes in mode 13h.
+  headless::PngImage graphics = Frame(dir / "frames", 619);
+  EXPECT_TRUE(graphics.indexed);
+  EXPECT_EQ(graphics.width, 320);
+  EXPECT_EQ(graphics.height, 200);
+
+  // The closing sweep: black, then the band from P = -80 (P = -79 among them)
+  // to 398, the last one in the frame in progress at exit.
+  EXPECT_EQ(CountColour(Frame(dir / "frames", closing), 0, 0, 0), 720u * 400u);
+  for (int m = 0; m < 479; ++m) {
+    ASSERT_TRUE(ShowsSweep(Frame(dir / "frames", closing + 1 + uint64_t(m)), -80 + m))
+        << "frame " << closing + 1 + uint64_t(m);
+  }
+  // Then the final screen: the closing text in the standard palette, held.
+  headless::PngImage final = Frame(dir / "frames", end);
+  EXPECT_GT(CountColour(final, 170, 170, 170), 5000u);
+  EXPECT_EQ(CountColour(final, 170, 170, 170) + CountColour(final, 0, 0, 0), 720u * 400u);
+  EXPECT_EQ(Frame(dir / "frames", end + 209).rgb, final.rgb);
+
+  // The console output is exactly the texts, in UTF-8.
+  EXPECT_EQ(run.out, ConsoleOutput());
+  EXPECT_EQ(run.err, "");
+
+  // A second run writes the same bytes.
+  fs::path again = WorkDir();
+  RunResult second =
+      Render(again, {"--no-sound", "--frames", "frames", "--timeline", "timeline.json"});
+  ASSERT_EQ(second.exitCode, 0);
+  EXPECT_EQ(second.out, run.out);
+  EXPECT_EQ(ReadWhole(again / "timeline.json"), ReadWhole(dir / "timeline.json"));
+  for (const auto& entry : fs::directory_iterator(dir / "frames")) {
+    fs::path other = again / "frames" / entry.path().filename();
+    ASSERT_EQ(ReadWhole(entry.path()), ReadWhole(other)) << entry.path().filename();
+  }
+  fs::remove_all(dir);
+  fs::remove_all(again);
+}
+
+TEST(Render, MemoryTooSmallForTheBackBufferTakesTheOrderlyShutDown) {
+  fs::path dir = WorkDir();
+  RunResult run = Render(dir, {"--no-sound", "--memory", "63999", "--timeline", "t.json",
+                               "--frames", "frames", "--first", "142", "--last", "142"});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  // No sweep, no scenes: the closing text and its sweep of 479 frames.
+  Timeline timeline = ReadTimeline(dir / "t.json");
+  EXPECT_EQ(timeline, (Timeline{{"Start", 0}, {"ClosingSweep", 140}, {"End", 620}}));
+  EXPECT_EQ(run.out, ConsoleOutput());
+  // The closing sweep still starts at P = -80: frame 142 shows P = -79.
+  EXPECT_TRUE(ShowsSweep(Frame(dir / "frames", 142), -79));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "frames"), {}), 1);
+  fs::remove_all(dir);
+}
+
+TEST(Render, MenuHoldAndKeyOptionsAndTheSoundFile) {
+  fs::path dir = WorkDir();
+  RunResult run = Render(dir, {"--menu-frames", "5", "--hold-frames", "3", "--timeline", "t.json",
+                               "--wav", "sound.wav"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  Timeline timeline = ReadTimeline(dir / "t.json");
+  EXPECT_EQ(FrameOf(timeline, "OpeningSweep"), 5u);
+  const uint64_t frames = FrameOf(timeline, "End") + 3;
+
+  // 16-bit stereo at the mixing rate, exactly the samples of the frames:
+  // frame n ends at sample floor((n + 1) x rate / 70.086).
+  std::string wav = ReadWhole(dir / "sound.wav");
+  ASSERT_GE(wav.size(), 44u);
+  auto le32 = [&](size_t at) {
+    return uint32_t(uint8_t(wav[at])) | uint32_t(uint8_t(wav[at + 1])) << 8 |
+           uint32_t(uint8_t(wav[at + 2])) << 16 | uint32_t(uint8_t(wav[at + 3])) << 24;
+  };
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(le32(20) & 0xFFFF, 1u);  // PCM
+  EXPECT_EQ(le32(20) >> 16, 2u);     // stereo
+  EXPECT_EQ(le32(24), 22000u);       // the intro's mixing rate
+  EXPECT_EQ(le32(32) >> 16, 16u);    // bits per sample
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  uint64_t samples = frames * 22000 * 1000 / 70086;
+  EXPECT_EQ(le32(40), samples * 4);
+  EXPECT_EQ(wav.size(), 44 + samples * 4);
+  EXPECT_EQ(le32(4), 36 + samples * 4);
+
+  // A key during the menu ends the wait at its boundary.
+  RunResult keyed = Render(dir, {"--key", "2", "--timeline", "k.json", "--hold-frames", "0"});
+  ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
+  Timeline k = ReadTimeline(dir / "k.json");
+  EXPECT_EQ(FrameOf(k, "OpeningSweep"), 3u);
+  EXPECT_EQ(FrameOf(k, "End"), FrameOf(k, "ClosingSweep") + 480);
+  fs::remove_all(dir);
+}
+
+TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
+  fs::path dir = WorkDir();
+  const std::vector<std::vector<std::string>> cases = {
+      {"--bogus"},
+      {"--frames"},
+      {"--menu-frames", "ten"},
+      {"--key", "-1"},
+      {"--hold-frames", "99999999999"},
+      {"--first", "5", "--last", "4", "--frames", "f"},
+      {"--first", "5"},
+      {"--assets", "no-such-file"},
+      {"--memory", ""},
+  };
+  for (const auto& args : cases) {
+    RunResult run = Render(dir, args);
+    std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_EQ(run.exitCode, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err.rfind("farhaven-render: ", 0), 0u) << shown << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << ": " << run.err;
+  }
+  RunResult help = Render(dir, {"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("--video FILE"), std::string::npos);
+  fs::remove_all(dir);
+}
+
+TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
+  fs::path dir = WorkDir();
+  // The short path: menu 1 frame, closing sweep 480, final screen 1.
+  RunResult run = Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1",
+                               "--hold-frames", "1", "--video", "run.mp4"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("100%"), std::string::npos);  // the progress bar ran to its end
+  RunResult probe =
+      Spawn("ffprobe",
+            {"-v", "error", "-count_frames", "-show_entries",
+             "stream=codec_type,codec_name,width,height,r_frame_rate,"
+             "nb_read_frames,sample_rate,channels:chapter=start_time:chapter_tags=title",
+             "-of", "default=noprint_wrappers=1", "run.mp4"},
+            dir);
+  ASSERT_EQ(probe.exitCode, 0) << probe.err;
+  const std::string& p = probe.out;
+  auto has = [&](const std::string& line) { return p.find(line + "\n") != std::string::npos; };
+  EXPECT_TRUE(has("codec_name=h264")) << p;
+  EXPECT_TRUE(has("width=1440")) << p;
+  EXPECT_TRUE(has("height=1080")) << p;
+  EXPECT_TRUE(has("r_frame_rate=35043/500")) << p;  // 70.086
+  EXPECT_TRUE(has("nb_read_frames=482")) << p;
+  EXPECT_TRUE(has("codec_name=aac")) << p;
+  EXPECT_TRUE(has("sample_rate=48000")) << p;
+  EXPECT_TRUE(has("channels=2")) << p;
+  // Chapters at frames 0, 1 and 481.
+  size_t start = p.find("TAG:title=Start"), closing = p.find("TAG:title=ClosingSweep"),
+         end = p.find("TAG:title=End");
+  ASSERT_NE(start, std::string::npos) << p;
+  ASSERT_NE(closing, std::string::npos) << p;
+  ASSERT_NE(end, std::string::npos) << p;
+  EXPECT_LT(start, closing);
+  EXPECT_LT(closing, end);
+  EXPECT_TRUE(has("start_time=0.000000")) << p;
+  EXPECT_TRUE(has("start_time=0.014000")) << p;  // 1 / 70.086 s in milliseconds
+  EXPECT_TRUE(has("start_time=6.863000")) << p;  // 481 / 70.086 s
+  // No working files are left beside the video.
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    EXPECT_EQ(entry.path().filename().string().find(".farhaven-video"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Headless, KeyAtItsBoundaryReachesKeyHitOnlyWhileHooked) {
+  headless::Options options;
+  uint64_t now = headless::FramesClosed();
+  options.keyFrames = {now + 1, now + 3};
+  std::string error;
+  ASSERT_TRUE(headless::ConfigureHeadless(options, &error)) << error;
+  KeyHit = 0;
+  KeyboardHook(false);
+  WaitFrame();  // closes frame now
+  WaitFrame();  // closes frame now + 1: the key comes, but nobody listens
+  EXPECT_EQ(KeyHit, 0);
+  KeyboardHook(true);
+  WaitFrame();
+  EXPECT_EQ(KeyHit, 0);
+  WaitFrame();  // frame now + 3
+  EXPECT_EQ(KeyHit, 0x39);
+  KeyHit = 0;
+  WaitFrame();
+  EXPECT_EQ(KeyHit, 0);
+  KeyboardHook(false);
+  ASSERT_TRUE(headless::ConfigureHeadless(headless::Options{}, &error));
+}
+
+TEST(Render, MissingFileEndsTheRunWithCodeOneAndTheMessage) {
+  fs::path dir = WorkDir();
+  fs::remove(dir / "FONT.DAT");
+  std::ofstream(dir / "plain.bin") << "no directory here";
+  RunResult run = Render(
+      dir, {"--no-sound", "--assets", "plain.bin", "--timeline", "t.json", "--hold-frames", "2"});
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  const std::string message = "    \xE2\x96\xA0 File Not Found : ";
+  size_t at = run.out.rfind(message);
+  ASSERT_NE(at, std::string::npos) << run.out;
+  EXPECT_EQ(run.out.substr(run.out.size() - 2), "\r\n");
+  // The platform still closes the frame in progress and holds the screen.
+  Timeline timeline = ReadTimeline(dir / "t.json");
+  ASSERT_FALSE(timeline.empty());
+  EXPECT_EQ(timeline.back().first, "End");
+  fs::remove_all(dir);
+}
