@@ -1,25 +1,272 @@
-// Module player (first cut: the no-sound-card behaviour).
+// The module player: the sound card report, loading and playing one
+// ProTracker-layout module. libopenmpt does the mixing, resampling and
+// effects; this file checks the file's layout itself, keeps the states empty,
+// loaded and playing, applies the master volume and reports the position that
+// is being heard.
+//
+// Position heard: the mixer only knows the position of the last sample it
+// rendered, and a real-time backend hears that sample later. So the music is
+// rendered in short chunks, and each change of position is kept with the
+// index of its chunk's last sample, the one the position belongs to (a row is
+// thus never reported before it has started). ModuleQuery answers with the
+// position at the last sample the backend reported heard (ModuleHeard). A
+// chunk never runs past the end of a ModuleRender call, so a backend that
+// hears everything it rendered gets the exact position at its last sample.
+//
+// Thread safety: one mutex guards everything; ModuleRender may run on an audio
+// thread while the intro calls the other operations.
 #include "platform/module_player.h"
 
+#include <atomic>
+#include <exception>
+#include <libopenmpt/libopenmpt.hpp>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <string>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/module_layout.h"
 #include "platform/services.h"
 
-void SoundDetect(uint8_t, bool report) {
-  if (report) PrintText("    \xFE No sound card detected\r\n$");
+namespace {
+
+constexpr uint32_t kChunkFrames = 32;   // about 1.5 ms at 22 kHz
+constexpr uint32_t kMarkCount = 1024;   // position changes kept (many seconds of rows)
+constexpr uint32_t kLoadExtra = 65536;  // extra bytes of a packed module's block
+constexpr uint32_t kLowestRate = 8000;  // the mixer's range of rates
+constexpr uint32_t kHighestRate = 192000;
+constexpr uint8_t kFullVolume = 64;
+
+// The card presented for a working audio output.
+constexpr const char* kCardReport =
+    "    \xFE Sound Blaster 16 detected at 220h with IRQ 05 on DMA 1\r\n$";
+constexpr const char* kNoCardReport = "    \xFE No sound card detected\r\n$";
+
+struct Mark {
+  uint64_t sample;  // the last sample of the chunk after which the position was read
+  uint16_t order, pattern, row;
+};
+
+struct Player {
+  std::mutex lock;
+  openmpt::module* module = nullptr;
+  uint32_t rate = 0;
+  uint16_t channels = 0;
+  bool playing = false;
+  uint8_t volume = kFullVolume;
+  uint64_t rendered = 0;  // sample frames handed out by ModuleRender so far
+  uint64_t heard = 0;     // the backend's count of those it has played
+  Mark marks[kMarkCount];
+  uint32_t markTotal = 0;             // marks pushed since loading (the newest at markTotal - 1)
+  std::atomic<int> cardOverride{-1};  // -1: ask the backend
+};
+
+// Never destroyed: an audio thread may still render while the program exits.
+Player& ThePlayer() {
+  static Player* player = new Player;
+  return *player;
 }
-bool ModuleLoad(const char*, uint32_t, uint32_t) {
+
+bool CardPresent() {
+  Player& p = ThePlayer();
+  int chosen = p.cardOverride;
+  return chosen >= 0 ? chosen == 1 : BackendHasSound();
+}
+
+void PushMark(Player& p, uint64_t sample, uint16_t order, uint16_t pattern, uint16_t row) {
+  if (p.markTotal > 0) {
+    const Mark& last = p.marks[(p.markTotal - 1) % kMarkCount];
+    if (last.order == order && last.pattern == pattern && last.row == row) return;
+  }
+  p.marks[p.markTotal % kMarkCount] = {sample, order, pattern, row};
+  ++p.markTotal;
+}
+
+// The position of the chunk just rendered: the row counter is r + 1 once row r
+// has started.
+void MarkPosition(Player& p, uint64_t lastSample) {
+  uint16_t order = uint16_t(p.module->get_current_order());
+  uint16_t pattern = uint16_t(p.module->get_current_pattern());
+  uint16_t row = uint16_t(p.module->get_current_row() + 1);
+  PushMark(p, lastSample, order, pattern, row);
+}
+
+// The mark that holds at `sample`; the oldest kept one for anything earlier.
+const Mark& MarkAt(const Player& p, uint64_t sample) {
+  uint32_t kept = p.markTotal < kMarkCount ? p.markTotal : kMarkCount;
+  uint32_t index = p.markTotal - 1;
+  for (uint32_t i = 0; i + 1 < kept; ++i, --index)
+    if (p.marks[index % kMarkCount].sample <= sample) break;
+  return p.marks[index % kMarkCount];
+}
+
+// Releases the module under the lock; the caller deletes what it returns.
+openmpt::module* DetachModule(Player& p) {
+  openmpt::module* old = p.module;
+  p.module = nullptr;
+  p.playing = false;
+  p.rate = 0;
+  p.channels = 0;
+  p.markTotal = 0;
+  return old;
+}
+
+// libopenmpt's own messages about odd files go nowhere.
+std::ostream& SilentLog() {
+  static std::ostream silent(nullptr);
+  return silent;
+}
+
+// Module types of libopenmpt that are the ProTracker layout (31 or 15 samples).
+bool IsProTrackerType(const std::string& type) {
+  return type == "mod" || type == "m15" || type == "stk" || type == "nst";
+}
+
+}  // namespace
+
+void SetSoundCardPresent(bool present) {
+  ThePlayer().cardOverride = present ? 1 : 0;
+}
+
+void SoundDetect(uint8_t, bool report) {
+  // One output, found or not: the selector's probing order has nothing to choose from.
+  bool present = CardPresent();
+  if (report) PrintText(present ? kCardReport : kNoCardReport);
+}
+
+bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t flags) {
+  ModuleFree();
+  if (rate < kLowestRate || rate > kHighestRate) return false;
+  ModuleLayout layout;
+  if (!data || !ReadModuleLayout(data, size, (flags & kModuleAssume15) != 0, &layout)) return false;
+
+  openmpt::module* module = nullptr;
+  try {
+    // No dither: the same module renders the same samples every run.
+    std::map<std::string, std::string> ctls{{"dither", "0"}};
+    module = new openmpt::module(data, data + size, SilentLog(), ctls);
+    bool sameLayout = module->get_num_channels() == layout.channels &&
+                      IsProTrackerType(module->get_metadata("type"));
+    if (!sameLayout || module->get_num_orders() < 1) {
+      delete module;
+      return false;
+    }
+    module->set_repeat_count(-1);  // after the last position the song starts again
+  } catch (const std::exception&) {
+    delete module;
+    return false;
+  }
+
+  uint16_t firstPattern = uint16_t(module->get_order_pattern(0));
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  p.module = module;
+  p.rate = rate;
+  p.channels = layout.channels;
+  p.playing = false;
+  p.markTotal = 0;
+  PushMark(p, p.rendered, 0, firstPattern, 0);  // 0 after loading: no row has started
   return true;
 }
-void ModuleStart() {}
-void ModuleStop() {}
-void ModuleFree() {}
-void ModuleVolume(uint8_t) {}
+
+bool ModuleLoad(const char* name, uint32_t rate, uint32_t flags) {
+  if (!CardPresent()) return true;  // nothing to play on: succeed without loading
+  uint32_t size = 0;
+  uint8_t* data;
+  if (flags & kModuleViaLoadFile) {
+    PackedBlockExtra = kLoadExtra;
+    data = LoadFile(name, &size);  // a missing file ends the program here
+    PackedBlockExtra = 0;
+  } else {
+    data = LoadSeparateFile(name, &size, kLoadExtra);
+    if (!data) return false;
+  }
+  return ModuleLoadBytes(data, size, rate, flags);
+}
+
+void ModuleStart() {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  if (p.module) p.playing = true;
+}
+
+void ModuleStop() {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  p.playing = false;
+}
+
+void ModuleFree() {
+  Player& p = ThePlayer();
+  openmpt::module* old;
+  {
+    std::lock_guard guard(p.lock);
+    old = DetachModule(p);
+  }
+  delete old;
+}
+
+void ModuleVolume(uint8_t volume) {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  p.volume = volume < kFullVolume ? volume : kFullVolume;
+}
+
 ModulePosition ModuleQuery() {
-  return {0, 0, 0, 64};
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  if (!p.module || p.markTotal == 0) return {0, 0, 0, p.volume};
+  // The position at the last sample heard; before any, the oldest kept.
+  const Mark& mark = MarkAt(p, p.heard > 0 ? p.heard - 1 : 0);
+  return {mark.order, mark.pattern, mark.row, p.volume};
 }
+
 uint32_t ModuleMixRate() {
-  return 0;
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  return p.rate;
 }
+
+uint16_t ModuleChannels() {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  return p.channels;
+}
+
+uint64_t ModuleRendered() {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  return p.rendered;
+}
+
 void ModuleRender(int16_t* out, uint32_t count) {
-  for (uint32_t i = 0; i < 2 * count; ++i) out[i] = 0;
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  while (count > 0) {
+    uint32_t frames = count < kChunkFrames ? count : kChunkFrames;
+    uint32_t mixed = 0;
+    if (p.playing && p.module) {
+      try {
+        mixed = uint32_t(p.module->read_interleaved_stereo(int32_t(p.rate), frames, out));
+      } catch (const std::exception&) {
+        p.playing = false;  // a mixer failure ends the music, not the program
+      }
+      if (p.playing && mixed > 0) MarkPosition(p, p.rendered + mixed - 1);
+      // Master volume 0 to 64, linear, applied to every sample at once.
+      if (p.volume < kFullVolume)
+        for (uint32_t i = 0; i < 2 * mixed; ++i) out[i] = int16_t((out[i] * p.volume) >> 6);
+    }
+    for (uint32_t i = 2 * mixed; i < 2 * frames; ++i) out[i] = 0;
+    p.rendered += frames;
+    out += 2 * frames;
+    count -= frames;
+  }
 }
-void ModuleHeard(uint64_t) {}
+
+void ModuleHeard(uint64_t sampleFrames) {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  p.heard = sampleFrames;
+}

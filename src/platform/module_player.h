@@ -11,6 +11,23 @@ uint32_t ModuleMixRate();
 // from an audio thread.
 void ModuleRender(int16_t* out, uint32_t count);
 
-// The backend's count of sample frames heard so far; ModuleQuery reports the
-// position at that sample. Headless passes everything rendered at each frame.
+// The backend's count of sample frames heard so far, counted like those
+// handed out by ModuleRender since the first call; ModuleQuery reports the
+// position at the last sample heard. Headless passes everything rendered at each frame.
 void ModuleHeard(uint64_t sampleFrames);
+
+// ---- Inside the platform and for tests ------------------------------------------
+
+// Decides whether a card is found (SoundDetect, ModuleLoad), in place of
+// asking the backend.
+void SetSoundCardPresent(bool present);
+
+// ModuleLoad's work after the file is read: checks the layout of the `size`
+// bytes at `data` and hands them to the mixer (whether or not a card is found).
+bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t flags);
+
+// Channel count of the loaded module, 0 when none is loaded.
+uint16_t ModuleChannels();
+
+// Sample frames handed out by ModuleRender so far: the clock ModuleHeard counts on.
+uint64_t ModuleRendered();
