@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/console_texts.h"
@@ -63,8 +66,18 @@ RunResult Spawn(const std::string& program, const std::vector<std::string>& args
   pid_t pid;
   RunResult result;
   if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    // A run that hangs is stopped after five minutes and counts as failed.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
     int status = 0;
-    waitpid(pid, &status, 0);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << program << " did not finish";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   posix_spawn_file_actions_destroy(&actions);
@@ -196,9 +209,12 @@ const std::vector<std::string> kChapterOrder = {"Start",        "OpeningSweep",
 
 }  // namespace
 
+// Whole runs press a key at boundary 700, inside the opening scene, which
+// without music ends only on a key.
 TEST(Render, WholeRunFramesTimelineAndTextAreRightAndRepeatable) {
   fs::path dir = WorkDir();
-  RunResult run = Render(dir, {"--no-sound", "--frames", "frames", "--timeline", "timeline.json"});
+  RunResult run = Render(
+      dir, {"--no-sound", "--key", "700", "--frames", "frames", "--timeline", "timeline.json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
   // The chapters, in run order, at the frames of the time rule.
@@ -260,8 +276,8 @@ TEST(Render, WholeRunFramesTimelineAndTextAreRightAndRepeatable) {
 
   // A second run writes the same bytes.
   fs::path again = WorkDir();
-  RunResult second =
-      Render(again, {"--no-sound", "--frames", "frames", "--timeline", "timeline.json"});
+  RunResult second = Render(
+      again, {"--no-sound", "--key", "700", "--frames", "frames", "--timeline", "timeline.json"});
   ASSERT_EQ(second.exitCode, 0);
   EXPECT_EQ(second.out, run.out);
   EXPECT_EQ(ReadWhole(again / "timeline.json"), ReadWhole(dir / "timeline.json"));
@@ -291,7 +307,7 @@ TEST(Render, MemoryTooSmallForTheBackBufferTakesTheOrderlyShutDown) {
 TEST(Render, MenuHoldAndKeyOptionsAndTheSoundFile) {
   fs::path dir = WorkDir();
   RunResult run = Render(dir, {"--menu-frames", "5", "--hold-frames", "3", "--timeline", "t.json",
-                               "--wav", "sound.wav"});
+                               "--wav", "sound.wav", "--key", "700"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   Timeline timeline = ReadTimeline(dir / "t.json");
   EXPECT_EQ(FrameOf(timeline, "OpeningSweep"), 5u);
@@ -318,7 +334,8 @@ TEST(Render, MenuHoldAndKeyOptionsAndTheSoundFile) {
   EXPECT_EQ(le32(4), 36 + samples * 4);
 
   // A key during the menu ends the wait at its boundary.
-  RunResult keyed = Render(dir, {"--key", "2", "--timeline", "k.json", "--hold-frames", "0"});
+  RunResult keyed =
+      Render(dir, {"--key", "2", "--key", "700", "--timeline", "k.json", "--hold-frames", "0"});
   ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
   Timeline k = ReadTimeline(dir / "k.json");
   EXPECT_EQ(FrameOf(k, "OpeningSweep"), 3u);

@@ -75,9 +75,13 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
   std::fprintf(f, ";FFMETADATA1\n");
   for (size_t i = 0; i < chapters.size(); ++i) {
     uint64_t end = i + 1 < chapters.size() ? chapters[i + 1].frame : frames;
+    std::string title;  // ffmetadata escapes its special characters with a backslash
+    for (char c : chapters[i].name) {
+      if (c == '=' || c == ';' || c == '#' || c == '\\' || c == '\n') title += '\\';
+      title += c;
+    }
     std::fprintf(f, "\n[CHAPTER]\nTIMEBASE=1000/70086\nSTART=%llu\nEND=%llu\ntitle=%s\n",
-                 (unsigned long long)chapters[i].frame, (unsigned long long)end,
-                 chapters[i].name.c_str());
+                 (unsigned long long)chapters[i].frame, (unsigned long long)end, title.c_str());
   }
   return std::fclose(f) == 0;
 }
