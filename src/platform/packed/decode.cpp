@@ -8,91 +8,64 @@
 
 namespace {
 
-struct StreamReader {
-  PackedInput* in;
-  uint8_t* buffer;  // kPackedBufferSize bytes
-  size_t pos;       // next unread byte
-  size_t filled;    // valid bytes; fewer than the buffer only at the end of the input
-  uint64_t base;    // stream offset of buffer[0]
-  uint32_t bits;    // the current control word above a marker bit: 1 when all 16 are taken
-  bool failed;      // the input ended; every later read gives 0
-};
-
-void RefillStream(StreamReader& r) {
-  size_t rest = r.filled - r.pos;
-  std::memmove(r.buffer, r.buffer + r.pos, rest);
-  r.base += r.pos;
-  r.pos = 0;
-  r.filled = rest + ReadPackedInput(*r.in, r.buffer + rest, kPackedBufferSize - rest);
-}
-
-inline uint32_t TakeByte(StreamReader& r) {
-  if (r.pos >= r.filled) {
-    r.failed = true;
-    return 0;
-  }
-  return r.buffer[r.pos++];
-}
-
-inline void FetchControlWord(StreamReader& r) {
-  uint32_t low = TakeByte(r);
-  uint32_t high = TakeByte(r);
-  r.bits = 0x10000 | high << 8 | low;
-  if (r.pos >= kPackedRefillPoint) RefillStream(r);
-  // A failed input keeps a full word of zero bits so that the token in
-  // progress runs to its end without fetching again.
-}
-
-inline uint32_t TakeBit(StreamReader& r) {
-  uint32_t bit = r.bits & 1;
-  r.bits >>= 1;
-  if (r.bits == 1) FetchControlWord(r);
-  return bit;
-}
-
-// Long copy distance: c, then 1 | 0 1 | 0 0 d1 1 | 0 0 d1 0 d2 1 | 0 0 d1 0 d2 0 d3.
-inline uint32_t TakeDistanceHigh(StreamReader& r) {
-  uint32_t c = TakeBit(r);
-  if (TakeBit(r)) return 254 + c;
-  if (TakeBit(r)) return 252 + c;
-  uint32_t h = c;
-  h = h << 1 | TakeBit(r);
-  if (TakeBit(r)) return 248 + h;
-  h = h << 1 | TakeBit(r);
-  if (TakeBit(r)) return 240 + h;
-  h = h << 1 | TakeBit(r);
-  return 224 + h;
-}
-
-// Long copy length: 1 | 0 1 | 0 0 1 | 0 0 0 1 | 0 0 0 0 1 x | 0 0 0 0 0 0 mmm | 0 0 0 0 0 1 N.
-inline uint32_t TakeLength(StreamReader& r) {
-  if (TakeBit(r)) return 3;
-  if (TakeBit(r)) return 4;
-  if (TakeBit(r)) return 5;
-  if (TakeBit(r)) return 6;
-  if (TakeBit(r)) return 7 + TakeBit(r);
-  if (TakeBit(r)) return 17 + TakeByte(r);
-  uint32_t m = TakeBit(r);
-  m = m << 1 | TakeBit(r);
-  m = m << 1 | TakeBit(r);
-  return 9 + m;
+// Moves the unconsumed rest of the buffer to its front and fills it up again.
+// Returns the number of valid bytes; fewer than the buffer only at the end of
+// the input.
+size_t RefillBuffer(PackedInput& in, uint8_t* buffer, size_t consumed, size_t filled) {
+  size_t rest = filled - consumed;
+  std::memmove(buffer, buffer + consumed, rest);
+  return rest + ReadPackedInput(in, buffer + rest, kPackedBufferSize - rest);
 }
 
 }  // namespace
 
 DecodeResult DecodePackedStream(PackedInput& in, uint8_t* out, uint32_t size) {
+  // The reader's state lives in locals whose address is never taken, so that
+  // the output's byte stores cannot be taken to change them.
   uint8_t buffer[kPackedBufferSize];
-  StreamReader r{&in, buffer, 0, 0, 0, 0, false};
-  r.filled = ReadPackedInput(in, buffer, kPackedBufferSize);
-  FetchControlWord(r);
+  size_t filled = ReadPackedInput(in, buffer, kPackedBufferSize);
+  const uint8_t* p = buffer;  // next unread byte
+  const uint8_t* limit = buffer + filled;
+  uint64_t base = 0;    // stream offset of buffer[0]
+  uint32_t bits = 0;    // control word above a marker bit: 1 when all 16 are taken
+  bool failed = false;  // the input ended; every later read gives 0
 
+  auto takeByte = [&]() -> uint32_t {
+    if (p >= limit) {
+      failed = true;
+      return 0;
+    }
+    return *p++;
+  };
+  // A failed input leaves a full word of zero bits, so that the token in
+  // progress runs to its end without fetching again.
+  auto fetchControlWord = [&]() {
+    uint32_t low = takeByte();
+    uint32_t high = takeByte();
+    bits = 0x10000 | high << 8 | low;
+    size_t consumed = size_t(p - buffer);
+    if (consumed >= kPackedRefillPoint) {
+      filled = RefillBuffer(in, buffer, consumed, filled);
+      base += consumed;
+      p = buffer;
+      limit = buffer + filled;
+    }
+  };
+  auto takeBit = [&]() -> uint32_t {
+    uint32_t bit = bits & 1;
+    bits >>= 1;
+    if (bits == 1) fetchControlWord();
+    return bit;
+  };
+
+  fetchControlWord();
   uint8_t* o = out;
   uint8_t* const end = out + size;
   DecodeStatus status = DecodeStatus::kOk;
   for (;;) {
-    if (TakeBit(r)) {
-      uint32_t literal = TakeByte(r);
-      if (r.failed) {
+    if (takeBit()) {
+      uint32_t literal = takeByte();
+      if (failed) {
         status = DecodeStatus::kTruncated;
         break;
       }
@@ -104,31 +77,67 @@ DecodeResult DecodePackedStream(PackedInput& in, uint8_t* out, uint32_t size) {
       continue;
     }
     uint32_t distance, length;
-    if (TakeBit(r) == 0) {
-      uint32_t low = TakeByte(r);
+    if (takeBit() == 0) {
+      uint32_t low = takeByte();
       length = 2;
-      if (TakeBit(r)) {
-        uint32_t k = TakeBit(r);
-        k = k << 1 | TakeBit(r);
-        k = k << 1 | TakeBit(r);
+      if (takeBit()) {
+        uint32_t k = takeBit();
+        k = k << 1 | takeBit();
+        k = k << 1 | takeBit();
         distance = 2304 - 256 * k - low;
       } else if (low != 255) {
         distance = 256 - low;
       } else {
-        if (r.failed) {
+        if (failed) {
           status = DecodeStatus::kTruncated;
           break;
         }
-        if (TakeBit(r)) continue;  // no operation
-        break;                     // end of stream
+        if (takeBit()) continue;  // no operation
+        break;                    // end of stream
       }
     } else {
-      uint32_t low = TakeByte(r);
-      uint32_t high = TakeDistanceHigh(r);
+      uint32_t low = takeByte();
+      // Distance: c, then 1 | 0 1 | 0 0 d1 1 | 0 0 d1 0 d2 1 | 0 0 d1 0 d2 0 d3.
+      uint32_t high = takeBit();
+      if (takeBit()) {
+        high += 254;
+      } else if (takeBit()) {
+        high += 252;
+      } else {
+        high = high << 1 | takeBit();
+        if (takeBit()) {
+          high += 248;
+        } else {
+          high = high << 1 | takeBit();
+          if (takeBit()) {
+            high += 240;
+          } else {
+            high = (high << 1 | takeBit()) + 224;
+          }
+        }
+      }
       distance = 256 * (256 - high) - low;
-      length = TakeLength(r);
+      // Length: 1 | 0 1 | 0 0 1 | 0 0 0 1 | 0 0 0 0 1 x | 0 0 0 0 0 0 mmm | 0 0 0 0 0 1 N.
+      if (takeBit()) {
+        length = 3;
+      } else if (takeBit()) {
+        length = 4;
+      } else if (takeBit()) {
+        length = 5;
+      } else if (takeBit()) {
+        length = 6;
+      } else if (takeBit()) {
+        length = 7 + takeBit();
+      } else if (takeBit()) {
+        length = 17 + takeByte();
+      } else {
+        uint32_t m = takeBit();
+        m = m << 1 | takeBit();
+        m = m << 1 | takeBit();
+        length = 9 + m;
+      }
     }
-    if (r.failed) {
+    if (failed) {
       status = DecodeStatus::kTruncated;
       break;
     }
@@ -140,9 +149,13 @@ DecodeResult DecodePackedStream(PackedInput& in, uint8_t* out, uint32_t size) {
       status = DecodeStatus::kOverrun;
       break;
     }
-    // Byte by byte, so that a copy longer than its distance repeats the pattern.
+    // Forward from the source, byte by byte when they overlap, so that a copy
+    // longer than its distance repeats the pattern.
     const uint8_t* from = o - distance;
-    if (distance >= length) {
+    if (length == 2) {
+      o[0] = from[0];
+      o[1] = from[1];
+    } else if (distance >= length) {
       std::memcpy(o, from, length);
     } else {
       for (uint32_t i = 0; i < length; ++i) o[i] = from[i];
@@ -153,7 +166,7 @@ DecodeResult DecodePackedStream(PackedInput& in, uint8_t* out, uint32_t size) {
   // is fetched as always; a separate file may end before it. Those bytes are
   // never decoded, so their absence does not spoil the file.
   if (status == DecodeStatus::kOk && o != end) status = DecodeStatus::kShort;
-  return {status, uint32_t(o - out), r.base + r.pos};
+  return {status, uint32_t(o - out), base + uint64_t(p - buffer)};
 }
 
 const char* DecodeStatusText(DecodeStatus status) {
