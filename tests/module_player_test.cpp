@@ -96,6 +96,10 @@ TEST_F(ModulePlayerTest, Flag4DecidesAboutModulesWithoutKnownSignature) {
   // A 31-sample layout with a signature nobody knows: fails without flag 4.
   ModWriter unknown("ABCD", 4, 1);
   EXPECT_FALSE(Load(unknown.Bytes(), kModuleViaLoadFile));
+  // With flag 4 a signature outside the list means 15 samples; a file that is
+  // really a 31-sample module of another tracker is not one and fails.
+  ModWriter other("M!K!", 4, 4);  // long enough for the 15-sample layout
+  EXPECT_FALSE(Load(other.Bytes(), kModuleAssume15));
 }
 
 TEST_F(ModulePlayerTest, ModulesTheMixerCannotReadFail) {

@@ -119,9 +119,13 @@ std::ostream& SilentLog() {
   return silent;
 }
 
-// Module types of libopenmpt that are the ProTracker layout (31 or 15 samples).
-bool IsProTrackerType(const std::string& type) {
-  return type == "mod" || type == "m15" || type == "stk" || type == "nst";
+// True when libopenmpt read the file in the layout the player checked: a
+// 31-sample module, or a 15-sample one (Soundtracker) without a signature.
+bool SameLayout(const openmpt::module& module, const ModuleLayout& layout) {
+  if (module.get_num_channels() != layout.channels) return false;
+  std::string type = module.get_metadata("type");
+  if (layout.sampleCount == 15) return type == "stk" || type == "m15";
+  return type == "mod";
 }
 
 }  // namespace
@@ -147,9 +151,7 @@ bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t
     // No dither: the same module renders the same samples every run.
     std::map<std::string, std::string> ctls{{"dither", "0"}};
     module = new openmpt::module(data, data + size, SilentLog(), ctls);
-    bool sameLayout = module->get_num_channels() == layout.channels &&
-                      IsProTrackerType(module->get_metadata("type"));
-    if (!sameLayout || module->get_num_orders() < 1) {
+    if (!SameLayout(*module, layout) || module->get_num_orders() < 1) {
       delete module;
       return false;
     }
