@@ -139,8 +139,8 @@ std::vector<uint8_t> WithEntryCount(std::vector<uint8_t> image, uint8_t count) {
 }
 
 TEST_F(LoadFileTest, EveryFailureEndsWithItsLine) {
-  const std::string notFound = "    \xFE File Not Found : ";
-  const std::string corrupt = "    \xFE File Corrupt : ";
+  const std::string notFound = "    \xE2\x96\xA0 File Not Found : ";
+  const std::string corrupt = "    \xE2\x96\xA0 File Corrupt : ";
   std::vector<uint8_t> image = LinkedImage();
 
   Use(image);
