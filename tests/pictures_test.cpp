@@ -55,7 +55,7 @@ const std::vector<PictureCase> kPictures = {
     {"TABLEAU.DAT", 64000, [](uint8_t c) { return c <= 13; }, 0, 0.70, 0.80},
     {"image.dat", 16000, [](uint8_t c) { return c >= 161; }, 161, 0.62, 0.72},
     {"HRVNEW2.DAT", 16000, [](uint8_t c) { return c >= 64; }, 156, 0.64, 0.76},
-    {"farhaven.dat", 16000, [](uint8_t) { return true; }, 0, 0.40, 0.75},
+    {"farhaven.dat", 16000, [](uint8_t c) { return c != 161; }, 0, 0.40, 0.75},
     {"ZEP.DAT", 76 * 93, InPortraitColours, 0, 0.35, 0.70},
     {"TUVA.DAT", 82 * 97, InPortraitColours, 0, 0.35, 0.70},
 };

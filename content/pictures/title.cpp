@@ -3,7 +3,8 @@
 // red at the feet, bevelled edges catching the light, a dark red glow around
 // the letters and a glowing rule beneath them. The final palette runs by
 // brightness, so each pixel's index is simply its light (0 black to 255).
-// The rows where the final scene types its line stay black.
+// The rows where the final scene types its line stay black. Colour 161 is the
+// blitter's see-through colour, so light that lands on it takes 162 instead.
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +23,7 @@ constexpr float kTopLight = 246, kFootLight = 92;  // the face, from its top to 
 constexpr float kRelief = 70;                      // bevel light and shade
 constexpr float kGlow = 70, kGlowRadius = 3.2f;    // the halo around the letters
 constexpr float kRuleY = 69, kRuleHalfLength = 68, kRuleLight = 230;
+constexpr uint8_t kSeeThrough = 161;
 
 }  // namespace
 
@@ -56,7 +58,9 @@ Picture MakeTitle(const Fonts& fonts) {
 
   const Resolved r = Resolve(canvas);
   Picture p(W * H);
-  for (size_t i = 0; i < p.size(); ++i)
+  for (size_t i = 0; i < p.size(); ++i) {
     p[i] = static_cast<uint8_t>(std::clamp(std::lround(r.c[i].r), 0L, 255L));
+    if (p[i] == kSeeThrough) p[i] = kSeeThrough + 1;
+  }
   return p;
 }
