@@ -48,12 +48,25 @@ bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::str
   return true;
 }
 
+// Written beside the target and renamed over it, so a program that is running
+// from the old file keeps it and nobody sees a half-written one.
 bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& data, std::string& reason) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  fs::path partial = path;
+  partial += ".partial";
+  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
   if (out) out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
   if (out) out.close();
   if (!out) {
     reason = std::string("cannot write: ") + std::strerror(errno);
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    return false;
+  }
+  std::error_code ec;
+  fs::rename(partial, path, ec);
+  if (ec) {
+    reason = "cannot write: " + ec.message();
+    fs::remove(partial, ec);
     return false;
   }
   return true;
