@@ -1,0 +1,266 @@
+// farhaven-music-check: renders the module the way the intro mixes it (22000 Hz stereo)
+// and prints what an ear would check: peak level, loudness over time, silent stretches and
+// how loud each channel is on its own in every order position.
+//
+//   farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png]
+//
+// The plot shows the mix's waveform (left channel above, right below) and under it the
+// loudness of each channel alone (dB per quarter second), with a mark at every order
+// position.
+#include <png.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <libopenmpt/libopenmpt_ext.hpp>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22000;
+
+struct Render {
+  std::vector<float> left, right;
+  std::vector<int> order;  // order position at each block
+  std::vector<int> row;
+};
+
+constexpr size_t kBlock = 110;  // 5 ms
+
+Render RenderAll(const std::vector<char>& bytes, int solo) {
+  openmpt::module_ext mod(bytes);
+  auto* interactive =
+      static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+  if (solo >= 0) {
+    for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
+      interactive->set_channel_mute_status(ch, ch != solo);
+    }
+  }
+  Render r;
+  std::vector<float> l(kBlock), rr(kBlock);
+  for (;;) {
+    r.order.push_back(mod.get_current_order());
+    r.row.push_back(mod.get_current_row());
+    size_t n = mod.read(kRate, kBlock, l.data(), rr.data());
+    if (n == 0) break;
+    r.left.insert(r.left.end(), l.begin(), l.begin() + n);
+    r.right.insert(r.right.end(), rr.begin(), rr.begin() + n);
+  }
+  return r;
+}
+
+double Db(double rms) {
+  return rms > 0 ? 20.0 * std::log10(rms) : -200.0;
+}
+
+void WriteWav(const char* path, const Render& r) {
+  std::ofstream out(path, std::ios::binary);
+  auto put32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto put16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  uint32_t bytes = uint32_t(r.left.size() * 4);
+  out.write("RIFF", 4);
+  put32(36 + bytes);
+  out.write("WAVEfmt ", 8);
+  put32(16);
+  put16(1);
+  put16(2);
+  put32(kRate);
+  put32(kRate * 4);
+  put16(4);
+  put16(16);
+  out.write("data", 4);
+  put32(bytes);
+  for (size_t i = 0; i < r.left.size(); ++i) {
+    put16(uint16_t(int16_t(std::lround(std::clamp(r.left[i], -1.0f, 1.0f) * 32767.0f))));
+    put16(uint16_t(int16_t(std::lround(std::clamp(r.right[i], -1.0f, 1.0f) * 32767.0f))));
+  }
+}
+
+struct Canvas {
+  int width, height;
+  std::vector<uint8_t> rgb;
+  Canvas(int w, int h) : width(w), height(h), rgb(size_t(w) * h * 3, 16) {}
+  void Dot(int x, int y, uint32_t colour) {
+    if (x < 0 || y < 0 || x >= width || y >= height) return;
+    uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+    p[0] = uint8_t(colour >> 16);
+    p[1] = uint8_t(colour >> 8);
+    p[2] = uint8_t(colour);
+  }
+  void Line(int x0, int y0, int x1, int y1, uint32_t colour) {
+    int steps = std::max(std::abs(x1 - x0), std::abs(y1 - y0)) + 1;
+    for (int i = 0; i <= steps; ++i) {
+      Dot(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps, colour);
+    }
+  }
+  void Write(const char* path) {
+    FILE* f = std::fopen(path, "wb");
+    if (!f) return;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, f);
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    for (int y = 0; y < height; ++y) png_write_row(png, &rgb[size_t(y) * width * 3]);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(f);
+  }
+};
+
+// Channel colours: drums, hats, bass, lead, arpeggio, pad.
+constexpr uint32_t kColours[8] = {0xff5050, 0xc0c0c0, 0x50a0ff, 0xffff40,
+                                  0x50ff50, 0xff60ff, 0xffa040, 0x40ffff};
+
+void Plot(const char* path, const Render& mix, const std::vector<Render>& solos) {
+  const int width = 1600, waveHeight = 160, levelHeight = 400;
+  Canvas c(width, 2 * waveHeight + levelHeight);
+  size_t n = mix.left.size();
+  for (int x = 0; x < width; ++x) {
+    size_t a = n * x / width, b = std::max(a + 1, n * (x + 1) / width);
+    for (int side = 0; side < 2; ++side) {
+      const std::vector<float>& s = side ? mix.right : mix.left;
+      float lo = 0, hi = 0;
+      for (size_t i = a; i < b; ++i) {
+        lo = std::min(lo, s[i]);
+        hi = std::max(hi, s[i]);
+      }
+      int mid = waveHeight / 2 + side * waveHeight;
+      c.Line(x, mid - int(hi * waveHeight / 2), x, mid - int(lo * waveHeight / 2), 0x80c0ff);
+      c.Dot(x, side * waveHeight, 0x606060);
+    }
+  }
+  // dB scale -50 to -10, a grid line every 10 dB.
+  int top = 2 * waveHeight;
+  auto yOf = [&](double db) {
+    return top + int((-10.0 - std::clamp(db, -50.0, -10.0)) / 40.0 * (levelHeight - 1));
+  };
+  for (int db = -10; db >= -50; db -= 10) c.Line(0, yOf(db), width - 1, yOf(db), 0x404040);
+  for (size_t b = 1; b < mix.order.size(); ++b) {
+    if (mix.order[b] != mix.order[b - 1]) {
+      int x = int(b * kBlock * width / n);
+      c.Line(x, 0, x, c.height - 1, 0x707070);
+    }
+  }
+  const size_t window = kRate / 4;
+  for (size_t ch = 0; ch < solos.size(); ++ch) {
+    int lastX = -1, lastY = 0;
+    for (size_t w = 0; w + window <= n; w += window) {
+      double s = 0;
+      for (size_t i = w; i < w + window && i < solos[ch].left.size(); ++i) {
+        s += 0.5 * (double(solos[ch].left[i]) * solos[ch].left[i] +
+                    double(solos[ch].right[i]) * solos[ch].right[i]);
+      }
+      int x = int((w + window / 2) * width / n), y = yOf(Db(std::sqrt(s / window)));
+      if (lastX >= 0) c.Line(lastX, lastY, x, y, kColours[ch % 8]);
+      lastX = x;
+      lastY = y;
+    }
+  }
+  c.Write(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* wavPath = nullptr;
+  const char* plotPath = nullptr;
+  bool usage = argc < 2 || argc % 2 != 0;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--wav") == 0) {
+      wavPath = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--plot") == 0) {
+      plotPath = argv[i + 1];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr, "usage: farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png]\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  openmpt::module info(bytes);
+  int channels = info.get_num_channels();
+  std::printf("type %s, %d channels, %d orders, duration %.3f s\n",
+              info.get_metadata("type").c_str(), channels, info.get_num_orders(),
+              info.get_duration_seconds());
+
+  Render mix = RenderAll(bytes, -1);
+  if (wavPath) WriteWav(wavPath, mix);
+
+  float peak = 0;
+  double sumL = 0, sumR = 0;
+  for (size_t i = 0; i < mix.left.size(); ++i) {
+    peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
+    sumL += double(mix.left[i]) * mix.left[i];
+    sumR += double(mix.right[i]) * mix.right[i];
+  }
+  size_t n = mix.left.size();
+  std::printf("peak %.4f (%.2f dBFS), rms left %.1f dB, right %.1f dB\n", peak, Db(peak),
+              Db(std::sqrt(sumL / n)), Db(std::sqrt(sumR / n)));
+
+  // Row 59 of the first pattern: where the opening scene ends.
+  for (size_t b = 0; b < mix.row.size(); ++b) {
+    if (mix.order[b] == 0 && mix.row[b] >= 59) {
+      std::printf("row 59 of position 0 reached by %.3f s\n", double(b * kBlock) / kRate);
+      break;
+    }
+  }
+
+  // Loudness per half second.
+  const size_t window = kRate / 2;
+  double quietest = 1e9;
+  size_t quietestAt = 0;
+  std::printf("rms per 0.5 s (dB):");
+  for (size_t w = 0; w + window <= n; w += window) {
+    double s = 0;
+    for (size_t i = w; i < w + window; ++i) {
+      s += 0.5 * (double(mix.left[i]) * mix.left[i] + double(mix.right[i]) * mix.right[i]);
+    }
+    double db = Db(std::sqrt(s / window));
+    if ((w / window) % 10 == 0) std::printf("\n%6.1f s:", double(w) / kRate);
+    std::printf(" %5.1f", db);
+    if (db < quietest) {
+      quietest = db;
+      quietestAt = w;
+    }
+  }
+  std::printf("\nquietest window %.1f dB at %.1f s\n", quietest, double(quietestAt) / kRate);
+
+  // Each channel alone, per order position.
+  std::vector<std::vector<double>> energy(channels);
+  std::vector<std::vector<size_t>> count(channels);
+  int orders = info.get_num_orders();
+  std::vector<Render> solos;
+  for (int ch = 0; ch < channels; ++ch) {
+    solos.push_back(RenderAll(bytes, ch));
+    const Render& solo = solos.back();
+    energy[ch].assign(orders, 0);
+    count[ch].assign(orders, 0);
+    for (size_t b = 0; b + 1 < solo.order.size(); ++b) {
+      int o = solo.order[b];
+      for (size_t i = b * kBlock; i < std::min(solo.left.size(), (b + 1) * kBlock); ++i) {
+        energy[ch][o] +=
+            0.5 * (double(solo.left[i]) * solo.left[i] + double(solo.right[i]) * solo.right[i]);
+        ++count[ch][o];
+      }
+    }
+  }
+  std::printf("channel rms per order position (dB):\npos ");
+  for (int ch = 0; ch < channels; ++ch) std::printf("   ch%d", ch + 1);
+  std::printf("\n");
+  for (int o = 0; o < orders; ++o) {
+    std::printf("%3d ", o);
+    for (int ch = 0; ch < channels; ++ch) {
+      std::printf(" %5.1f", count[ch][o] ? Db(std::sqrt(energy[ch][o] / count[ch][o])) : -200.0);
+    }
+    std::printf("\n");
+  }
+  if (plotPath) Plot(plotPath, mix, solos);
+  return 0;
+}
