@@ -32,6 +32,7 @@ const std::vector<char>& Module() {
 
 // When each order position and each row of position 0 starts, as heard from one player.
 struct Timeline {
+  std::string type;  // the kind of module the player took it for
   std::vector<double> orderStart;
   std::vector<double> firstRows;  // rows of position 0
   double end = 0;                 // the song's end, where it would start again
@@ -41,6 +42,7 @@ struct Timeline {
 Timeline OpenmptTimeline(const std::vector<char>& bytes) {
   openmpt::module mod(bytes);
   Timeline t;
+  t.type = mod.get_metadata("type_long");
   t.channels = mod.get_num_channels();
   std::vector<float> buffer(2 * 22);  // 1 ms
   size_t played = 0;
@@ -83,6 +85,7 @@ Timeline XmpTimeline(const std::vector<char>& bytes, double* rms) {
   xmp_module_info info;
   xmp_get_module_info(xmp.ctx, &info);
   t.channels = info.mod->chn;
+  t.type = info.mod->type;
   xmp_start_player(xmp.ctx, kRate, 0);
   size_t played = 0;
   double energy = 0;
@@ -195,6 +198,10 @@ TEST(Music, BothPlayersAgreeOnChannelsRowTimingAndDuration) {
   Timeline b = XmpTimeline(Module(), &xmpRms);
   EXPECT_EQ(a.channels, 6);
   EXPECT_EQ(b.channels, 6);
+  // Both take it for a plain six-channel ProTracker-style module (with restart byte 127
+  // libxmp would play it by Scream Tracker's effect rules).
+  EXPECT_EQ(a.type, "ProTracker MOD (6CHN)");
+  EXPECT_EQ(b.type, "Fast Tracker 6CHN");
 
   // Row 59 of the first pattern starts 59 rows of 4 ticks of 2.5 / 96 s in: the opening
   // scene ends there (row counter 60). At 22000 Hz both players mix a tick as 572 whole

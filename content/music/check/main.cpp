@@ -2,15 +2,18 @@
 // and prints what an ear would check: peak level, loudness over time, silent stretches and
 // how loud each channel is on its own in every order position.
 //
-//   farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png]
+//   farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png] [--lead N]
 //
-// The plot shows the mix's waveform (left channel above, right below) and under it the
-// loudness of each channel alone (dB per quarter second), with a mark at every order
-// position.
+// The plot shows the mix's waveform (left channel above, right below), its spectrogram
+// (40 Hz to 8 kHz, logarithmic), and the loudness of each channel alone (dB per quarter
+// second), with a mark at every order position. For the lead channel N (default 6) it
+// also prints, per order position, how far the lead stands above all other channels
+// together in the band of the melody (250 Hz to 2 kHz).
 #include <png.h>
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -33,10 +36,10 @@ Render RenderAll(const std::vector<char>& bytes, int solo) {
   openmpt::module_ext mod(bytes);
   auto* interactive =
       static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
-  if (solo >= 0) {
-    for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
-      interactive->set_channel_mute_status(ch, ch != solo);
-    }
+  // solo >= 0: only that channel; solo <= -2: all but channel -solo - 1 (1-based).
+  for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
+    if (solo >= 0) interactive->set_channel_mute_status(ch, ch != solo);
+    if (solo <= -2) interactive->set_channel_mute_status(ch, ch == -solo - 2);
   }
   Render r;
   std::vector<float> l(kBlock), rr(kBlock);
@@ -78,6 +81,53 @@ void WriteWav(const char* path, const Render& r) {
   }
 }
 
+// In-place radix-2 FFT.
+void Fft(std::vector<std::complex<double>>& a) {
+  size_t n = a.size();
+  for (size_t i = 1, j = 0; i < n; ++i) {
+    size_t bit = n >> 1;
+    for (; j & bit; bit >>= 1) j ^= bit;
+    j ^= bit;
+    if (i < j) std::swap(a[i], a[j]);
+  }
+  for (size_t len = 2; len <= n; len <<= 1) {
+    std::complex<double> w = std::polar(1.0, -2.0 * M_PI / double(len));
+    for (size_t i = 0; i < n; i += len) {
+      std::complex<double> wk = 1;
+      for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+        std::complex<double> u = a[i + k], v = a[i + k + len / 2] * wk;
+        a[i + k] = u + v;
+        a[i + k + len / 2] = u - v;
+      }
+    }
+  }
+}
+
+constexpr size_t kFft = 2048;
+
+// Power spectrum (mono, Hann window) of the kFft samples from `at`.
+std::vector<double> Spectrum(const Render& r, size_t at) {
+  std::vector<std::complex<double>> a(kFft);
+  for (size_t i = 0; i < kFft; ++i) {
+    size_t k = std::min(at + i, r.left.size() - 1);
+    double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * double(i) / kFft);
+    a[i] = w * 0.5 * (double(r.left[k]) + r.right[k]);
+  }
+  Fft(a);
+  std::vector<double> p(kFft / 2);
+  for (size_t i = 0; i < p.size(); ++i) p[i] = std::norm(a[i]);
+  return p;
+}
+
+double BandEnergy(const std::vector<double>& p, double lo, double hi) {
+  double e = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    double f = double(i) * kRate / kFft;
+    if (f >= lo && f < hi) e += p[i];
+  }
+  return e;
+}
+
 struct Canvas {
   int width, height;
   std::vector<uint8_t> rgb;
@@ -115,9 +165,24 @@ struct Canvas {
 constexpr uint32_t kColours[8] = {0xff5050, 0xc0c0c0, 0x50a0ff, 0xffff40,
                                   0x50ff50, 0xff60ff, 0xffa040, 0x40ffff};
 
+// Colour ramp for the spectrogram: black, blue, red, yellow, white.
+uint32_t Heat(double v) {
+  v = std::clamp(v, 0.0, 1.0);
+  static constexpr double kStops[5][3] = {
+      {0, 0, 0}, {20, 20, 160}, {210, 40, 40}, {250, 220, 40}, {255, 255, 255}};
+  double x = v * 4;
+  int i = std::min(3, int(x));
+  double f = x - i;
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k) {
+    out = out << 8 | uint32_t(kStops[i][k] + (kStops[i + 1][k] - kStops[i][k]) * f);
+  }
+  return out;
+}
+
 void Plot(const char* path, const Render& mix, const std::vector<Render>& solos) {
-  const int width = 1600, waveHeight = 160, levelHeight = 400;
-  Canvas c(width, 2 * waveHeight + levelHeight);
+  const int width = 1600, waveHeight = 160, specHeight = 240, levelHeight = 400;
+  Canvas c(width, 2 * waveHeight + specHeight + levelHeight);
   size_t n = mix.left.size();
   for (int x = 0; x < width; ++x) {
     size_t a = n * x / width, b = std::max(a + 1, n * (x + 1) / width);
@@ -133,8 +198,18 @@ void Plot(const char* path, const Render& mix, const std::vector<Render>& solos)
       c.Dot(x, side * waveHeight, 0x606060);
     }
   }
+  // Spectrogram: rows from 40 Hz (bottom) to 8 kHz (top), -90 to -10 dB.
+  for (int x = 0; x < width; ++x) {
+    std::vector<double> p = Spectrum(mix, n * x / width);
+    for (int y = 0; y < specHeight; ++y) {
+      double f = 40.0 * std::pow(200.0, double(specHeight - 1 - y) / (specHeight - 1));
+      size_t bin = std::min(p.size() - 1, size_t(f * kFft / kRate));
+      double db = 10 * std::log10(p[bin] / (kFft * kFft / 16.0) + 1e-20);
+      c.Dot(x, 2 * waveHeight + y, Heat((db + 90) / 80));
+    }
+  }
   // dB scale -50 to -10, a grid line every 10 dB.
-  int top = 2 * waveHeight;
+  int top = 2 * waveHeight + specHeight;
   auto yOf = [&](double db) {
     return top + int((-10.0 - std::clamp(db, -50.0, -10.0)) / 40.0 * (levelHeight - 1));
   };
@@ -165,25 +240,45 @@ void Plot(const char* path, const Render& mix, const std::vector<Render>& solos)
 
 }  // namespace
 
+int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotPath, int lead);
+
 int main(int argc, char** argv) {
   const char* wavPath = nullptr;
   const char* plotPath = nullptr;
+  int lead = 6;
   bool usage = argc < 2 || argc % 2 != 0;
   for (int i = 2; i + 1 < argc; i += 2) {
     if (std::strcmp(argv[i], "--wav") == 0) {
       wavPath = argv[i + 1];
     } else if (std::strcmp(argv[i], "--plot") == 0) {
       plotPath = argv[i + 1];
+    } else if (std::strcmp(argv[i], "--lead") == 0) {
+      lead = std::atoi(argv[i + 1]);
     } else {
       usage = true;
     }
   }
   if (usage) {
-    std::fprintf(stderr, "usage: farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png]\n");
+    std::fprintf(stderr,
+                 "usage: farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png] "
+                 "[--lead N]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  if (!in && bytes.empty()) {
+    std::fprintf(stderr, "farhaven-music-check: %s: cannot read\n", argv[1]);
+    return 1;
+  }
+  try {
+    return Check(bytes, wavPath, plotPath, lead);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "farhaven-music-check: %s: %s\n", argv[1], e.what());
+    return 1;
+  }
+}
+
+int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotPath, int lead) {
   openmpt::module info(bytes);
   int channels = info.get_num_channels();
   std::printf("type %s, %d channels, %d orders, duration %.3f s\n",
@@ -258,6 +353,23 @@ int main(int argc, char** argv) {
     std::printf("%3d ", o);
     for (int ch = 0; ch < channels; ++ch) {
       std::printf(" %5.1f", count[ch][o] ? Db(std::sqrt(energy[ch][o] / count[ch][o])) : -200.0);
+    }
+    std::printf("\n");
+  }
+  // The lead against everything else in the melody's band, per order position.
+  if (lead >= 1 && lead <= channels) {
+    Render rest = RenderAll(bytes, -(lead + 1));
+    const Render& solo = solos[lead - 1];
+    std::vector<double> leadBand(orders, 0), restBand(orders, 0);
+    for (size_t at = 0; at + kFft <= std::min(solo.left.size(), rest.left.size()); at += kFft) {
+      int o = mix.order[std::min(mix.order.size() - 1, at / kBlock)];
+      leadBand[o] += BandEnergy(Spectrum(solo, at), 250, 2000);
+      restBand[o] += BandEnergy(Spectrum(rest, at), 250, 2000);
+    }
+    std::printf("lead (channel %d) over the rest in 250 Hz to 2 kHz (dB):", lead);
+    for (int o = 0; o < orders; ++o) {
+      if (o % 10 == 0) std::printf("\n%3d:", o);
+      std::printf(" %+5.1f", 10 * std::log10((leadBand[o] + 1e-20) / (restBand[o] + 1e-20)));
     }
     std::printf("\n");
   }
