@@ -272,6 +272,42 @@ TEST(Music, NeitherSilentNorClipped) {
   EXPECT_LT(right, 1.0f);
 }
 
+// The module cut down to one note: sample `slot` at `period` on channel 1 at full volume,
+// held for two long rows.
+std::vector<char> SingleNote(int slot, int period) {
+  std::vector<char> m = Module();
+  m[950] = 1;  // one position: pattern 0
+  m[952] = 0;
+  std::fill(m.begin() + 1084, m.begin() + 1084 + 1536, 0);
+  auto cell = [&](int row, int ch) { return m.begin() + 1084 + (row * 6 + ch) * 4; };
+  auto c = cell(0, 0);
+  c[0] = char((slot & 0xF0) | (period >> 8));
+  c[1] = char(period & 0xFF);
+  c[2] = char(((slot & 0x0F) << 4) | 0xC);
+  c[3] = 0x40;
+  cell(0, 1)[2] = 0xF;  // speed 31: each row lasts 0.62 s
+  cell(0, 1)[3] = 0x1F;
+  cell(1, 1)[2] = 0xD;
+  return m;
+}
+
+TEST(Music, NoSampleAtFullVolumeLeavesRoomForLessThanSixChannels) {
+  // Six channels, three to a side, each heard on its own side and more softly on the
+  // other: a side's worst case is three times a channel's two peaks together. This holds
+  // for every sample at any pitch, and players ring past the stored peak of noisy samples.
+  const std::vector<char>& m = Module();
+  for (int slot = 1; slot <= 31; ++slot) {
+    size_t h = 20 + 30 * (slot - 1);
+    if (m[h + 22] == 0 && m[h + 23] == 0) continue;
+    for (int period : {856, 428, 214, 113}) {  // C-1, C-2, C-3, B-3
+      Mix mix = RenderOpenmpt(SingleNote(slot, period), -1);
+      float both = Peak(mix.left) + Peak(mix.right);
+      EXPECT_GT(both, 0.0f) << "sample " << slot << " plays";
+      EXPECT_LT(3 * both, 1.0f) << "sample " << slot << " at period " << period;
+    }
+  }
+}
+
 TEST(Music, SecondGenerationIsByteIdentical) {
   auto dir = TempDir("again");
   std::string output;

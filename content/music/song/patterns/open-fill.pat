@@ -1,4 +1,5 @@
-# Pattern "open-fill": the afterglow and the fade to white: riser and a tom run into the credits.
+# Pattern "open-fill": the afterglow and the fade to white: riser and a tom run into the
+# credits.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and effects, bass, arpeggio, pad or echo, lead.

@@ -1,4 +1,5 @@
-# Pattern "opening": the pulsing letters: pad swell, bells, arpeggios; a snare build to the hit on row 60, where the letters stop. Row 0 sets speed 4 and tempo 96.
+# Pattern "opening": the pulsing letters: pad swell, bells, arpeggios; a snare build to
+# the hit on row 60, where the letters stop. Row 0 sets speed 4 and tempo 96.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and effects, bass, arpeggio, pad or echo, lead.

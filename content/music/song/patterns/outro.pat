@@ -1,4 +1,5 @@
-# Pattern "outro": the end: the last chord rings while the music fades; quiet bells lead back to the start.
+# Pattern "outro": the end: the last chord rings while the music fades; quiet bells lead
+# back to the start.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and effects, bass, arpeggio, pad or echo, lead.

@@ -1,4 +1,5 @@
-# Pattern "ripple-a": the ripple: calm, half-time; a soft lead with slow vibrato over F Em Dm Am.
+# Pattern "ripple-a": the ripple: calm, half-time; a soft lead with slow vibrato over F Em
+# Dm Am.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and effects, bass, arpeggio, pad or echo, lead.

@@ -1,4 +1,5 @@
-# Pattern "theme-a-end": the credits, second half of the theme; a short fill ends it early to meet the object scene.
+# Pattern "theme-a-end": the credits, second half of the theme; a short fill ends it early
+# to meet the object scene.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and effects, bass, arpeggio, pad or echo, lead.

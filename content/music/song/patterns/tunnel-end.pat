@@ -1,4 +1,5 @@
-# Pattern "tunnel-end": the tunnel ends: Am and E, then a tom and snare fill that breaks into the ripple.
+# Pattern "tunnel-end": the tunnel ends: Am and E, then a tom and snare fill that breaks
+# into the ripple.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and effects, bass, arpeggio, pad or echo, lead.
