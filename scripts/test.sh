@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and runs every test: the test suite, the same
+# Installs what is missing, checks the formatting, builds and runs every test:
+# the test suite, the same
 # suite under AddressSanitizer and UndefinedBehaviorSanitizer, the fuzzers for a
 # bounded time, and the real-window run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+
+echo "== formatting"
+git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== build and test"
 scripts/build.sh build
