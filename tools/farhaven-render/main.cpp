@@ -26,6 +26,9 @@ constexpr const char* kUsage =
     "  --timeline FILE   the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}\n"
     "  --wav FILE        the run's sound, 16-bit stereo\n"
     "  --video FILE      an MP4 (H.264 and AAC) with the chapters, through ffmpeg\n"
+    "  --hashes FILE     a line per frame: its number, the 64-bit XXH3 of its picture\n"
+    "                    and, with sound, of its samples (hex); \"chapter NAME\" lines\n"
+    "                    before the first frame of each chapter\n"
     "  --key N           a key press (scan code 39h) at frame boundary N; repeatable\n"
     "  --menu-frames N   frames that pass at the language menu before its key (140)\n"
     "  --hold-frames N   frames of the final screen after the exit (210)\n"
@@ -98,8 +101,8 @@ int main(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
-        "--frames", "--first",       "--last",        "--timeline", "--wav",   "--video",
-        "--key",    "--menu-frames", "--hold-frames", "--memory",   "--assets"};
+        "--frames", "--first",       "--last",        "--timeline", "--wav",    "--video",
+        "--key",    "--menu-frames", "--hold-frames", "--memory",   "--assets", "--hashes"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -120,6 +123,8 @@ int main(int argc, char** argv) {
       options.wavPath = value;
     } else if (arg == "--video") {
       options.videoPath = value;
+    } else if (arg == "--hashes") {
+      options.hashesPath = value;
     } else if (arg == "--key") {
       options.keyFrames.push_back(Number(arg, value, UINT64_MAX));
     } else if (arg == "--menu-frames") {
