@@ -85,16 +85,19 @@ void FadeBackgroundToWhite() {
 
 // In place over the flat frame from row 1 column 1 to row 199 column 0: left
 // and upper neighbours already hold this pass's values, right and lower ones
-// the old. The last position's lower neighbour would lie past the frame; it is
-// taken as 0.
+// the old. The left neighbour is the value just written, so it is carried in a
+// register rather than read back. ((n >> 2) + c) >> 1 equals (n + 4c) >> 3, as
+// both round down a division by a power of two. The last position's lower
+// neighbour would lie past the frame; it is taken as 0.
 void SmoothFrame() {
   uint8_t* b = BackBuffer;
   constexpr int kFirst = kScreenWidth + 1;
   constexpr int kLast = kFrameBytes - kScreenWidth;  // 63,680: row 199, column 0
+  unsigned left = b[kFirst - 1];
   for (int p = kFirst; p < kLast; ++p) {
-    unsigned s = (b[p - 1] + b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth]) >> 2;
-    b[p] = uint8_t((s + b[p]) >> 1);
+    unsigned others = b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth] + 4u * b[p];
+    left = (left + others) >> 3;
+    b[p] = uint8_t(left);
   }
-  unsigned s = (b[kLast - 1] + b[kLast + 1] + b[kLast - kScreenWidth] + 0u) >> 2;
-  b[kLast] = uint8_t((s + b[kLast]) >> 1);
+  b[kLast] = uint8_t((left + b[kLast + 1] + b[kLast - kScreenWidth] + 0u + 4u * b[kLast]) >> 3);
 }
