@@ -24,6 +24,38 @@ void Plot(int16_t x, int16_t y) {
   ObjectFrame[y * kWidth + x] = LineColour;
 }
 
+// Both ends on the frame: every pixel lies between them, so none needs the
+// guard, and the state fits without wrapping. The same steps as below, with the
+// pixel's offset stepped along instead of worked out from x and y.
+void DrawLineOnFrame(int x0, int y0, int dx, int dy, int xstep, int ystep) {
+  uint8_t* frame = ObjectFrame;
+  uint8_t colour = LineColour;
+  int offset = y0 * kWidth + x0, rowStep = ystep * kWidth, err = 0;
+  if (dx >= dy) {
+    int half = dx >> 1;
+    for (int count = dx + 1; count > 0; --count) {
+      frame[offset] = colour;
+      err += dy;
+      int down = (half - err) >> 31;  // all ones when err > half: a mask, not a jump
+      offset += xstep + (rowStep & down);
+      err -= dx & down;
+    }
+  } else {
+    int half = dy >> 1;
+    for (int count = dy + 1; count > 0; --count) {
+      frame[offset] = colour;
+      err += dx;
+      int across = (half - err) >> 31;
+      offset += rowStep + (xstep & across);
+      err -= dy & across;
+    }
+  }
+}
+
+bool OnFrame(int16_t x, int16_t y) {
+  return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+}
+
 }  // namespace
 
 // Line state is 16-bit, as in the original; the steps wrap rather than overflow.
@@ -37,6 +69,10 @@ void DrawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
   if (dx < 0) {
     xstep = -1;
     dx = int16_t(-dx);
+  }
+  if (OnFrame(x0, y0) && OnFrame(x1, y1)) {
+    DrawLineOnFrame(x0, y0, dx, dy, xstep, ystep);
+    return;
   }
   int16_t x = x0, y = y0, err = 0;
   if (dx >= dy) {  // ties step x every pixel
