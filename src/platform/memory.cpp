@@ -11,7 +11,9 @@ namespace {
 bool limited = false;
 uint64_t budget = 0;
 uint64_t handedOut = 0;
-std::vector<void*> blocks;
+// Never destroyed: the blocks stay reachable until ReleaseAllBlocks, also
+// while static destructors run at exit.
+std::vector<void*>& blocks = *new std::vector<void*>;
 }  // namespace
 
 void SetMemoryBudget(uint64_t bytes) {
