@@ -82,9 +82,10 @@ uint64_t CountFrames(headless::Options options) {
   return frames;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Reads the options and sets up the backend; returns 0 when the run can
+// start, else the program's exit code. Everything it holds is released when it
+// returns, since the run ends the program without coming back.
+int Configure(int argc, char** argv) {
   headless::Options options;
   const char* assets = nullptr;
   bool memoryLimited = false;
@@ -94,7 +95,7 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      std::exit(0);
     }
     if (arg == "--no-sound") {
       options.sound = false;
@@ -155,5 +156,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
     return 3;
   }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (int code = Configure(argc, argv)) return code;
   RunIntro();
 }
