@@ -247,6 +247,7 @@ void BackendExit(int code) {
     if (write(options.frameCountFd, &frames, sizeof frames) != sizeof frames) std::exit(3);
     close(options.frameCountFd);
   }
+  ReleaseModulePlayer();  // nothing mixes any more
   std::fflush(stdout);
   std::exit(code);
 }
