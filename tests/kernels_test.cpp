@@ -300,7 +300,11 @@ TEST(Kernels, TunnelStepMatchesTheReferenceThroughTheSceneAndAFullPool) {
     if (std::memcmp(pool.data(), want.data(), pool.size() * sizeof pool[0]) != 0) {
       return ::testing::AssertionFailure() << "pool differs after step " << step;
     }
-    if (std::memcmp(&TunnelState, &wantState, sizeof wantState) != 0) {
+    const TunnelStateRecord& t = TunnelState;  // field by field: the record has padding
+    if (t.liveCounter != wantState.liveCounter || t.angleCursor != wantState.angleCursor ||
+        t.radiusX != wantState.radiusX || t.radiusY != wantState.radiusY ||
+        t.phaseX != wantState.phaseX || t.phaseY != wantState.phaseY ||
+        t.passCounter != wantState.passCounter) {
       return ::testing::AssertionFailure() << "state differs after step " << step;
     }
     return SameFrame(wantFrame.data(), frame.data()) << " after step " << step;
