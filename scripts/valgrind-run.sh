@@ -5,7 +5,7 @@
 # everything it took. Uses the renderer in build/ (or the build folder given).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf 'no directory here' >"$work/plain.bin"
