@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (fuzz/*_fuzz.cpp) with clang, ASan and UBSan,
-# and runs each for SECONDS (default 60). Corpora are kept in the build folder
-# (FUZZ_BUILD_DIR, default build-fuzz) and seeded with files farhaven-pack makes.
+# and runs them side by side, each for SECONDS (default 60), or until it has
+# made the number of executions that FUZZ_RUNS gives it ("decoder_fuzz=3000000
+# encoder_fuzz=150000 ...") if that comes first. Corpora are kept in the build
+# folder (FUZZ_BUILD_DIR, default build-fuzz) and seeded with files
+# farhaven-pack makes. Prints each target's executions and fails on any finding.
 set -euo pipefail
 seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -24,15 +27,43 @@ printf 'not a program' >"$seeds/exe"
 "$build/farhaven-pack" pack -o "$seeds/packed" "$seeds"/in/*
 "$build/farhaven-pack" link "$seeds/exe" -o "$seeds/packed/linked.img" "$seeds"/in/*
 
-status=0
+# The -runs option for a target: its executions from FUZZ_RUNS, else none.
+runs_of() {
+  local t
+  for t in ${FUZZ_RUNS:-}; do
+    if [ "${t%%=*}" = "$1" ]; then
+      echo "-runs=${t#*=}"
+      return
+    fi
+  done
+}
+
+pids=()
+start=$SECONDS
 for t in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$t
   mkdir -p "$corpus"
-  echo "== $t: ${seconds}s"
-  if ! "$build/fuzz/$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
-      -print_final_stats=1 -artifact_prefix="$build/fuzz-corpus/$t-" "$corpus" "$seeds/packed"; then
-    echo "== $t FAILED"
+  # shellcheck disable=SC2046
+  "$build/fuzz/$t" -max_total_time="$seconds" $(runs_of "$t") -timeout=20 -rss_limit_mb=2048 \
+    -print_final_stats=1 -artifact_prefix="$build/fuzz-corpus/$t-" "$corpus" "$seeds/packed" \
+    >"$build/$t.log" 2>&1 &
+  pids+=($!)
+done
+
+status=0
+for i in "${!targets[@]}"; do
+  t=${targets[$i]}
+  code=0
+  wait "${pids[$i]}" || code=$?
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$build/$t.log")
+  rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$build/$t.log")
+  if [ "$code" = 0 ]; then
+    echo "== $t: ${runs:-?} executions (${rate:-?} a second), no finding"
+  else
+    echo "== $t FAILED (exit $code):"
+    tail -n 60 "$build/$t.log"
     status=1
   fi
 done
+echo "== fuzzers: $((SECONDS - start)) s"
 exit $status

@@ -24,6 +24,38 @@ void Plot(int16_t x, int16_t y) {
   ObjectFrame[y * kWidth + x] = LineColour;
 }
 
+// Both ends on the frame: every pixel lies between them, so none needs the
+// guard, and the state fits without wrapping. The same steps as below, with the
+// pixel's offset stepped along instead of worked out from x and y.
+void DrawLineOnFrame(int x0, int y0, int dx, int dy, int xstep, int ystep) {
+  uint8_t* frame = ObjectFrame;
+  uint8_t colour = LineColour;
+  int offset = y0 * kWidth + x0, rowStep = ystep * kWidth, err = 0;
+  if (dx >= dy) {
+    int half = dx >> 1;
+    for (int count = dx + 1; count > 0; --count) {
+      frame[offset] = colour;
+      err += dy;
+      int down = (half - err) >> 31;  // all ones when err > half: a mask, not a jump
+      offset += xstep + (rowStep & down);
+      err -= dx & down;
+    }
+  } else {
+    int half = dy >> 1;
+    for (int count = dy + 1; count > 0; --count) {
+      frame[offset] = colour;
+      err += dx;
+      int across = (half - err) >> 31;
+      offset += rowStep + (xstep & across);
+      err -= dy & across;
+    }
+  }
+}
+
+bool OnFrame(int16_t x, int16_t y) {
+  return x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+}
+
 }  // namespace
 
 // Line state is 16-bit, as in the original; the steps wrap rather than overflow.
@@ -37,6 +69,10 @@ void DrawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
   if (dx < 0) {
     xstep = -1;
     dx = int16_t(-dx);
+  }
+  if (OnFrame(x0, y0) && OnFrame(x1, y1)) {
+    DrawLineOnFrame(x0, y0, dx, dy, xstep, ystep);
+    return;
   }
   int16_t x = x0, y = y0, err = 0;
   if (dx >= dy) {  // ties step x every pixel
@@ -89,20 +125,42 @@ void DrawObject() {
 
 // In place, top row to bottom, left to right: each visited pixel's blend of
 // itself and its eight neighbours goes to its four diagonal neighbours, and
-// later reads see those writes.
+// later reads see those writes. Row by row that order comes down to this: while
+// row y is visited, row y itself is not written; its neighbours above and below
+// at columns x - 1 and x have already received the values of the visits at
+// x - 2 and x - 1 of this row (from column 3 and 2 on), and those at x + 1 still
+// hold what they held before the row. So the row's values are worked out with
+// the last two carried along, then written to both neighbouring rows: column a
+// receives the value of visit a + 1 (written after that of visit a - 1), the
+// last two columns those of visits 317 and 318.
+// ((n >> 3) + c) >> 1 equals (n + 8c) >> 4, as both round down a division by a
+// power of two.
 void GlowFilter() {
   uint8_t* f = ObjectFrame;
+  uint8_t values[kWidth];  // values[x] for the visited x = 1 to 318
   for (int y = 1; y < kHeight - 1; ++y) {
-    for (int x = 1; x < kWidth - 1; ++x) {
-      uint8_t* p = f + y * kWidth + x;
-      unsigned s = (p[-1] + p[1] + p[-kWidth] + p[kWidth] + p[-kWidth - 1] + p[-kWidth + 1] +
-                    p[kWidth - 1] + p[kWidth + 1]) >>
-                   3;
-      uint8_t v = uint8_t((s + p[0]) >> 1);
-      p[-kWidth - 1] = v;
-      p[kWidth + 1] = v;
-      p[-kWidth + 1] = v;
-      p[kWidth - 1] = v;
+    uint8_t* up = f + (y - 1) * kWidth;
+    const uint8_t* row = up + kWidth;
+    uint8_t* down = up + 2 * kWidth;
+    // Visits 1 and 2 still see their left neighbours above and below unwritten.
+    unsigned before =
+        (row[0] + row[2] + up[0] + up[1] + up[2] + down[0] + down[1] + down[2] + 8u * row[1]) >> 4;
+    unsigned last =
+        (row[1] + row[3] + up[1] + before + up[3] + down[1] + before + down[3] + 8u * row[2]) >> 4;
+    values[1] = uint8_t(before);
+    values[2] = uint8_t(last);
+    for (int x = 3; x < kWidth - 1; ++x) {
+      unsigned fresh = row[x - 1] + row[x + 1] + up[x + 1] + down[x + 1] + 8u * row[x];
+      unsigned v = (fresh + 2 * before + 2 * last) >> 4;
+      before = last;
+      last = v;
+      values[x] = uint8_t(v);
     }
+    for (int a = 0; a < kWidth - 2; ++a) {
+      up[a] = values[a + 1];
+      down[a] = values[a + 1];
+    }
+    up[kWidth - 2] = down[kWidth - 2] = values[kWidth - 3];
+    up[kWidth - 1] = down[kWidth - 1] = values[kWidth - 2];
   }
 }

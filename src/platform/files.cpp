@@ -30,7 +30,9 @@ const char* DirectorySourcePath() {
 }
 
 [[noreturn]] void StopLoading(const char* what, const char* name, bool upperCase) {
-  std::string line = "    \xFE ";
+  // Static: the program ends inside ExitProgram, where no local is destroyed.
+  static std::string line;
+  line = "    \xFE ";
   line += what;
   line += " : ";
   for (const char* p = name; *p; ++p) line += (upperCase && *p >= 'a' && *p <= 'z') ? *p - 32 : *p;

@@ -11,9 +11,10 @@ namespace {
 bool limited = false;
 uint64_t budget = 0;
 uint64_t handedOut = 0;
-// Never destroyed: the blocks stay reachable until ReleaseAllBlocks, also
-// while static destructors run at exit.
-std::vector<void*>& blocks = *new std::vector<void*>;
+// Not a static object, so that it is never destroyed behind ReleaseAllBlocks'
+// back: the blocks stay reachable until then, also while static destructors run
+// at exit. ReleaseAllBlocks releases the list as well.
+std::vector<void*>* blocks = nullptr;
 }  // namespace
 
 void SetMemoryBudget(uint64_t bytes) {
@@ -27,12 +28,16 @@ void* AllocBlock(uint32_t size) {
   void* block = std::calloc(size ? size : 1, 1);
   if (!block) return nullptr;
   handedOut += size;
-  blocks.push_back(block);
+  if (!blocks) blocks = new std::vector<void*>;
+  blocks->push_back(block);
   return block;
 }
 
 void ReleaseAllBlocks() {
-  for (void* block : blocks) std::free(block);
-  blocks.clear();
+  if (blocks) {
+    for (void* block : *blocks) std::free(block);
+    delete blocks;
+    blocks = nullptr;
+  }
   handedOut = 0;
 }

@@ -63,10 +63,16 @@ struct Player {
   std::atomic<int> cardOverride{-1};  // -1: ask the backend
 };
 
-// Never destroyed: an audio thread may still render while the program exits.
-Player& ThePlayer() {
+// Not a static object: an audio thread may still render while the program
+// exits, so only a backend whose audio has stopped releases it
+// (ReleaseModulePlayer).
+Player*& PlayerPointer() {
   static Player* player = new Player;
-  return *player;
+  return player;
+}
+
+Player& ThePlayer() {
+  return *PlayerPointer();
 }
 
 bool CardPresent() {
@@ -271,4 +277,12 @@ void ModuleHeard(uint64_t sampleFrames) {
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);
   p.heard = sampleFrames;
+}
+
+void ReleaseModulePlayer() {
+  Player*& p = PlayerPointer();
+  if (!p) return;
+  delete DetachModule(*p);
+  delete p;
+  p = nullptr;
 }

@@ -16,6 +16,10 @@ void ModuleRender(int16_t* out, uint32_t count);
 // position at the last sample heard. Headless passes everything rendered at each frame.
 void ModuleHeard(uint64_t sampleFrames);
 
+// At the program's exit, once nothing asks for samples any more: releases the
+// player's own storage. Nothing may use the player afterwards.
+void ReleaseModulePlayer();
+
 // ---- Inside the platform and for tests ------------------------------------------
 
 // Decides whether a card is found (SoundDetect, ModuleLoad), in place of

@@ -85,16 +85,28 @@ void FadeBackgroundToWhite() {
 
 // In place over the flat frame from row 1 column 1 to row 199 column 0: left
 // and upper neighbours already hold this pass's values, right and lower ones
-// the old. The last position's lower neighbour would lie past the frame; it is
-// taken as 0.
+// the old. ((n >> 2) + c) >> 1 equals (n + 4c) >> 3, as both round down a
+// division by a power of two; so each new value is (left + others) >> 3, with
+// `others` the three neighbours and four times the pixel. The left neighbour
+// is the value just written and is carried along; two positions are done at a
+// time, the second as (left + others + 8 x its others) >> 6, which is the same
+// as waiting for the first and taking (first + its others) >> 3. The last
+// position's lower neighbour would lie past the frame; it is taken as 0.
 void SmoothFrame() {
   uint8_t* b = BackBuffer;
   constexpr int kFirst = kScreenWidth + 1;
   constexpr int kLast = kFrameBytes - kScreenWidth;  // 63,680: row 199, column 0
-  for (int p = kFirst; p < kLast; ++p) {
-    unsigned s = (b[p - 1] + b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth]) >> 2;
-    b[p] = uint8_t((s + b[p]) >> 1);
+  static_assert((kLast - kFirst) % 2 == 1, "pairs, then the last two positions alone");
+  unsigned left = b[kFirst - 1];
+  int p = kFirst;
+  for (; p + 1 < kLast; p += 2) {
+    unsigned others = b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth] + 4u * b[p];
+    unsigned next = b[p + 2] + b[p + 1 - kScreenWidth] + b[p + 1 + kScreenWidth] + 4u * b[p + 1];
+    b[p] = uint8_t((left + others) >> 3);
+    left = (left + others + 8 * next) >> 6;
+    b[p + 1] = uint8_t(left);
   }
-  unsigned s = (b[kLast - 1] + b[kLast + 1] + b[kLast - kScreenWidth] + 0u) >> 2;
-  b[kLast] = uint8_t((s + b[kLast]) >> 1);
+  left = (left + b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth] + 4u * b[p]) >> 3;
+  b[p] = uint8_t(left);
+  b[kLast] = uint8_t((left + b[kLast + 1] + b[kLast - kScreenWidth] + 0u + 4u * b[kLast]) >> 3);
 }

@@ -29,11 +29,13 @@ void DrawScaledGlyph(uint8_t g, uint16_t x, uint16_t y, uint8_t w, uint8_t h) {
   int left = x + 6 - w / 2;
   int top = y + 6 - h / 2;
   assert(left >= 0 && top >= 0 && left + w <= kScreenWidth && top + h <= kScreenHeight);
+  uint8_t sourceColumn[256];  // worked out once for the whole box, not per row
+  for (int c = 0; c < w; ++c) sourceColumn[c] = uint8_t(kLargeGlyphSize * c / w);
   for (int r = 0; r < h; ++r) {
     const uint8_t* source = glyph + kLargeGlyphSize * (kLargeGlyphSize * r / h);
     uint8_t* row = BackBuffer + (top + r) * kScreenWidth + left;
     for (int c = 0; c < w; ++c) {
-      if (source[kLargeGlyphSize * c / w]) row[c] = kLetterColour;
+      if (source[sourceColumn[c]]) row[c] = kLetterColour;
     }
   }
 }

@@ -82,11 +82,16 @@ void PaintColumn(uint8_t c, const uint8_t* waves) {
 void RippleSpan(uint8_t c, int target) {
   uint8_t* right = BackBuffer + kScreenWidth / 2 + c;
   uint8_t* left = BackBuffer + kScreenWidth / 2 - 1 - c;
-  while (RippleState.topRow >= target && RippleState.topRow >= 0) {
-    right[RippleState.topRow * kScreenWidth] = RippleState.colour;
-    left[RippleState.topRow * kScreenWidth] = RippleState.colour;
-    --RippleState.topRow;
+  // In locals while the span is painted: as far as the compiler knows, every
+  // byte written to the frame could change the state.
+  int top = RippleState.topRow;
+  uint8_t colour = RippleState.colour;
+  while (top >= target && top >= 0) {
+    right[top * kScreenWidth] = colour;
+    left[top * kScreenWidth] = colour;
+    --top;
   }
+  RippleState.topRow = top;
 }
 
 void RippleTextPass(uint16_t k) {

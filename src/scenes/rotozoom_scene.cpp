@@ -58,13 +58,16 @@ void RotozoomFrame() {
   uint32_t rv = RotozoomCentreV - uint32_t(160 * dv) - uint32_t(100 * dvDown);
   uint32_t s = uint32_t(du);
   uint8_t* screen = ScreenBuffer;
+  const uint8_t* texture = RotozoomTexture;  // held here: the screen writes cannot move it
   for (int y = 0; y < kScreenHeight; ++y) {
     uint32_t u = ru, v = rv;
+    // Unrolled: the loop's own counting would cost about as much as a pixel.
+#pragma GCC unroll 8
     for (int x = 0; x < kScreenWidth; ++x) {
       // The first pixel of a row already samples one step past the row start.
       u += s;
       v += uint32_t(dv);
-      *screen++ = RotozoomTexture[(v & 0xFF00) | ((u >> 8) & 0xFF)];  // row, column mod 256
+      *screen++ = texture[(v & 0xFF00) | ((u >> 8) & 0xFF)];  // row, column mod 256
     }
     s += kRowStepGrowth;  // one 256th of a texel more per pixel each row down
     ru += uint32_t(duDown);

@@ -98,8 +98,10 @@ bool FlickerShows(uint16_t k, uint16_t b) {
 }
 
 // The first free slot among 0 to 5118, searched from slot 0; else slot 5119.
-int FreeSlot() {
-  for (int slot = 0; slot < kSpawnLimit; ++slot) {
+// Within a batch the search goes on from the slot taken last, as every slot
+// before it is in flight.
+int FreeSlot(int from) {
+  for (int slot = from; slot < kSpawnLimit; ++slot) {
     if (ParticlePool[slot].depth == 0) return slot;
   }
   return kSpawnLimit;
@@ -107,8 +109,9 @@ int FreeSlot() {
 
 void SpawnParticles() {
   if (TunnelState.liveCounter >= kSpawnLimit) return;
+  int slot = 0;
   for (int n = 0; n < kBatch; ++n) {
-    int slot = FreeSlot();
+    slot = FreeSlot(slot);
     TunnelParticle& p = ParticlePool[slot];
     // Reusing the last slot while it is in flight replaces that particle;
     // counting it again would let the counter run past the particles in

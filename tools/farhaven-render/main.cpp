@@ -26,6 +26,9 @@ constexpr const char* kUsage =
     "  --timeline FILE   the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}\n"
     "  --wav FILE        the run's sound, 16-bit stereo\n"
     "  --video FILE      an MP4 (H.264 and AAC) with the chapters, through ffmpeg\n"
+    "  --hashes FILE     a line per frame: its number, the 64-bit XXH3 of its picture\n"
+    "                    and, with sound, of its samples (hex); \"chapter NAME\" lines\n"
+    "                    before the first frame of each chapter\n"
     "  --key N           a key press (scan code 39h) at frame boundary N; repeatable\n"
     "  --menu-frames N   frames that pass at the language menu before its key (140)\n"
     "  --hold-frames N   frames of the final screen after the exit (210)\n"
@@ -79,9 +82,10 @@ uint64_t CountFrames(headless::Options options) {
   return frames;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Reads the options and sets up the backend; returns 0 when the run can
+// start, else the program's exit code. Everything it holds is released when it
+// returns, since the run ends the program without coming back.
+int Configure(int argc, char** argv) {
   headless::Options options;
   const char* assets = nullptr;
   bool memoryLimited = false;
@@ -91,15 +95,15 @@ int main(int argc, char** argv) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
-      return 0;
+      std::exit(0);
     }
     if (arg == "--no-sound") {
       options.sound = false;
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
-        "--frames", "--first",       "--last",        "--timeline", "--wav",   "--video",
-        "--key",    "--menu-frames", "--hold-frames", "--memory",   "--assets"};
+        "--frames", "--first",       "--last",        "--timeline", "--wav",    "--video",
+        "--key",    "--menu-frames", "--hold-frames", "--memory",   "--assets", "--hashes"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -120,6 +124,8 @@ int main(int argc, char** argv) {
       options.wavPath = value;
     } else if (arg == "--video") {
       options.videoPath = value;
+    } else if (arg == "--hashes") {
+      options.hashesPath = value;
     } else if (arg == "--key") {
       options.keyFrames.push_back(Number(arg, value, UINT64_MAX));
     } else if (arg == "--menu-frames") {
@@ -150,5 +156,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
     return 3;
   }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (int code = Configure(argc, argv)) return code;
   RunIntro();
 }

@@ -1,11 +1,12 @@
 // The headless backend: virtual time, one frame per boundary, never sleeps.
-// Each boundary closes a frame: its picture is composed only when a frame file
-// or the video will take it, and exactly the sound samples of that frame are
-// mixed (the fraction of a sample left over is carried to the next frame), so
-// pictures, sound and the module's row counter are deterministic and in step.
+// Each boundary closes a frame: its picture is composed only when a frame file,
+// the video or the list of frame hashes will take it, and exactly the sound samples of that frame
+// are mixed (the fraction of a sample left over is carried to the next frame), so pictures, sound
+// and the module's row counter are deterministic and in step.
 #include "platform/headless/headless.h"
 
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -33,6 +34,9 @@ size_t nextKey = 0;
 bool keyDelivered = false;
 
 std::FILE* timeline = nullptr;
+std::FILE* hashes = nullptr;  // --hashes
+bool heldHashed = false;      // the final screen is hashed once
+uint64_t heldHash = 0;
 std::vector<Chapter> chapters;
 WavFile wav;         // --wav
 WavFile videoSound;  // the video's own copy when there is no --wav
@@ -56,7 +60,19 @@ std::string FramePath(uint64_t frame) {
   return options.framesDir + name;
 }
 
-void MixFrame() {
+// XXH3 of the pixels and then of the palette, seeded with the picture's size:
+// any change to a shown pixel or colour changes it.
+uint64_t PictureHash(const vga::Picture& picture) {
+  uint64_t seed = uint64_t(picture.width) << 16 | uint64_t(picture.height);
+  size_t pixels = size_t(picture.width) * size_t(picture.height);
+  if (!picture.indexed) return XXH3_64bits_withSeed(picture.rgb, pixels * 4, seed);
+  uint64_t h = XXH3_64bits_withSeed(picture.indices, pixels, seed);
+  return XXH3_64bits_withSeed(picture.palette, 768, h);
+}
+
+// Mixes the samples of the frame that closes into `mix`; returns how many
+// sample frames it holds (silence where nothing plays, when someone takes it).
+uint32_t MixFrame() {
   uint32_t rate = options.sound ? ModuleMixRate() : 0;
   if (rate) {
     clockRate = rate;
@@ -65,7 +81,7 @@ void MixFrame() {
   sampleRemainder += uint64_t(clockRate) * 1000;
   uint32_t count = uint32_t(sampleRemainder / kFramesPer1000Seconds);
   sampleRemainder %= kFramesPer1000Seconds;
-  bool keep = wav.IsOpen() || videoSound.IsOpen();
+  bool keep = wav.IsOpen() || videoSound.IsOpen() || (hashes && options.sound);
   if (rate) {
     mix.resize(size_t(count) * 2);
     ModuleRender(mix.data(), count);
@@ -79,18 +95,34 @@ void MixFrame() {
   if (videoSound.IsOpen() && !videoSound.Append(mix.data(), count)) {
     OutputFailed("cannot write the video's sound");
   }
+  return count;
 }
 
 // Closes frame `framesClosed`; `held` is the final screen after the exit.
 void CloseFrame(const vga::Picture* held) {
   uint64_t n = framesClosed;
   bool toFile = !options.framesDir.empty() && n >= options.firstFrame && n <= options.lastFrame;
-  if (toFile || video.IsOpen()) {
+  uint64_t pictureHash = 0;
+  if (toFile || video.IsOpen() || hashes) {
     const vga::Picture& picture = held ? *held : vga::ComposePicture();
     if (toFile && !WritePng(FramePath(n), picture)) OutputFailed("cannot write " + FramePath(n));
     if (video.IsOpen() && !video.AddFrame(picture)) OutputFailed("ffmpeg stopped taking frames");
+    if (hashes && held) {
+      if (!heldHashed) heldHash = PictureHash(picture);
+      heldHashed = true;
+      pictureHash = heldHash;
+    } else if (hashes) {
+      pictureHash = PictureHash(picture);
+    }
   }
-  MixFrame();
+  uint32_t samples = MixFrame();
+  if (hashes && options.sound) {
+    std::fprintf(hashes, "%llu %016llx %016llx\n", (unsigned long long)n,
+                 (unsigned long long)pictureHash,
+                 (unsigned long long)XXH3_64bits(mix.data(), size_t(samples) * 4));
+  } else if (hashes) {
+    std::fprintf(hashes, "%llu %016llx\n", (unsigned long long)n, (unsigned long long)pictureHash);
+  }
   ++framesClosed;
 }
 
@@ -133,6 +165,10 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   if (!options.timelinePath.empty() &&
       !(timeline = std::fopen(options.timelinePath.c_str(), "w"))) {
     *error = options.timelinePath + ": cannot write";
+    return false;
+  }
+  if (!options.hashesPath.empty() && !(hashes = std::fopen(options.hashesPath.c_str(), "w"))) {
+    *error = options.hashesPath + ": cannot write";
     return false;
   }
   if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
@@ -178,6 +214,7 @@ bool BackendHasSound() {
 void BackendChapter(const char* name) {
   chapters.push_back({name, framesClosed});
   if (timeline) WriteTimeline(chapters.back());
+  if (hashes) std::fprintf(hashes, "chapter %s\n", name);
 }
 
 void BackendExit(int code) {
@@ -186,12 +223,16 @@ void BackendExit(int code) {
   bool filesWant = !options.framesDir.empty() && options.lastFrame >= framesClosed &&
                    options.firstFrame < holdEnd;
   const vga::Picture* held = nullptr;
-  if (options.holdFrames > 0 && (filesWant || video.IsOpen())) held = &vga::ComposePicture();
+  if (options.holdFrames > 0 && (filesWant || video.IsOpen() || hashes)) {
+    held = &vga::ComposePicture();
+  }
   static const vga::Picture kNoPicture{};
   while (framesClosed < holdEnd) CloseFrame(held ? held : &kNoPicture);
 
   if (timeline && std::fclose(timeline) != 0) OutputFailed("cannot write " + options.timelinePath);
   timeline = nullptr;
+  if (hashes && std::fclose(hashes) != 0) OutputFailed("cannot write " + options.hashesPath);
+  hashes = nullptr;
   uint32_t rate = soundRate ? soundRate : kDefaultRate;
   if (wav.IsOpen() && !wav.Close(rate)) OutputFailed("cannot write " + options.wavPath);
   if (videoSound.IsOpen() && !videoSound.Close(rate))
@@ -206,6 +247,7 @@ void BackendExit(int code) {
     if (write(options.frameCountFd, &frames, sizeof frames) != sizeof frames) std::exit(3);
     close(options.frameCountFd);
   }
+  ReleaseModulePlayer();  // nothing mixes any more
   std::fflush(stdout);
   std::exit(code);
 }

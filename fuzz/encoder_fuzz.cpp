@@ -1,0 +1,20 @@
+// The encoder's round trip on any bytes: the optimal stream is never longer
+// than the greedy one, and decodes to exactly the input.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "platform/packed/packed_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> stream = EncodePackedStream(data, size);
+  std::vector<uint8_t> greedy = EncodePackedStreamGreedy(data, size);
+  if (stream.size() > greedy.size()) std::abort();
+  std::vector<uint8_t> back(size);
+  PackedInput in = PackedMemoryInput(stream.data(), stream.size());
+  DecodeResult r = DecodePackedStream(in, back.data(), uint32_t(size));
+  if (r.status != DecodeStatus::kOk || r.consumed != stream.size()) std::abort();
+  if (size && std::memcmp(back.data(), data, size) != 0) std::abort();
+  return 0;
+}

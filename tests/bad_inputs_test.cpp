@@ -1,0 +1,239 @@
+// The bad inputs of the whole program, through farhaven-render: missing and
+// corrupt linked files, broken modules, too little memory for a file, outputs
+// that cannot be written. Each ends with its one clear line and exit code.
+// (Bad options: render_test.cpp; a budget too small for each block of the
+// loading: startup_test.cpp; broken packed streams and directories in process:
+// load_file_test.cpp.)
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRenderer = FARHAVEN_BUILD_DIR "/farhaven-render";
+const std::string kPack = FARHAVEN_BUILD_DIR "/farhaven-pack";
+const std::string kNotFound = "    \xE2\x96\xA0 File Not Found : ";
+const std::string kCorrupt = "    \xE2\x96\xA0 File Corrupt : ";
+const std::string kClosingStart = "The Harvane GrOuP Was Proud To Present To You...";
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteWhole(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err, timeline;
+};
+
+// `command` in `dir` through the shell, stopped after a minute (exit 124).
+Outcome Shell(const fs::path& dir, const std::string& command) {
+  std::string line =
+      "cd '" + dir.string() + "' && timeout 60 " + command + " >stdout.txt 2>stderr.txt";
+  int status = std::system(line.c_str());
+  Outcome o;
+  o.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  o.out = ReadWhole(dir / "stdout.txt");
+  o.err = ReadWhole(dir / "stderr.txt");
+  return o;
+}
+
+Outcome Render(const fs::path& dir, const std::string& args) {
+  fs::remove(dir / "timeline.json");
+  Outcome o = Shell(dir, "'" + kRenderer + "' --hold-frames 0 --timeline timeline.json " + args);
+  o.timeline = ReadWhole(dir / "timeline.json");
+  return o;
+}
+
+bool EndsWith(const std::string& s, const std::string& end) {
+  return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// The renderer's linked files, unpacked once, and images made from them.
+class BadInputs : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    std::string pattern = (fs::path(testing::TempDir()) / "farhaven-bad-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    work = pattern;
+    fs::create_directories(work / "assets");
+    Outcome unpack = Shell(work, "'" + kPack + "' unpack '" + kRenderer + "' -o assets");
+    ASSERT_EQ(unpack.exitCode, 0) << unpack.err;
+    ASSERT_TRUE(fs::exists(work / "assets" / "FHV7SHIT.MOD")) << "the module is not linked";
+    WriteWhole(work / "program", "not a program");
+  }
+  static void TearDownTestSuite() { fs::remove_all(work); }
+
+  // A linked image of every asset, with `name` replaced by `bytes` (or left
+  // out when `bytes` is empty).
+  static std::string ImageWith(const std::string& image, const std::string& name,
+                               const std::string& bytes) {
+    fs::path changed = work / ("changed-" + image);
+    fs::remove_all(changed);
+    fs::create_directories(changed);
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(work / "assets")) {
+      std::string file = entry.path().filename().string();
+      fs::path use = entry.path();
+      if (file == name) {
+        if (bytes.empty()) continue;
+        use = changed / file;
+        WriteWhole(use, bytes);
+      }
+      files += " '" + use.string() + "'";
+    }
+    Outcome link = Shell(work, "'" + kPack + "' link program -o '" + image + "'" + files);
+    EXPECT_EQ(link.exitCode, 0) << link.err;
+    return image;
+  }
+
+  // A copy of the renderer whose header of `name` has lost its "EOS" signature.
+  // (A changed byte inside a stream is not noticed: the CRC is not verified
+  // when loading.)
+  static std::string RendererWithCorrupt(const std::string& image, const std::string& name) {
+    Outcome list = Shell(work, "'" + kPack + "' list '" + kRenderer + "'");
+    std::istringstream lines(list.out);
+    std::string entry, offset;
+    while (lines >> entry >> offset) {
+      std::string rest;
+      std::getline(lines, rest);
+      if (entry != name) continue;
+      std::string bytes = ReadWhole(kRenderer);
+      bytes[std::stoul(offset) + 6] = 'X';
+      WriteWhole(work / image, bytes);
+      return image;
+    }
+    ADD_FAILURE() << name << " is not linked into the renderer";
+    return image;
+  }
+
+  static std::string Module() { return ReadWhole(work / "assets" / "FHV7SHIT.MOD"); }
+
+  // The smallest --memory budget with which the run gets past its loading.
+  static uint64_t LoadingBudget(const std::string& args) {
+    uint64_t low = 0, high = 1u << 22;  // low fails, high succeeds
+    while (high - low > 1) {
+      uint64_t mid = (low + high) / 2;
+      Outcome o = Render(work, args + " --memory " + std::to_string(mid));
+      (o.timeline.find("\"OpeningSweep\"") != std::string::npos ? high : low) = mid;
+    }
+    return high;
+  }
+
+  static fs::path work;
+};
+
+fs::path BadInputs::work;
+
+struct Case {
+  const char* what;
+  std::function<std::string()> assets;  // the --assets file, or "" for the renderer's own
+  std::string args;
+  int exitCode;
+  std::string lastLine;  // how stdout ends
+  bool graphics;         // whether the run got to the opening sweep
+};
+
+TEST_F(BadInputs, EachEndsWithItsLineAndExitCode) {
+  const std::vector<Case> cases = {
+      {"no assets at all",
+       [] {
+         WriteWhole(work / "plain.bin", "no directory");
+         return "plain.bin";
+       },
+       "--no-sound", 1, kNotFound + "TABLEAU.DAT\r\n", false},
+      {"a corrupt linked picture", [] { return RendererWithCorrupt("bad-picture", "TABLEAU.DAT"); },
+       "--no-sound", 1, kCorrupt + "TABLEAU.DAT\r\n", false},
+      {"a corrupt large font (loaded after the others)",
+       [] { return RendererWithCorrupt("bad-font", "FONT.DAT"); }, "--no-sound", 1,
+       kCorrupt + "FONT.DAT\r\n", false},
+      {"no module among the linked files",
+       [] { return ImageWith("no-module", "FHV7SHIT.MOD", ""); }, "", 1,
+       kNotFound + "FHV7SHIT.MOD\r\n", false},
+      {"a module corrupt in its packing",
+       [] { return RendererWithCorrupt("bad-module", "FHV7SHIT.MOD"); }, "", 1,
+       kCorrupt + "FHV7SHIT.MOD\r\n", false},
+      // A failed ModuleLoad takes the orderly shut-down: the closing text and
+      // its sweep, exit code 0.
+      {"a truncated module",
+       [] { return ImageWith("cut-module", "FHV7SHIT.MOD", Module().substr(0, 3000)); }, "", 0, "",
+       false},
+      {"a module with 33 channels",
+       [] {
+         std::string m = Module();
+         m.replace(1080, 4, "33CH");
+         return ImageWith("wide-module", "FHV7SHIT.MOD", m);
+       },
+       "", 0, "", false},
+      // Without a sound card the module is never read.
+      {"a corrupt module without a sound card",
+       [] { return RendererWithCorrupt("bad-module", "FHV7SHIT.MOD"); }, "--no-sound --key 700", 0,
+       "", true},
+      {"a --wav that cannot be written", [] { return ""; }, "--no-sound --wav /nonexistent/x.wav",
+       3, "", false},
+      {"a --frames folder that cannot be made",
+       [] {
+         WriteWhole(work / "a-file", "");
+         return "";
+       },
+       "--no-sound --frames a-file/frames", 3, "", false},
+  };
+  for (const Case& c : cases) {
+    std::string assets = c.assets();
+    Outcome o = Render(work, c.args + (assets.empty() ? "" : " --assets '" + assets + "'"));
+    EXPECT_EQ(o.exitCode, c.exitCode) << c.what << "\n" << o.out << o.err;
+    if (c.exitCode == 3) {
+      // The renderer's own failure: one line on stderr before the run starts.
+      EXPECT_EQ(o.out, "") << c.what;
+      EXPECT_EQ(o.err.rfind("farhaven-render: ", 0), 0u) << c.what << ": " << o.err;
+      continue;
+    }
+    EXPECT_EQ(o.err, "") << c.what;
+    bool graphics = o.timeline.find("\"OpeningSweep\"") != std::string::npos;
+    EXPECT_EQ(graphics, c.graphics) << c.what << "\n" << o.timeline;
+    if (!c.lastLine.empty()) {
+      EXPECT_TRUE(EndsWith(o.out, c.lastLine)) << c.what << ": " << o.out;
+      EXPECT_EQ(o.out.find("\xE2\x96\xA0 File", 0), o.out.rfind("\xE2\x96\xA0 File"))
+          << c.what << ": one failure line";
+    } else {
+      // A run that reached its end: the closing text, then its sweep.
+      EXPECT_NE(o.out.find(kClosingStart), std::string::npos) << c.what << ": " << o.out;
+      EXPECT_EQ(o.out.find("File Not Found"), std::string::npos) << c.what;
+      EXPECT_NE(o.timeline.find("\"ClosingSweep\""), std::string::npos) << c.what;
+    }
+  }
+}
+
+// A file whose block cannot be taken is a file that cannot be loaded: the run
+// stops in LoadFile with its line and code 1 (a block of the loading itself
+// takes the orderly shut-down instead, startup_test.cpp). One byte short of
+// what the loading needs is short for the last file: the large font, or with
+// sound the module (its size and the player's 64 KB on top).
+TEST_F(BadInputs, TooLittleMemoryForTheLastFileStopsWithItsName) {
+  for (const auto& [args, name] : std::vector<std::pair<std::string, std::string>>{
+           {"--no-sound --key 700", "FONT.DAT"}, {"--key 700", "FHV7SHIT.MOD"}}) {
+    uint64_t budget = LoadingBudget(args);
+    Outcome o = Render(work, args + " --memory " + std::to_string(budget - 1));
+    EXPECT_EQ(o.exitCode, 1) << args << ", budget " << budget - 1;
+    EXPECT_TRUE(EndsWith(o.out, kNotFound + name + "\r\n")) << args << ": " << o.out;
+    EXPECT_EQ(o.err, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Golden runs: the whole intro on the headless backend, every displayed frame
+// (and, with sound, every frame's samples) compared by hash with the lists
+// stored in tests/golden/, so that any change to a pixel or a sample is seen at
+// once; and three runs that must agree with each other bit for bit.
+//
+// After a change that is meant to show, scripts/update-golden.sh rewrites the
+// lists (it runs these tests with FARHAVEN_UPDATE_GOLDEN=1).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGoldenDir = fs::path(FARHAVEN_SOURCE_DIR) / "tests" / "golden";
+
+std::string ReadWhole(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct RenderRun {
+  int exitCode = -1;
+  std::string out;
+  std::string hashes;
+  std::string wav;  // the sound file, for runs given --wav run.wav
+};
+
+// farhaven-render with `args` and --hashes in a fresh folder; a run that hangs
+// is stopped after five minutes.
+RenderRun Render(std::vector<std::string> args) {
+  std::string pattern = (fs::path(testing::TempDir()) / "farhaven-golden-XXXXXX").string();
+  EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+  fs::path dir = pattern;
+  args.insert(args.end(), {"--hashes", "hashes.txt"});
+  std::string program = FARHAVEN_BUILD_DIR "/farhaven-render";
+  std::vector<char*> argv{program.data()};
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  fs::path out = dir / "stdout.txt";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  RenderRun run;
+  pid_t pid;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "farhaven-render did not finish";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  posix_spawn_file_actions_destroy(&actions);
+  run.out = ReadWhole(out);
+  run.hashes = ReadWhole(dir / "hashes.txt");
+  run.wav = ReadWhole(dir / "run.wav");
+  fs::remove_all(dir);
+  return run;
+}
+
+// The module is not linked into the renderer (yet): the runs with sound stop
+// at its load.
+bool ModuleMissing(const RenderRun& run) {
+  return run.exitCode == 1 && run.out.find("File Not Found : FHV7SHIT.MOD") != std::string::npos;
+}
+
+// One frame of a hash list, with the chapter it belongs to.
+struct FrameEntry {
+  std::string hashes;  // the picture's hash, and the samples' after a blank
+  std::string chapter;
+  uint64_t chapterFrame = 0;  // its place in the chapter, from 0
+};
+
+struct HashList {
+  std::vector<std::pair<std::string, uint64_t>> chapters;  // name, first frame
+  std::vector<FrameEntry> frames;
+  std::string error;
+};
+
+HashList Parse(const std::string& text) {
+  HashList list;
+  std::istringstream in(text);
+  std::string line, chapter = "(before any chapter)";
+  uint64_t chapterStart = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("chapter ", 0) == 0) {
+      chapter = line.substr(8);
+      chapterStart = list.frames.size();
+      list.chapters.emplace_back(chapter, chapterStart);
+      continue;
+    }
+    size_t blank = line.find(' ');
+    if (blank == std::string::npos || line.substr(0, blank) != std::to_string(list.frames.size())) {
+      list.error = "line \"" + line + "\" is not frame " + std::to_string(list.frames.size());
+      return list;
+    }
+    list.frames.push_back({line.substr(blank + 1), chapter, list.frames.size() - chapterStart});
+  }
+  return list;
+}
+
+// Empty when the run matches its golden list; else where it first differs.
+std::string Compare(const std::string& golden, const std::string& actual) {
+  HashList want = Parse(golden), got = Parse(actual);
+  if (!want.error.empty()) return "the golden list is malformed: " + want.error;
+  if (!got.error.empty()) return "the run's list is malformed: " + got.error;
+  std::ostringstream why;
+  size_t frames = std::min(want.frames.size(), got.frames.size());
+  size_t differing = 0, first = frames;
+  for (size_t n = 0; n < frames; ++n) {
+    if (want.frames[n].hashes != got.frames[n].hashes) {
+      ++differing;
+      if (first == frames) first = n;
+    }
+  }
+  if (first < frames) {
+    const FrameEntry &w = want.frames[first], &g = got.frames[first];
+    bool pictureSame = w.hashes.substr(0, 16) == g.hashes.substr(0, 16);
+    why << "frame " << first << " (chapter " << w.chapter << ", its frame " << w.chapterFrame
+        << ") is the first that differs: its " << (pictureSame ? "sound" : "picture")
+        << " changed (golden " << w.hashes << ", now " << g.hashes << "); " << differing << " of "
+        << frames << " frames differ. ";
+  }
+  if (want.frames.size() != got.frames.size()) {
+    why << "The run has " << got.frames.size() << " frames, the golden list " << want.frames.size()
+        << ". ";
+  }
+  if (want.chapters != got.chapters) {
+    for (size_t i = 0; i < std::max(want.chapters.size(), got.chapters.size()); ++i) {
+      auto name = [](const HashList& l, size_t i) {
+        return i < l.chapters.size()
+                   ? l.chapters[i].first + " at frame " + std::to_string(l.chapters[i].second)
+                   : std::string("nothing");
+      };
+      if (i >= want.chapters.size() || i >= got.chapters.size() ||
+          want.chapters[i] != got.chapters[i]) {
+        why << "Chapter " << i << " is " << name(got, i) << ", golden " << name(want, i) << ". ";
+        break;
+      }
+    }
+  }
+  return why.str();
+}
+
+bool Updating() {
+  const char* update = std::getenv("FARHAVEN_UPDATE_GOLDEN");
+  return update && *update && std::string(update) != "0";
+}
+
+void CheckGolden(const std::string& name, const std::vector<std::string>& args) {
+  RenderRun run = Render(args);
+  if (ModuleMissing(run)) GTEST_SKIP() << "FHV7SHIT.MOD is not linked into farhaven-render";
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  fs::path golden = kGoldenDir / (name + ".hashes");
+  if (Updating()) {
+    fs::create_directories(kGoldenDir);
+    std::ofstream(golden, std::ios::binary) << run.hashes;
+    std::printf("wrote %s\n", golden.c_str());
+    return;
+  }
+  ASSERT_TRUE(fs::exists(golden)) << golden << " is missing: run scripts/update-golden.sh";
+  std::string why = Compare(ReadWhole(golden), run.hashes);
+  EXPECT_EQ(why, "") << "farhaven-render differs from " << golden
+                     << ". If the change is meant to show, run scripts/update-golden.sh.";
+}
+
+}  // namespace
+
+// Without sound the opening scene ends on the key at frame 700.
+TEST(Golden, RunWithoutSoundMatchesItsFrameHashes) {
+  CheckGolden("no-sound", {"--no-sound", "--key", "700"});
+}
+
+// With sound the opening scene ends on the music's row counter; every frame's
+// samples are compared too.
+TEST(Golden, RunWithSoundMatchesItsFrameAndSoundHashes) {
+  CheckGolden("sound", {});
+}
+
+TEST(Golden, ComparisonNamesTheFirstDifferingFrameAndItsChapter) {
+  const std::string golden =
+      "chapter Start\n0 aaaaaaaaaaaaaaaa 1111111111111111\n"
+      "chapter Next\n1 bbbbbbbbbbbbbbbb 2222222222222222\n2 cccccccccccccccc 3333333333333333\n";
+  EXPECT_EQ(Compare(golden, golden), "");
+  std::string picture = golden;
+  picture.replace(picture.find("cccc"), 4, "dddd");
+  EXPECT_EQ(Compare(golden, picture)
+                .rfind("frame 2 (chapter Next, its frame 1) is the first that "
+                       "differs: its picture changed",
+                       0),
+            0u)
+      << Compare(golden, picture);
+  std::string sound = golden;
+  sound.replace(sound.find("2222"), 4, "2223");
+  EXPECT_NE(Compare(golden, sound).find("frame 1 (chapter Next, its frame 0)"), std::string::npos);
+  EXPECT_NE(Compare(golden, sound).find("its sound changed"), std::string::npos);
+  EXPECT_NE(Compare(golden, sound).find("1 of 3 frames differ"), std::string::npos);
+  std::string shorter = golden.substr(0, golden.rfind("2 cccc"));
+  EXPECT_NE(Compare(golden, shorter).find("The run has 2 frames, the golden list 3"),
+            std::string::npos);
+  std::string moved =
+      "chapter Start\n0 aaaaaaaaaaaaaaaa 1111111111111111\n"
+      "1 bbbbbbbbbbbbbbbb 2222222222222222\nchapter Next\n"
+      "2 cccccccccccccccc 3333333333333333\n";
+  EXPECT_NE(Compare(golden, moved).find("Chapter 1 is Next at frame 2, golden Next at frame 1"),
+            std::string::npos)
+      << Compare(golden, moved);
+  EXPECT_NE(Compare(golden, "chapter Start\n1 aaaa\n").find("malformed"), std::string::npos);
+}
+
+// Three runs each without and with sound: the same hashes for every frame,
+// the same console output and the same sound file, byte for byte.
+TEST(Golden, ThreeRunsGiveIdenticalFramesAndSound) {
+  const std::vector<std::vector<std::string>> configurations = {{"--no-sound", "--key", "700"},
+                                                                {"--wav", "run.wav"}};
+  for (const auto& args : configurations) {
+    std::vector<RenderRun> runs;
+    for (int i = 0; i < 3; ++i) runs.push_back(Render(args));
+    if (ModuleMissing(runs[0])) {
+      std::printf("skipped the runs with sound: FHV7SHIT.MOD is not linked into farhaven-render\n");
+      continue;
+    }
+    ASSERT_EQ(runs[0].exitCode, 0) << runs[0].out;
+    ASSERT_GT(runs[0].hashes.size(), 8000u * 18u);
+    if (args[0] == "--wav") {
+      ASSERT_GT(runs[0].wav.size(), 44u + 100u * 22000u * 4u);
+    }
+    for (int i = 1; i < 3; ++i) {
+      EXPECT_EQ(runs[i].exitCode, 0);
+      EXPECT_EQ(Compare(runs[0].hashes, runs[i].hashes), "") << args[0] << ", run " << i + 1;
+      EXPECT_TRUE(runs[i].wav == runs[0].wav) << args[0] << ", run " << i + 1 << ": other sound";
+      EXPECT_EQ(runs[i].out, runs[0].out);
+    }
+  }
+}

@@ -1,0 +1,351 @@
+// The per-frame kernels against plain reference versions written as the
+// steps read (each pixel or particle in its order, every read from memory), on
+// random fixtures: the kernels may be arranged for speed, but every output byte
+// must stay the same, including the in-place order of SmoothFrame and
+// GlowFilter and the 16-bit line state of DrawLine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "driver/assets.h"
+#include "object3d/object3d.h"
+#include "platform/services.h"
+#include "present/present.h"
+#include "scenes/angle_sine.h"
+#include "scenes/flag_rotozoom_final.h"
+#include "scenes/tunnel_scene.h"
+
+namespace {
+
+constexpr int kW = 320;
+constexpr int kH = 200;
+
+// ---- References -----------------------------------------------------------------
+
+// p from row 1 column 1 to row 199 column 0, in place; the lower neighbour of
+// the last one is past the frame and taken as 0.
+void ReferenceSmoothFrame(uint8_t* b) {
+  for (int p = kW + 1; p <= kFrameBytes - kW; ++p) {
+    unsigned below = p + kW < kFrameBytes ? b[p + kW] : 0;
+    unsigned s = (b[p - 1] + b[p + 1] + b[p - kW] + below) / 4;
+    b[p] = uint8_t((s + b[p]) / 2);
+  }
+}
+
+void ReferenceGlowFilter(uint8_t* f) {
+  for (int y = 1; y < kH - 1; ++y) {
+    for (int x = 1; x < kW - 1; ++x) {
+      auto at = [&](int dx, int dy) -> uint8_t& { return f[(y + dy) * kW + x + dx]; };
+      unsigned s = (at(-1, 0) + at(1, 0) + at(0, -1) + at(0, 1) + at(-1, -1) + at(1, -1) +
+                    at(-1, 1) + at(1, 1)) /
+                   8;
+      uint8_t v = uint8_t((s + at(0, 0)) / 2);
+      at(-1, -1) = v;
+      at(1, 1) = v;
+      at(1, -1) = v;
+      at(-1, 1) = v;
+    }
+  }
+}
+
+// The spec of the line with 16-bit state, each pixel through a checked plot.
+void ReferenceDrawLine(uint8_t* frame, uint8_t colour, int16_t x0, int16_t y0, int16_t x1,
+                       int16_t y1) {
+  auto plot = [&](int16_t x, int16_t y) {
+    if (x >= 0 && x < kW && y >= 0 && y < kH) frame[y * kW + x] = colour;
+  };
+  int16_t dy = int16_t(y1 - y0), ystep = 1, dx = int16_t(x1 - x0), xstep = 1;
+  if (dy < 0) ystep = -1, dy = int16_t(-dy);
+  if (dx < 0) xstep = -1, dx = int16_t(-dx);
+  int16_t x = x0, y = y0, err = 0;
+  if (dx >= dy) {
+    int16_t half = int16_t(dx >> 1);
+    for (int n = dx + 1; n > 0; --n) {
+      plot(x, y);
+      x = int16_t(x + xstep);
+      err = int16_t(err + dy);
+      if (err > half) err = int16_t(err - dx), y = int16_t(y + ystep);
+    }
+  } else {
+    int16_t half = int16_t(dy >> 1);
+    for (int n = dy + 1; n > 0; --n) {
+      plot(x, y);
+      y = int16_t(y + ystep);
+      err = int16_t(err + dx);
+      if (err > half) err = int16_t(err - dy), x = int16_t(x + xstep);
+    }
+  }
+}
+
+int32_t ReferenceStep(int16_t t, int32_t zoom) {
+  int32_t m = (t < 0 ? -t : t) * zoom / 256;
+  return t < 0 ? -m : m;
+}
+
+// Pixel (x, y) from the closed form: the texel at u = ru + y du' + (x + 1)(du + 3y)
+// and v = rv + y dv' + (x + 1) dv, modulo 65,536.
+void ReferenceRotozoomFrame(const int16_t* tables, const uint8_t* texture, uint8_t* screen) {
+  uint8_t a = RotozoomAngle;
+  int32_t du = ReferenceStep(tables[256 + a], RotozoomZoom);
+  int32_t dv = ReferenceStep(tables[a], RotozoomZoom);
+  int32_t duDown = ReferenceStep(tables[768 + a], RotozoomZoom);
+  int32_t dvDown = ReferenceStep(tables[512 + a], RotozoomZoom);
+  for (int64_t y = 0; y < kH; ++y) {
+    for (int64_t x = 0; x < kW; ++x) {
+      int64_t u =
+          int64_t(RotozoomCentreU) - 160 * du - 100 * duDown + y * duDown + (x + 1) * (du + 3 * y);
+      int64_t v = int64_t(RotozoomCentreV) - 160 * dv - 100 * dvDown + y * dvDown + (x + 1) * dv;
+      screen[y * kW + x] = texture[((v >> 8) & 0xFF) * 256 + ((u >> 8) & 0xFF)];
+    }
+  }
+}
+
+// One TunnelStep on copies of the pool and state, as the steps read.
+void ReferenceTunnelStep(std::vector<TunnelParticle>& pool, TunnelStateRecord& st, uint8_t* frame) {
+  auto cosine = [](uint8_t a) { return AngleSine[uint8_t(a + 64)]; };
+  if (st.liveCounter < 5119) {
+    for (int n = 0; n < 19; ++n) {
+      int slot = 5119;
+      for (int s = 0; s < 5119; ++s) {
+        if (pool[s].depth == 0) {
+          slot = s;
+          break;
+        }
+      }
+      TunnelParticle& p = pool[slot];
+      bool replaces = p.depth != 0;
+      uint8_t a = uint8_t(AnglePermutation[st.angleCursor]);
+      p.x = int16_t((cosine(a) >> 1) * st.radiusX);
+      p.y = int16_t((AngleSine[a] >> 1) * st.radiusY);
+      p.depth = 512;
+      ++st.angleCursor;
+      if (!replaces) ++st.liveCounter;
+    }
+  }
+  int visits = st.liveCounter;
+  for (int slot = 0; slot < visits; ++slot) {
+    TunnelParticle& p = pool[slot];
+    if (p.depth == 0) continue;
+    int sx = p.x / p.depth + 160, sy = p.y / p.depth + 100;
+    if (sx < 0 || sx >= kW || sy < 0 || sy >= kH) {
+      p.depth = 0;
+      --st.liveCounter;
+      continue;
+    }
+    int o = sy * kW + sx;
+    if (frame[o] == 0) {
+      p.lastOffset = uint16_t(o);
+      frame[o] = uint8_t(p.depth / 8 + 13);
+    }
+    p.depth = uint16_t(p.depth - 8);
+    if (p.depth == 0) --st.liveCounter;
+  }
+  if (st.passCounter % 5 == 0) {
+    st.radiusX = int16_t(st.radiusX + (cosine(st.phaseX) >> 1) * 20 / 255);
+    st.radiusY = int16_t(st.radiusY + (AngleSine[st.phaseY] >> 1) * 20 / 255);
+    ++st.phaseX;
+    ++st.phaseY;
+  }
+  ++st.passCounter;
+}
+
+// ---- Fixtures -------------------------------------------------------------------
+
+// Kinds of frames: uniform noise, the full range at the edges, sparse bright
+// pixels on black (lines and particles), smooth ramps.
+std::vector<uint8_t> RandomFrame(unsigned seed, int kind) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> f(kFrameBytes);
+  for (int i = 0; i < kFrameBytes; ++i) {
+    unsigned r = rng();
+    switch (kind) {
+      case 0:
+        f[i] = uint8_t(r);
+        break;
+      case 1:
+        f[i] = r % 2 ? 255 : 0;
+        break;
+      case 2:
+        f[i] = r % 23 == 0 ? uint8_t(r >> 8) : 0;
+        break;
+      default:
+        f[i] = uint8_t((i % kW + i / kW + (r % 3)) & 0xFF);
+        break;
+    }
+  }
+  return f;
+}
+
+::testing::AssertionResult SameFrame(const uint8_t* want, const uint8_t* got) {
+  for (int i = 0; i < kFrameBytes; ++i) {
+    if (want[i] != got[i]) {
+      return ::testing::AssertionFailure()
+             << "first difference at row " << i / kW << ", column " << i % kW << ": "
+             << int(want[i]) << " expected, " << int(got[i]) << " given";
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// ---- Tests ------------------------------------------------------------------------
+
+TEST(Kernels, SmoothFrameMatchesTheReferenceOverRepeatedPasses) {
+  std::vector<uint8_t> back(kFrameBytes);
+  uint8_t* saved = BackBuffer;
+  BackBuffer = back.data();
+  for (int kind = 0; kind < 4; ++kind) {
+    std::vector<uint8_t> want = RandomFrame(100 + kind, kind);
+    back = want;
+    for (int pass = 0; pass < 5; ++pass) {
+      ReferenceSmoothFrame(want.data());
+      SmoothFrame();
+      ASSERT_TRUE(SameFrame(want.data(), back.data())) << "kind " << kind << ", pass " << pass;
+    }
+  }
+  BackBuffer = saved;
+}
+
+TEST(Kernels, GlowFilterMatchesTheReferenceOverRepeatedPasses) {
+  std::vector<uint8_t> frame(kFrameBytes);
+  uint8_t* saved = ObjectFrame;
+  ObjectFrame = frame.data();
+  for (int kind = 0; kind < 4; ++kind) {
+    std::vector<uint8_t> want = RandomFrame(200 + kind, kind);
+    frame = want;
+    for (int pass = 0; pass < 5; ++pass) {
+      ReferenceGlowFilter(want.data());
+      GlowFilter();
+      ASSERT_TRUE(SameFrame(want.data(), frame.data())) << "kind " << kind << ", pass " << pass;
+    }
+  }
+  ObjectFrame = saved;
+}
+
+// Lines inside the frame, crossing its edges, far outside it, and long enough
+// for the 16-bit differences to wrap.
+TEST(Kernels, DrawLineMatchesTheReferenceInsideAndAcrossTheEdges) {
+  std::vector<uint8_t> frame(kFrameBytes, 0), want(kFrameBytes, 0);
+  uint8_t* saved = ObjectFrame;
+  ObjectFrame = frame.data();
+  std::mt19937 rng(7);
+  auto coordinate = [&](int range, int margin) {
+    return int16_t(int(rng() % unsigned(range + 2 * margin)) - margin);
+  };
+  const int margins[] = {0, 0, 5, 40, 400, 32000};
+  for (int i = 0; i < 6000; ++i) {
+    int margin = margins[i % 6];
+    int16_t x0 = coordinate(kW, margin), y0 = coordinate(kH, margin);
+    int16_t x1 = coordinate(kW, margin), y1 = coordinate(kH, margin);
+    if (i % 50 == 0) x1 = x0;  // vertical, and single points
+    if (i % 70 == 0) y1 = y0;
+    LineColour = uint8_t(1 + i % 250);
+    ReferenceDrawLine(want.data(), LineColour, x0, y0, x1, y1);
+    DrawLine(x0, y0, x1, y1);
+    ASSERT_TRUE(SameFrame(want.data(), frame.data()))
+        << "line " << i << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ")";
+  }
+  ObjectFrame = saved;
+}
+
+TEST(Kernels, RotozoomFrameMatchesTheClosedFormAtEveryAngleAndZoom) {
+  std::vector<int16_t> tables(1024);
+  std::vector<uint8_t> texture(65536), want(kFrameBytes);
+  std::mt19937 rng(11);
+  for (uint8_t& t : texture) t = uint8_t(rng());
+  // Steps of every sign and size: random table entries in the tables' range.
+  for (int16_t& t : tables) t = int16_t(int(rng() % 615) - 307);
+  tables[256 + 3] = 0, tables[3] = 0;  // a frame with no step along the row
+  int16_t* savedTables = SinCosTables;
+  uint8_t* savedTexture = RotozoomTexture;
+  SinCosTables = tables.data();
+  RotozoomTexture = texture.data();
+  const int32_t zooms[] = {200, 250, 449, 600, 1, 1000};
+  for (int angle = 0; angle < 256; ++angle) {
+    RotozoomAngle = uint8_t(angle);
+    RotozoomZoom = zooms[angle % 6];
+    RotozoomCentreU = rng();
+    RotozoomCentreV = rng();
+    ReferenceRotozoomFrame(tables.data(), texture.data(), want.data());
+    RotozoomFrame();
+    ASSERT_TRUE(SameFrame(want.data(), ScreenBuffer)) << "angle " << angle;
+  }
+  SinCosTables = savedTables;
+  RotozoomTexture = savedTexture;
+}
+
+// The whole scene's 1,200 steps from the start values, on a frame that is
+// partly lit (lit pixels are not overwritten), then a pool filled up to the
+// spawn limit so that the last slot is taken over.
+TEST(Kernels, TunnelStepMatchesTheReferenceThroughTheSceneAndAFullPool) {
+  std::vector<TunnelParticle> pool(kParticleCount), want(kParticleCount);
+  std::vector<uint16_t> angles(256);
+  std::vector<uint8_t> frame(kFrameBytes), wantFrame(kFrameBytes);
+  std::mt19937 rng(13);
+  for (int i = 0; i < 256; ++i) angles[i] = uint16_t(i | (rng() % 256) << 8);
+  std::shuffle(angles.begin(), angles.end(), rng);
+  TunnelParticle* savedPool = ParticlePool;
+  uint16_t* savedAngles = AnglePermutation;
+  uint8_t* savedBack = BackBuffer;
+  ParticlePool = pool.data();
+  AnglePermutation = angles.data();
+  BackBuffer = frame.data();
+
+  TunnelState = TunnelStateRecord{};
+  TunnelStateRecord wantState;
+  std::vector<uint8_t> lit = RandomFrame(17, 2);
+  auto same = [&](int step) -> ::testing::AssertionResult {
+    if (std::memcmp(pool.data(), want.data(), pool.size() * sizeof pool[0]) != 0) {
+      return ::testing::AssertionFailure() << "pool differs after step " << step;
+    }
+    const TunnelStateRecord& t = TunnelState;  // field by field: the record has padding
+    if (t.liveCounter != wantState.liveCounter || t.angleCursor != wantState.angleCursor ||
+        t.radiusX != wantState.radiusX || t.radiusY != wantState.radiusY ||
+        t.phaseX != wantState.phaseX || t.phaseY != wantState.phaseY ||
+        t.passCounter != wantState.passCounter) {
+      return ::testing::AssertionFailure() << "state differs after step " << step;
+    }
+    return SameFrame(wantFrame.data(), frame.data()) << " after step " << step;
+  };
+  for (int step = 0; step < 1200; ++step) {
+    if (step % 3) {
+      std::copy(lit.begin(), lit.end(), frame.begin());
+    } else {
+      std::fill(frame.begin(), frame.end(), 0);
+    }
+    wantFrame = frame;
+    ReferenceTunnelStep(want, wantState, wantFrame.data());
+    TunnelStep();
+    ASSERT_TRUE(same(step));
+  }
+
+  // Slots 0 to 5100 and 5119 in flight, near the centre so that they stay: the
+  // first batch fills slots 5101 to 5118 and takes over slot 5119 with its last.
+  for (int s = 0; s < kParticleCount; ++s) {
+    want[s] = s <= 5100 ? TunnelParticle{int16_t(s % 7), int16_t(s % 5), 512, 0} : TunnelParticle{};
+  }
+  want[5119] = {3, 3, 256, 0};
+  wantState.liveCounter = 5102;
+  pool = want;
+  TunnelState = wantState;
+  for (int step = 0; step < 3; ++step) {
+    if (step == 1) {
+      EXPECT_EQ(pool[5119].depth, 512 - 8);  // a newborn, moved once
+    }
+    std::fill(frame.begin(), frame.end(), 0);
+    wantFrame = frame;
+    ReferenceTunnelStep(want, wantState, wantFrame.data());
+    TunnelStep();
+    ASSERT_TRUE(same(1200 + step));
+  }
+  EXPECT_EQ(TunnelState.liveCounter, 5102 + 18);  // the last slot was taken over, not counted
+
+  ParticlePool = savedPool;
+  AnglePermutation = savedAngles;
+  BackBuffer = savedBack;
+  TunnelState = TunnelStateRecord{};
+}
+
+}  // namespace
