@@ -10,6 +10,7 @@ bool SdlBackendStart();
 struct SdlFrameStatistics {
   uint64_t boundaries;     // boundaries reached
   uint64_t missed;         // boundaries that passed while the intro was busy
+  uint64_t presents;       // boundaries that showed a new picture (a still one is not shown again)
   double meanDeviationMs;  // mean of (present done - boundary time)
   double maxDeviationMs;   // largest of them
 };
