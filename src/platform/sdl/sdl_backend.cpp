@@ -306,7 +306,12 @@ bool SdlBackendStart() {
 }
 
 SdlFrameStatistics SdlStatistics() {
-  return stats;
+  SdlFrameStatistics all = stats;
+  SdlAudioDrift drift = SdlAudioDriftStatistics();
+  all.driftBoundaries = drift.boundaries;
+  all.lastDriftMs = drift.lastMs;
+  all.maxDriftMs = drift.maxMs;
+  return all;
 }
 
 uint32_t BackendBoundary() {
@@ -326,7 +331,7 @@ uint32_t BackendBoundary() {
   boundary += passed;
   ++stats.boundaries;
   if (Present()) Record(BoundaryTime(boundary));
-  SdlAudioFollowModule();
+  SdlAudioFollowModule(boundary);
   HandleEvents(0);
   return passed;
 }
