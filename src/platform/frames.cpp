@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/backend.h"
+#include "platform/memory.h"
 #include "platform/services.h"
 #include "platform/vga_internal.h"
 
@@ -56,5 +57,6 @@ void ExitProgram(int code) {
   PlatformBoundaryPassed(BackendBoundary());
   BackendChapter("End");
   std::fflush(stdout);
+  ReleaseAllBlocks();
   BackendExit(code);
 }

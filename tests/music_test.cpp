@@ -1,0 +1,373 @@
+// The intro's music, FHV7SHIT.MOD, as two independent players read it (libopenmpt and
+// libxmp), and the compiler that builds it from its text sources.
+#include <gtest/gtest.h>
+#include <xmp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <libopenmpt/libopenmpt.hpp>
+#include <libopenmpt/libopenmpt_ext.hpp>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kRate = 22000;  // the intro's mixing rate
+const char* const kModulePath = FARHAVEN_ASSET_DIR "/FHV7SHIT.MOD";
+const char* const kCompiler = FARHAVEN_BUILD_DIR "/content/music/farhaven-music";
+const char* const kSongDir = FARHAVEN_SOURCE_DIR "/content/music/song";
+
+std::vector<char> ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<char>((std::istreambuf_iterator<char>(in)), {});
+}
+
+const std::vector<char>& Module() {
+  static const std::vector<char> bytes = ReadBytes(kModulePath);
+  return bytes;
+}
+
+// When each order position and each row of position 0 starts, as heard from one player.
+struct Timeline {
+  std::string type;  // the kind of module the player took it for
+  std::vector<double> orderStart;
+  std::vector<double> firstRows;  // rows of position 0
+  double end = 0;                 // the song's end, where it would start again
+  int channels = 0;
+};
+
+Timeline OpenmptTimeline(const std::vector<char>& bytes) {
+  openmpt::module mod(bytes);
+  Timeline t;
+  t.type = mod.get_metadata("type_long");
+  t.channels = mod.get_num_channels();
+  std::vector<float> buffer(2 * 22);  // 1 ms
+  size_t played = 0;
+  int order = -1, row = -1;
+  for (;;) {
+    // State after a block: the row that started within it (or before).
+    int o = mod.get_current_order(), r = mod.get_current_row();
+    if (o < order) break;  // back at the start: the song has ended
+    if (o != order) t.orderStart.push_back(double(played) / kRate);
+    if (o == 0 && r != row) {
+      t.firstRows.push_back(double(played) / kRate);
+    }
+    order = o;
+    row = r;
+    size_t n = mod.read_interleaved_stereo(kRate, buffer.size() / 2, buffer.data());
+    if (n == 0) break;
+    played += n;
+  }
+  t.end = double(played) / kRate;
+  return t;
+}
+
+struct Xmp {
+  xmp_context ctx = xmp_create_context();
+  explicit Xmp(const std::vector<char>& bytes) {
+    loaded =
+        xmp_load_module_from_memory(ctx, const_cast<char*>(bytes.data()), long(bytes.size())) == 0;
+  }
+  ~Xmp() {
+    if (loaded) xmp_release_module(ctx);
+    xmp_free_context(ctx);
+  }
+  bool loaded = false;
+};
+
+Timeline XmpTimeline(const std::vector<char>& bytes, double* rms) {
+  Xmp xmp(bytes);
+  Timeline t;
+  if (!xmp.loaded) return t;
+  xmp_module_info info;
+  xmp_get_module_info(xmp.ctx, &info);
+  t.channels = info.mod->chn;
+  t.type = info.mod->type;
+  xmp_start_player(xmp.ctx, kRate, 0);
+  size_t played = 0;
+  double energy = 0;
+  int order = -1, row = -1;
+  for (;;) {
+    if (xmp_play_frame(xmp.ctx) != 0) break;
+    xmp_frame_info fi;
+    xmp_get_frame_info(xmp.ctx, &fi);
+    if (fi.loop_count > 0) break;
+    // The frame just made is the first of its row when the row differs from the last one.
+    if (fi.pos != order) t.orderStart.push_back(double(played) / kRate);
+    if (fi.pos == 0 && fi.row != row) t.firstRows.push_back(double(played) / kRate);
+    order = fi.pos;
+    row = fi.row;
+    const int16_t* s = static_cast<const int16_t*>(fi.buffer);
+    for (int i = 0; i < fi.buffer_size / 2; ++i) energy += (s[i] / 32768.0) * (s[i] / 32768.0);
+    played += size_t(fi.buffer_size) / 4;
+  }
+  xmp_end_player(xmp.ctx);
+  t.end = double(played) / kRate;
+  if (rms) *rms = played ? std::sqrt(energy / (2.0 * played)) : 0.0;
+  return t;
+}
+
+// One whole pass through the song from libopenmpt with its default settings; `solo` >= 0
+// mutes every other channel.
+struct Mix {
+  std::vector<float> left, right;
+};
+Mix RenderOpenmpt(const std::vector<char>& bytes, int solo) {
+  openmpt::module_ext mod(bytes);
+  if (solo >= 0) {
+    auto* interactive =
+        static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
+    for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
+      interactive->set_channel_mute_status(ch, ch != solo);
+    }
+  }
+  Mix mix;
+  std::vector<float> l(1024), r(1024);
+  while (size_t n = mod.read(kRate, l.size(), l.data(), r.data())) {
+    mix.left.insert(mix.left.end(), l.begin(), l.begin() + n);
+    mix.right.insert(mix.right.end(), r.begin(), r.begin() + n);
+  }
+  return mix;
+}
+
+float Peak(const std::vector<float>& s) {
+  float peak = 0;
+  for (float v : s) peak = std::max(peak, std::fabs(v));
+  return peak;
+}
+
+// A run of the compiler; returns its exit status and what it printed.
+int Compile(const std::string& songDir, const std::string& out, std::string* output) {
+  std::string command = std::string(kCompiler) + " '" + songDir + "' '" + out + "' 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return -1;
+  char buffer[256];
+  std::string text;
+  while (fgets(buffer, sizeof buffer, pipe)) text += buffer;
+  int status = pclose(pipe);
+  if (output) *output = text;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::filesystem::path TempDir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("farhaven-music-test-" + name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+void WriteText(const std::filesystem::path& path, const std::string& text) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+}  // namespace
+
+TEST(Music, FileHasTheSixChannelProTrackerLayout) {
+  const std::vector<char>& m = Module();
+  ASSERT_GT(m.size(), 1084u);
+  auto byte = [&](size_t i) { return uint8_t(m[i]); };
+  EXPECT_EQ(std::string(&m[1080], 4), "6CHN");
+  EXPECT_EQ(byte(951), 0) << "restart byte";
+  int length = byte(950);
+  ASSERT_GE(length, 1);
+  ASSERT_LE(length, 128);
+  int patterns = 0;
+  for (int i = 0; i < 128; ++i) patterns = std::max(patterns, byte(952 + i) + 1);
+  size_t sampleBytes = 0;
+  for (int s = 0; s < 31; ++s) {
+    size_t h = 20 + 30 * s;
+    size_t words = size_t(byte(h + 22)) << 8 | byte(h + 23);
+    size_t loopStart = size_t(byte(h + 26)) << 8 | byte(h + 27);
+    size_t loopLength = size_t(byte(h + 28)) << 8 | byte(h + 29);
+    EXPECT_LE(byte(h + 25), 64) << "volume of sample " << s + 1;
+    if (loopLength > 1) {
+      EXPECT_LE(loopStart + loopLength, words) << "loop of sample " << s + 1;
+    }
+    sampleBytes += 2 * words;
+  }
+  EXPECT_EQ(m.size(), 1084 + size_t(patterns) * 64 * 6 * 4 + sampleBytes);
+}
+
+TEST(Music, BothPlayersAgreeOnChannelsRowTimingAndDuration) {
+  double xmpRms = 0;
+  Timeline a = OpenmptTimeline(Module());
+  Timeline b = XmpTimeline(Module(), &xmpRms);
+  EXPECT_EQ(a.channels, 6);
+  EXPECT_EQ(b.channels, 6);
+  // Both take it for a plain six-channel ProTracker-style module (with restart byte 127
+  // libxmp would play it by Scream Tracker's effect rules).
+  EXPECT_EQ(a.type, "ProTracker MOD (6CHN)");
+  EXPECT_EQ(b.type, "Fast Tracker 6CHN");
+
+  // Row 59 of the first pattern starts 59 rows of 4 ticks of 2.5 / 96 s in: the opening
+  // scene ends there (row counter 60). At 22000 Hz both players mix a tick as 572 whole
+  // samples (not 572.9), so the song runs 0.16% fast.
+  const double row59 = 59 * 4 * 2.5 / 96;
+  ASSERT_GT(a.firstRows.size(), 59u);
+  ASSERT_GT(b.firstRows.size(), 59u);
+  EXPECT_NEAR(a.firstRows[59], row59, 0.015);
+  EXPECT_NEAR(b.firstRows[59], row59, 0.015);
+  EXPECT_NEAR(a.firstRows[59], b.firstRows[59], 0.003);
+  EXPECT_NEAR(a.firstRows[1], 4 * 2.5 / 96, 0.002) << "speed 4, tempo 96 from row 0";
+
+  // The same song length and every position at the same time.
+  openmpt::module mod(Module());
+  EXPECT_NEAR(mod.get_duration_seconds(), a.end, a.end * 0.002);
+  EXPECT_NEAR(a.end, b.end, 0.02);
+  ASSERT_EQ(a.orderStart.size(), b.orderStart.size());
+  for (size_t i = 0; i < a.orderStart.size(); ++i) {
+    EXPECT_NEAR(a.orderStart[i], b.orderStart[i], 0.003) << "position " << i;
+  }
+  EXPECT_GT(xmpRms, 0.01) << "libxmp plays it";
+}
+
+TEST(Music, SectionsChangeWhereTheScenesChangeAndTheSongOutlastsThem) {
+  Timeline t = OpenmptTimeline(Module());
+  ASSERT_GT(t.firstRows.size(), 59u);
+  // The scenes in frames of 70.086 Hz: the opening scene ends on the first frame after row
+  // 59 has started, then 40 frames of afterglow and 63 of the fade to white; then the
+  // credits, the object scene (its paced frames), the tunnel with its fade, the ripple, the
+  // flag, the rotozoom and the final scene; then the 64-frame music fade.
+  const double frame = 1.0 / 70.086;
+  double start = std::ceil(t.firstRows[59] / frame) * frame + 103 * frame;
+  const int sceneFrames[] = {853, 1101, 1263, 1200, 662, 1000, 659};
+  for (int frames : sceneFrames) {
+    double nearest = 1e9;
+    for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - start));
+    EXPECT_LT(nearest, 0.105) << "no section starts near the scene at " << start << " s";
+    start += frames * frame;
+  }
+  double fadeEnd = start + 64 * frame;
+  EXPECT_GT(t.end, fadeEnd) << "the song must not repeat before the music fade is over";
+}
+
+TEST(Music, NeitherSilentNorClipped) {
+  Mix mix = RenderOpenmpt(Module(), -1);
+  ASSERT_GT(mix.left.size(), size_t(100 * kRate));
+  EXPECT_LT(Peak(mix.left), 1.0f);
+  EXPECT_LT(Peak(mix.right), 1.0f);
+
+  const size_t window = kRate / 2;
+  for (size_t w = 0; w + window <= mix.left.size(); w += window) {
+    double energy = 0;
+    for (size_t i = w; i < w + window; ++i) {
+      energy += 0.5 * (double(mix.left[i]) * mix.left[i] + double(mix.right[i]) * mix.right[i]);
+    }
+    double db = 10 * std::log10(energy / window + 1e-20);
+    EXPECT_GT(db, -40.0) << "quiet stretch at " << double(w) / kRate << " s";
+  }
+
+  // Headroom whatever lines up: each side's sum of the six channels' own peaks.
+  float left = 0, right = 0;
+  for (int ch = 0; ch < 6; ++ch) {
+    Mix solo = RenderOpenmpt(Module(), ch);
+    left += Peak(solo.left);
+    right += Peak(solo.right);
+  }
+  EXPECT_LT(left, 1.0f);
+  EXPECT_LT(right, 1.0f);
+}
+
+// The module cut down to one note: sample `slot` at `period` on channel 1 at full volume,
+// held for two long rows.
+std::vector<char> SingleNote(int slot, int period) {
+  std::vector<char> m = Module();
+  m[950] = 1;  // one position: pattern 0
+  m[952] = 0;
+  std::fill(m.begin() + 1084, m.begin() + 1084 + 1536, 0);
+  auto cell = [&](int row, int ch) { return m.begin() + 1084 + (row * 6 + ch) * 4; };
+  auto c = cell(0, 0);
+  c[0] = char((slot & 0xF0) | (period >> 8));
+  c[1] = char(period & 0xFF);
+  c[2] = char(((slot & 0x0F) << 4) | 0xC);
+  c[3] = 0x40;
+  cell(0, 1)[2] = 0xF;  // speed 31: each row lasts 0.62 s
+  cell(0, 1)[3] = 0x1F;
+  cell(1, 1)[2] = 0xD;
+  return m;
+}
+
+TEST(Music, NoSampleAtFullVolumeLeavesRoomForLessThanSixChannels) {
+  // Six channels, three to a side, each heard on its own side and more softly on the
+  // other: a side's worst case is three times a channel's two peaks together. This holds
+  // for every sample at any pitch, and players ring past the stored peak of noisy samples.
+  const std::vector<char>& m = Module();
+  for (int slot = 1; slot <= 31; ++slot) {
+    size_t h = 20 + 30 * (slot - 1);
+    if (m[h + 22] == 0 && m[h + 23] == 0) continue;
+    for (int period : {856, 428, 214, 113}) {  // C-1, C-2, C-3, B-3
+      Mix mix = RenderOpenmpt(SingleNote(slot, period), -1);
+      float both = Peak(mix.left) + Peak(mix.right);
+      EXPECT_GT(both, 0.0f) << "sample " << slot << " plays";
+      EXPECT_LT(3 * both, 1.0f) << "sample " << slot << " at period " << period;
+    }
+  }
+}
+
+TEST(Music, SecondGenerationIsByteIdentical) {
+  auto dir = TempDir("again");
+  std::string output;
+  ASSERT_EQ(Compile(kSongDir, (dir / "again.mod").string(), &output), 0) << output;
+  EXPECT_TRUE(ReadBytes((dir / "again.mod").string()) == Module());
+  std::filesystem::remove_all(dir);
+}
+
+// A one-pattern song: checks the cell encoding (an instrument above 15 splits over two
+// bytes) and the refusals of the source formats.
+TEST(Music, CompilerEncodesCellsAndRefusesBadSources) {
+  const std::string samples = "sample 17 \"beep\" tone\n  loop 32\n  volume 40\n";
+  const std::string order = "title \"t\"\nall: a\n";
+  const std::string header = "# comment\n";
+  const std::string row0 = "00 C#2 17 F04 --- .. F60 --- .. ... --- .. ... --- .. ... A-3 .. 4A2\n";
+  const std::string row1 = "01 --- .. ... --- .. ... --- .. ... --- .. ... --- .. ... --- .. D00\n";
+  {
+    auto dir = TempDir("good");
+    WriteText(dir / "samples.txt", samples);
+    WriteText(dir / "order.txt", order);
+    WriteText(dir / "patterns/a.pat", header + row0 + row1);
+    std::string output;
+    ASSERT_EQ(Compile(dir.string(), (dir / "a.mod").string(), &output), 0) << output;
+    std::vector<char> m = ReadBytes((dir / "a.mod").string());
+    ASSERT_GE(m.size(), 1084u + 1536u);
+    auto cell = [&](int row, int ch, int i) { return uint8_t(m[1084 + (row * 6 + ch) * 4 + i]); };
+    // C#2 is period 404 = 0x194; instrument 17 = 0x11.
+    EXPECT_EQ(cell(0, 0, 0), 0x11);
+    EXPECT_EQ(cell(0, 0, 1), 0x94);
+    EXPECT_EQ(cell(0, 0, 2), 0x1F);
+    EXPECT_EQ(cell(0, 0, 3), 0x04);
+    EXPECT_EQ(cell(0, 1, 2), 0x0F);
+    EXPECT_EQ(cell(0, 1, 3), 0x60);
+    EXPECT_EQ(cell(0, 5, 0), 0x00);  // A-3 = 127, no instrument
+    EXPECT_EQ(cell(0, 5, 1), 127);
+    EXPECT_EQ(cell(1, 5, 2), 0x0D);
+    EXPECT_EQ(uint8_t(m[20 + 30 * 16 + 25]), 40) << "volume of slot 17";
+    std::filesystem::remove_all(dir);
+  }
+  struct Case {
+    const char* what;
+    std::string pattern;
+    std::string samples;
+    const char* message;
+  } cases[] = {
+      {"short pattern without a break", header + row0, samples, "without a pattern break"},
+      {"note out of range", "00 C-4 17 ... " + row0.substr(14), samples, "unknown note"},
+      {"instrument without a sample", row0 + row1, "sample 01 \"x\" tone\n", "has no sample"},
+      {"row after the break", row0 + row1 + "02" + row1.substr(2), samples, "after a pattern"},
+      {"unknown parameter", row0 + row1, samples + "  wobble 3\n", "unknown parameter"},
+  };
+  for (const Case& c : cases) {
+    auto dir = TempDir("bad");
+    WriteText(dir / "samples.txt", c.samples);
+    WriteText(dir / "order.txt", order);
+    WriteText(dir / "patterns/a.pat", c.pattern);
+    std::string output;
+    EXPECT_EQ(Compile(dir.string(), (dir / "a.mod").string(), &output), 1) << c.what;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.what << ": " << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.mod")) << c.what;
+    std::filesystem::remove_all(dir);
+  }
+}
