@@ -14,6 +14,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,11 +38,17 @@ constexpr int kStartWidth = 960, kStartHeight = 720;
 
 SDL_Window* window = nullptr;
 
-// The picture on view, as 0x00RRGGBB pixels, and the state of the window.
+// The picture on view, as 0x00RRGGBB pixels (in mode 13h also as it came:
+// indices and palette), what changed in it with the last frame, and the state
+// of the window.
 std::vector<uint32_t> shown;
 int shownWidth = 0, shownHeight = 0;
-std::vector<uint32_t> taken;       // the picture of the closing frame
-std::vector<uint8_t> changedRows;  // rows of `shown` that differ from the picture before
+bool shownIndexed = false;
+std::vector<uint8_t> shownIndices;
+uint8_t shownPalette[768];
+uint32_t shownColours[256];        // the palette as 0x00RRGGBB
+std::vector<uint8_t> changedRows;  // one flag per row of `shown`
+SourceChange change{};             // those rows, and the columns that changed in them
 bool redraw = true;                // the whole surface must be drawn (new size, new surface)
 SDL_Rect changed{0, 0, 0, 0};      // the part of the surface drawn since the last present
 bool presentAll = false;           // the whole window must be shown again (it was uncovered)
@@ -143,36 +150,68 @@ void HandleEvents(int closeCode) {
   }
 }
 
+// The first and one past the last index at which the rows a and b differ
+// (they do differ).
+template <typename Pixel>
+void DifferingSpan(const Pixel* a, const Pixel* b, int width, int* first, int* end) {
+  int x = 0, y = width;
+  while (a[x] == b[x]) ++x;
+  while (a[y - 1] == b[y - 1]) --y;
+  *first = x;
+  *end = y;
+}
+
 // Composes the closing frame's picture; true when it differs from the one on
-// view (it then becomes the one to show, with the rows that changed marked).
+// view (it then becomes the one to show, and `change` says where it changed).
 bool TakePicture() {
   const vga::Picture& picture = vga::ComposePicture();
-  const size_t width = size_t(picture.width), height = size_t(picture.height);
-  taken.resize(width * height);
-  if (picture.indexed) {
-    uint32_t colours[256];
+  const int width = picture.width, height = picture.height;
+  const size_t count = size_t(width) * size_t(height);
+  const bool all = width != shownWidth || height != shownHeight || picture.indexed != shownIndexed;
+  if (all) {
+    shown.assign(count, 0);
+    shownIndices.assign(picture.indexed ? count : 0, 0);
+    shownWidth = width;
+    shownHeight = height;
+    shownIndexed = picture.indexed;
+  }
+  changedRows.assign(size_t(height), 0);
+  change = SourceChange{changedRows.data(), width, 0};
+  bool newColours = false;
+  if (picture.indexed && (all || std::memcmp(picture.palette, shownPalette, 768) != 0)) {
+    std::memcpy(shownPalette, picture.palette, 768);
     for (int i = 0; i < 256; ++i) {
-      const uint8_t* rgb = picture.palette + 3 * i;
-      colours[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+      const uint8_t* rgb = shownPalette + 3 * i;
+      shownColours[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    for (size_t i = 0; i < width * height; ++i) taken[i] = colours[picture.indices[i]];
-  } else {
-    std::memcpy(taken.data(), picture.rgb, width * height * sizeof(uint32_t));
+    newColours = true;
   }
-  const bool sameSize = picture.width == shownWidth && picture.height == shownHeight;
-  changedRows.assign(height, 1);
-  bool any = !sameSize;
-  if (sameSize) {
-    for (size_t y = 0; y < height; ++y) {
-      changedRows[y] = std::memcmp(&taken[y * width], &shown[y * width], width * 4) != 0;
-      any = any || changedRows[y];
+  for (int y = 0; y < height; ++y) {
+    const size_t at = size_t(y) * size_t(width);
+    int first = 0, end = width;
+    if (picture.indexed) {
+      const uint8_t* in = picture.indices + at;
+      uint8_t* was = shownIndices.data() + at;
+      if (!newColours) {
+        if (std::memcmp(in, was, size_t(width)) == 0) continue;
+        DifferingSpan(in, was, width, &first, &end);
+      }
+      std::memcpy(was + first, in + first, size_t(end - first));
+      for (int x = first; x < end; ++x) shown[at + size_t(x)] = shownColours[in[x]];
+    } else {
+      const uint32_t* in = picture.rgb + at;
+      uint32_t* was = shown.data() + at;
+      if (!all) {
+        if (std::memcmp(in, was, size_t(width) * 4) == 0) continue;
+        DifferingSpan(in, was, width, &first, &end);
+      }
+      std::memcpy(was + first, in + first, size_t(end - first) * 4);
     }
+    changedRows[size_t(y)] = 1;
+    change.firstColumn = std::min(change.firstColumn, first);
+    change.endColumn = std::max(change.endColumn, end);
   }
-  if (!any) return false;
-  shown.swap(taken);
-  shownWidth = picture.width;
-  shownHeight = picture.height;
-  return true;
+  return change.firstColumn < change.endColumn;
 }
 
 void AddChanged(const SDL_Rect& rect) {
@@ -185,8 +224,8 @@ void AddChanged(const SDL_Rect& rect) {
 }
 
 // Draws the picture on view into the largest 4:3 rectangle of the window's
-// surface (the rest black), only the rows that changed unless the whole
-// surface is to be drawn; Present then shows it.
+// surface (the rest black): only the part that changed, unless the whole
+// surface is to be drawn. Present then shows it.
 void Draw() {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
@@ -204,32 +243,32 @@ void Draw() {
   target.x = (surface->w - target.w) / 2;
   target.y = (surface->h - target.h) / 2;
   if (shown.empty() || target.w <= 0 || target.h <= 0) return;
-  const uint8_t* rows = all ? nullptr : changedRows.data();
+  const SourceChange* part = all ? nullptr : &change;
 
   // 0x00RRGGBB is SDL's RGB888 (and ARGB8888 with the unused alpha at 0).
   const Uint32 format = surface->format->format;
-  TargetRows drawn{0, 0};
+  TargetRect drawn{0, 0, 0, 0};
   if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* pixels =
         static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
     drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, reinterpret_cast<uint32_t*>(pixels),
-                       surface->pitch / 4, target.w, target.h, rows);
+                       surface->pitch / 4, target.w, target.h, part);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     staging.resize(size_t(target.w) * size_t(target.h));
     drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, staging.data(), target.w, target.w,
-                       target.h, rows);
+                       target.h, part);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
         staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
     if (picture) {
-      SDL_Rect from{0, drawn.first, target.w, drawn.end - drawn.first};
-      SDL_Rect to{target.x, target.y + drawn.first, target.w, drawn.end - drawn.first};
+      SDL_Rect from{drawn.x, drawn.y, drawn.width, drawn.height};
+      SDL_Rect to{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height};
       SDL_BlitSurface(picture, &from, surface, &to);
       SDL_FreeSurface(picture);
     }
   }
-  AddChanged(SDL_Rect{target.x, target.y + drawn.first, target.w, drawn.end - drawn.first});
+  AddChanged(SDL_Rect{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height});
 }
 
 // Shows what Draw changed in the surface, or all of it when the window was

@@ -2,9 +2,11 @@
 // and row takes two source columns or rows and a weight, computed once for a
 // pair of sizes. A source row is filtered across once and kept while the
 // target rows still need it; a target row is then a copy of one such row or a
-// blend of two.
+// blend of two. Only the columns and rows that take from the changed part of
+// the source are drawn.
 #include "platform/sdl/sdl_scale.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -47,18 +49,21 @@ inline uint32_t Mix(uint32_t a, uint32_t b, uint32_t weight) {
   return (redBlue & 0xFF00FFu) | (green & 0x00FF00u);
 }
 
-// A target row between two filtered rows, four pixels at a time so that the
-// compiler can do them side by side.
+// `count` pixels between two filtered rows, the same as Mix for each, done
+// byte by byte in 16-bit steps (255 * 256 fits), sixteen bytes at a time so
+// that the compiler can do them side by side.
 void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper,
-             const uint32_t* __restrict lower, int width, uint32_t weight) {
-  int x = 0;
-  for (; x + 4 <= width; x += 4) {
-    out[x] = Mix(upper[x], lower[x], weight);
-    out[x + 1] = Mix(upper[x + 1], lower[x + 1], weight);
-    out[x + 2] = Mix(upper[x + 2], lower[x + 2], weight);
-    out[x + 3] = Mix(upper[x + 3], lower[x + 3], weight);
-  }
-  for (; x < width; ++x) out[x] = Mix(upper[x], lower[x], weight);
+             const uint32_t* __restrict lower, int count, uint32_t weight) {
+  auto* o = reinterpret_cast<uint8_t*>(out);
+  const auto* a = reinterpret_cast<const uint8_t*>(upper);
+  const auto* b = reinterpret_cast<const uint8_t*>(lower);
+  const uint16_t keep = uint16_t(256 - weight), take = uint16_t(weight);
+  const int bytes = 4 * count;
+  int i = 0;
+  for (; i + 16 <= bytes; i += 16)
+    for (int j = 0; j < 16; ++j)
+      o[i + j] = uint8_t(uint16_t(a[i + j] * keep + b[i + j] * take) >> 8);
+  for (; i < bytes; ++i) o[i] = uint8_t(uint16_t(a[i] * keep + b[i] * take) >> 8);
 }
 
 struct Scaler {
@@ -87,20 +92,33 @@ void Prepare(int sourceWidth, int sourceHeight, int width, int height) {
   scaler.acrossRow[0] = scaler.acrossRow[1] = -1;  // the source is new every call
 }
 
-// Source row `row` filtered across, from one of the two slots; a row that is
-// not there replaces the one above it (target rows go down the source).
-const uint32_t* Across(const uint32_t* source, int row) {
+// Target pixels from..end (exclusive) that take from source pixels
+// first..end (exclusive): the taps go up monotonically, so they are one run.
+void Affected(const std::vector<Tap>& taps, int first, int end, int* from, int* to) {
+  *from = int(
+      std::partition_point(taps.begin(), taps.end(),
+                           [&](const Tap& t) { return (t.weight ? t.second : t.first) < first; }) -
+      taps.begin());
+  *to = int(
+      std::partition_point(taps.begin(), taps.end(), [&](const Tap& t) { return t.first < end; }) -
+      taps.begin());
+}
+
+// Source row `row` filtered across for target columns from..to, from one of
+// the two slots; a row that is not there replaces the one above it (target
+// rows go down the source).
+const uint32_t* Across(const uint32_t* __restrict source, int row, int from, int to) {
   for (int slot = 0; slot < 2; ++slot)
     if (scaler.acrossRow[slot] == row) return scaler.across[slot].data();
   int slot = scaler.acrossRow[0] <= scaler.acrossRow[1] ? 0 : 1;
   scaler.acrossRow[slot] = row;
-  uint32_t* out = scaler.across[slot].data();
-  const uint32_t* in = source + size_t(row) * size_t(scaler.sourceWidth);
+  uint32_t* __restrict out = scaler.across[slot].data();
+  const uint32_t* __restrict in = source + size_t(row) * size_t(scaler.sourceWidth);
   const Tap* taps = scaler.columns.data();
   if (scaler.columnsNearest) {
-    for (int x = 0; x < scaler.width; ++x) out[x] = in[taps[x].first];
+    for (int x = from; x < to; ++x) out[x] = in[taps[x].first];
   } else {
-    for (int x = 0; x < scaler.width; ++x) {
+    for (int x = from; x < to; ++x) {
       const Tap& tap = taps[x];
       uint32_t a = in[tap.first], b = in[tap.second];
       out[x] = a == b ? a : Mix(a, b, tap.weight);  // neighbours are mostly alike
@@ -111,26 +129,30 @@ const uint32_t* Across(const uint32_t* source, int row) {
 
 }  // namespace
 
-TargetRows ScaleSharp(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
-                      int targetPitch, int width, int height, const uint8_t* changedRows) {
-  TargetRows drawn{0, 0};
+TargetRect ScaleSharp(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
+                      int targetPitch, int width, int height, const SourceChange* change) {
+  TargetRect drawn{0, 0, 0, 0};
   if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return drawn;
   Prepare(sourceWidth, sourceHeight, width, height);
-  drawn.first = height;
+  int from = 0, to = width;
+  if (change) Affected(scaler.columns, change->firstColumn, change->endColumn, &from, &to);
+  if (from >= to) return drawn;
+  const size_t bytes = size_t(to - from) * sizeof(uint32_t);
+  int firstRow = height, endRow = 0;
   for (int y = 0; y < height; ++y) {
     const Tap& tap = scaler.rows[size_t(y)];
-    if (changedRows && !changedRows[tap.first] && !(tap.weight && changedRows[tap.second]))
-      continue;
-    if (drawn.first > y) drawn.first = y;
-    drawn.end = y + 1;
+    if (change && !change->rows[tap.first] && !(tap.weight && change->rows[tap.second])) continue;
+    firstRow = std::min(firstRow, y);
+    endRow = y + 1;
     uint32_t* out = target + size_t(y) * size_t(targetPitch);
-    const uint32_t* upper = Across(source, tap.first);
+    const uint32_t* upper = Across(source, tap.first, from, to);
     if (tap.weight == 0) {
-      std::memcpy(out, upper, size_t(width) * sizeof(uint32_t));
-      continue;
+      std::memcpy(out + from, upper + from, bytes);
+    } else {
+      const uint32_t* lower = Across(source, tap.second, from, to);
+      MixRows(out + from, upper + from, lower + from, to - from, tap.weight);
     }
-    MixRows(out, upper, Across(source, tap.second), width, tap.weight);
   }
-  if (drawn.end == 0) drawn.first = 0;
-  return drawn;
+  if (endRow == 0) return drawn;
+  return TargetRect{from, firstRow, to - from, endRow - firstRow};
 }

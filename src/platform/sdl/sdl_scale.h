@@ -6,15 +6,24 @@
 
 #include <cstdint>
 
+// What changed in the source since the target was last drawn from it: the
+// rows flagged, and in them at most the columns first to end (exclusive).
+struct SourceChange {
+  const uint8_t* rows;  // one flag per source row
+  int firstColumn, endColumn;
+};
+
+// The part of the target that was drawn, relative to its top left corner.
+struct TargetRect {
+  int x, y, width, height;
+};
+
 // Draws the `sourceWidth` x `sourceHeight` picture `source` (0x00RRGGBB,
 // row-major) into the `width` x `height` rectangle at `target`, whose rows are
 // `targetPitch` pixels apart. The enlarged picture is sampled at the centre of
 // each target pixel from its two nearest pixels in each direction, with the
-// weights in 1/256. With `changedRows` (one flag per source row), only the
-// target rows that take from a changed row are drawn; the others keep what
-// they hold. Returns the target rows drawn, first to end (exclusive).
-struct TargetRows {
-  int first, end;
-};
-TargetRows ScaleSharp(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
-                      int targetPitch, int width, int height, const uint8_t* changedRows = nullptr);
+// weights in 1/256. With `change`, only the target pixels that take from a
+// changed source pixel are drawn (the others keep what they hold); without,
+// all of them.
+TargetRect ScaleSharp(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
+                      int targetPitch, int width, int height, const SourceChange* change = nullptr);
