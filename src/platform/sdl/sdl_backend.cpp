@@ -308,6 +308,9 @@ bool OnARealDisplay() {
 }  // namespace
 
 bool SdlBackendStart() {
+  // Where SDL shows the surface through a texture of its own, that must not
+  // wait for the monitor either.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     // Only the displays the environment names (and the console), so that no
     // library complains about one that is not there.
