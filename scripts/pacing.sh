@@ -24,6 +24,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 [ -x "$program" ] && [ -x "$renderer" ] || fail "build $program and $renderer first (scripts/build.sh)"
 for tool in Xvfb xdotool; do

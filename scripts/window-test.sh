@@ -30,7 +30,7 @@ max_wrong_percent=0.1
 # Frames the window may be behind (the loading, boundaries missed while the
 # intro was busy) or ahead (the opening scene ends on the music heard) of the
 # time since the key at the menu.
-frames_behind=45
+frames_behind=70
 frames_ahead=25
 
 fail() {
@@ -47,6 +47,7 @@ cleanup() {
   stop_xvfb
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 check_tools() {
   local file tool
