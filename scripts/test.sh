@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds and runs every test:
-# the test suite, the same suite and the whole run under AddressSanitizer and UndefinedBehaviorSanitizer,
-# the whole run under valgrind, the fuzzers up to a few million executions each,
-# and the real-window run under Xvfb.
+# the test suite, the same suite and the whole run under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the whole run under valgrind, the fuzzers up to a
+# few million executions each, and the real-window run under Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

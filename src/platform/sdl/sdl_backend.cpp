@@ -6,24 +6,26 @@
 // refresh rate cannot stretch the intro's time. A boundary that passes while
 // the intro is busy is counted, not made up.
 //
-// Pictures are drawn with sharp pixels: the VGA's picture is first enlarged by
-// whole factors (nearest neighbour) to at least the size it is shown at, then
-// smoothed down to that size, so every source pixel keeps an even size and
-// only its edges are blended. The picture fills the largest 4:3 rectangle of
-// the window, the rest is black.
+// Pictures are drawn with sharp pixels (sdl_scale.h) in software, straight
+// into the window's surface: the picture fills the largest 4:3 rectangle of
+// the window, the rest is black. A frame whose picture is the one already on
+// view is not drawn or presented again, so still screens cost next to nothing.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_scale.h"
 #include "platform/vga.h"
 
 namespace {
@@ -35,11 +37,22 @@ constexpr int64_t kFramesPerKilosecond = 70086;
 constexpr int kStartWidth = 960, kStartHeight = 720;
 
 SDL_Window* window = nullptr;
-SDL_Renderer* renderer = nullptr;
-SDL_Texture* source = nullptr;  // the picture at its own size
-SDL_Texture* scaled = nullptr;  // enlarged by whole factors
-int sourceWidth = 0, sourceHeight = 0, scaledWidth = 0, scaledHeight = 0;
-std::vector<uint32_t> pixels;
+
+// The picture on view, as 0x00RRGGBB pixels (in mode 13h also as it came:
+// indices and palette), what changed in it with the last frame, and the state
+// of the window.
+std::vector<uint32_t> shown;
+int shownWidth = 0, shownHeight = 0;
+bool shownIndexed = false;
+std::vector<uint8_t> shownIndices;
+uint8_t shownPalette[768];
+uint32_t shownColours[256];        // the palette as 0x00RRGGBB
+std::vector<uint8_t> changedRows;  // one flag per row of `shown`
+SourceChange change{};             // those rows, and the columns that changed in them
+bool redraw = true;                // the whole surface must be drawn (new size, new surface)
+SDL_Rect changed{0, 0, 0, 0};      // the part of the surface drawn since the last present
+bool presentAll = false;           // the whole window must be shown again (it was uncovered)
+std::vector<uint32_t> staging;     // for a surface whose pixels are not 0x00RRGGBB
 
 Clock::time_point start;
 uint64_t boundary = 0;  // the last boundary reached
@@ -57,7 +70,6 @@ Clock::time_point BoundaryTime(uint64_t k) {
 // Ends the program now: sound off, window gone.
 [[noreturn]] void Quit(int code) {
   SdlAudioClose();
-  if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
   std::fflush(stdout);
@@ -113,7 +125,18 @@ void HandleEvents(int closeCode) {
       case SDL_QUIT:
         Quit(closeCode);
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_CLOSE) Quit(closeCode);
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            Quit(closeCode);
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redraw = true;
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            presentAll = true;
+            break;
+          default:
+            break;
+        }
         break;
       case SDL_KEYDOWN:
         KeyDown(event.key);
@@ -127,79 +150,148 @@ void HandleEvents(int closeCode) {
   }
 }
 
-SDL_Texture* MakeTexture(int width, int height, int access, SDL_ScaleMode mode) {
-  SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, width, height);
-  if (texture) SDL_SetTextureScaleMode(texture, mode);
-  return texture;
+// The first and one past the last index at which the rows a and b differ
+// (they do differ).
+template <typename Pixel>
+void DifferingSpan(const Pixel* a, const Pixel* b, int width, int* first, int* end) {
+  int x = 0, y = width;
+  while (a[x] == b[x]) ++x;
+  while (a[y - 1] == b[y - 1]) --y;
+  *first = x;
+  *end = y;
 }
 
-// Takes the closing frame's picture into the source texture.
-void TakePicture() {
+// Composes the closing frame's picture; true when it differs from the one on
+// view (it then becomes the one to show, and `change` says where it changed).
+bool TakePicture() {
   const vga::Picture& picture = vga::ComposePicture();
-  if (!source || picture.width != sourceWidth || picture.height != sourceHeight) {
-    if (source) SDL_DestroyTexture(source);
-    sourceWidth = picture.width;
-    sourceHeight = picture.height;
-    source =
-        MakeTexture(sourceWidth, sourceHeight, SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest);
+  const int width = picture.width, height = picture.height;
+  const size_t count = size_t(width) * size_t(height);
+  const bool all = width != shownWidth || height != shownHeight || picture.indexed != shownIndexed;
+  if (all) {
+    shown.assign(count, 0);
+    shownIndices.assign(picture.indexed ? count : 0, 0);
+    shownWidth = width;
+    shownHeight = height;
+    shownIndexed = picture.indexed;
   }
-  if (!source) return;
-  const int count = sourceWidth * sourceHeight;
-  if (picture.indexed) {
-    pixels.resize(size_t(count));
-    const uint8_t* palette = picture.palette;
-    for (int i = 0; i < count; ++i) {
-      const uint8_t* rgb = palette + 3 * picture.indices[i];
-      pixels[size_t(i)] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+  changedRows.assign(size_t(height), 0);
+  change = SourceChange{changedRows.data(), width, 0};
+  bool newColours = false;
+  if (picture.indexed && (all || std::memcmp(picture.palette, shownPalette, 768) != 0)) {
+    std::memcpy(shownPalette, picture.palette, 768);
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* rgb = shownPalette + 3 * i;
+      shownColours[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
     }
-    SDL_UpdateTexture(source, nullptr, pixels.data(), sourceWidth * 4);
-  } else {
-    SDL_UpdateTexture(source, nullptr, picture.rgb, sourceWidth * 4);
+    newColours = true;
   }
+  for (int y = 0; y < height; ++y) {
+    const size_t at = size_t(y) * size_t(width);
+    int first = 0, end = width;
+    if (picture.indexed) {
+      const uint8_t* in = picture.indices + at;
+      uint8_t* was = shownIndices.data() + at;
+      if (!newColours) {
+        if (std::memcmp(in, was, size_t(width)) == 0) continue;
+        DifferingSpan(in, was, width, &first, &end);
+      }
+      std::memcpy(was + first, in + first, size_t(end - first));
+      for (int x = first; x < end; ++x) shown[at + size_t(x)] = shownColours[in[x]];
+    } else {
+      const uint32_t* in = picture.rgb + at;
+      uint32_t* was = shown.data() + at;
+      if (!all) {
+        if (std::memcmp(in, was, size_t(width) * 4) == 0) continue;
+        DifferingSpan(in, was, width, &first, &end);
+      }
+      std::memcpy(was + first, in + first, size_t(end - first) * 4);
+    }
+    changedRows[size_t(y)] = 1;
+    change.firstColumn = std::min(change.firstColumn, first);
+    change.endColumn = std::max(change.endColumn, end);
+  }
+  return change.firstColumn < change.endColumn;
 }
 
-// Draws the source texture into the largest 4:3 rectangle of the window's
-// back buffer; SDL_RenderPresent shows it.
-void Draw() {
-  int outWidth = 0, outHeight = 0;
-  SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight);
-  SDL_Rect target{0, 0, outWidth, outHeight};
-  if (outWidth * 3 > outHeight * 4)
-    target.w = outHeight * 4 / 3;
-  else
-    target.h = outWidth * 3 / 4;
-  target.x = (outWidth - target.w) / 2;
-  target.y = (outHeight - target.h) / 2;
+void AddChanged(const SDL_Rect& rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (changed.w <= 0 || changed.h <= 0) {
+    changed = rect;
+    return;
+  }
+  SDL_UnionRect(&changed, &rect, &changed);
+}
 
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (source && target.w > 0 && target.h > 0) {
-    int wantWidth = sourceWidth * ((target.w + sourceWidth - 1) / sourceWidth);
-    int wantHeight = sourceHeight * ((target.h + sourceHeight - 1) / sourceHeight);
-    if (SDL_RenderTargetSupported(renderer) &&
-        (!scaled || wantWidth != scaledWidth || wantHeight != scaledHeight)) {
-      if (scaled) SDL_DestroyTexture(scaled);
-      scaledWidth = wantWidth;
-      scaledHeight = wantHeight;
-      scaled =
-          MakeTexture(scaledWidth, scaledHeight, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear);
-    }
-    if (scaled && SDL_SetRenderTarget(renderer, scaled) == 0) {
-      SDL_RenderCopy(renderer, source, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer, nullptr);
-      SDL_RenderCopy(renderer, scaled, nullptr, &target);
-    } else {
-      SDL_RenderCopy(renderer, source, nullptr, &target);  // nearest only
+// Draws the picture on view into the largest 4:3 rectangle of the window's
+// surface (the rest black): only the part that changed, unless the whole
+// surface is to be drawn. Present then shows it.
+void Draw() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  const bool all = redraw;
+  redraw = false;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
+  }
+  SDL_Rect target{0, 0, surface->w, surface->h};
+  if (target.w * 3 > target.h * 4)
+    target.w = target.h * 4 / 3;
+  else
+    target.h = target.w * 3 / 4;
+  target.x = (surface->w - target.w) / 2;
+  target.y = (surface->h - target.h) / 2;
+  if (shown.empty() || target.w <= 0 || target.h <= 0) return;
+  const SourceChange* part = all ? nullptr : &change;
+
+  // 0x00RRGGBB is SDL's RGB888 (and ARGB8888 with the unused alpha at 0).
+  const Uint32 format = surface->format->format;
+  TargetRect drawn{0, 0, 0, 0};
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* pixels =
+        static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
+    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, reinterpret_cast<uint32_t*>(pixels),
+                       surface->pitch / 4, target.w, target.h, part);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    staging.resize(size_t(target.w) * size_t(target.h));
+    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, staging.data(), target.w, target.w,
+                       target.h, part);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
+    if (picture) {
+      SDL_Rect from{drawn.x, drawn.y, drawn.width, drawn.height};
+      SDL_Rect to{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height};
+      SDL_BlitSurface(picture, &from, surface, &to);
+      SDL_FreeSurface(picture);
     }
   }
+  AddChanged(SDL_Rect{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height});
+}
+
+// Shows what Draw changed in the surface, or all of it when the window was
+// uncovered; true if anything was shown.
+bool Present() {
+  if (presentAll) {
+    presentAll = false;
+    changed = SDL_Rect{0, 0, 0, 0};
+    SDL_UpdateWindowSurface(window);
+    return true;
+  }
+  if (changed.w <= 0 || changed.h <= 0) return false;
+  SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  changed = SDL_Rect{0, 0, 0, 0};
+  return true;
 }
 
 void Record(Clock::time_point due) {
   double ms = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-  ++stats.boundaries;
+  ++stats.presents;
   deviationSumMs += ms;
   if (ms > stats.maxDeviationMs) stats.maxDeviationMs = ms;
-  stats.meanDeviationMs = deviationSumMs / double(stats.boundaries);
+  stats.meanDeviationMs = deviationSumMs / double(stats.presents);
 }
 
 // SDL falls back to drivers that draw nowhere when it finds no display; they
@@ -216,6 +308,8 @@ bool OnARealDisplay() {
 }  // namespace
 
 bool SdlBackendStart() {
+  // Where SDL shows the surface through a texture of its own, that must not
+  // wait for the monitor either.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     // Only the displays the environment names (and the console), so that no
@@ -232,11 +326,14 @@ bool SdlBackendStart() {
                  "without one\n");
     return false;
   }
+  // X11 takes the finished picture as it is (shared memory), with no 3D
+  // context that would copy it once more, and in software where there is no
+  // graphics card. Other drivers keep SDL's own choice (Wayland needs a texture).
+  if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   window = SDL_CreateWindow("Farhaven", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
                             kStartHeight, SDL_WINDOW_RESIZABLE);
-  if (window) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-  if (window && !renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
+  if (!window || !SDL_GetWindowSurface(window)) {
     std::fprintf(stderr,
                  "farhaven: cannot open a window (%s); farhaven-render plays the intro without "
                  "one\n",
@@ -244,23 +341,25 @@ bool SdlBackendStart() {
     return false;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  SDL_RenderPresent(renderer);
+  Draw();
+  Present();
   start = Clock::now();
   return true;
 }
 
 SdlFrameStatistics SdlStatistics() {
-  return stats;
+  SdlFrameStatistics all = stats;
+  SdlAudioDrift drift = SdlAudioDriftStatistics();
+  all.driftBoundaries = drift.boundaries;
+  all.lastDriftMs = drift.lastMs;
+  all.maxDriftMs = drift.maxMs;
+  return all;
 }
 
 uint32_t BackendBoundary() {
   // Everything but the present happens before the wait, so the picture
   // appears as close to its boundary as the host allows.
-  TakePicture();
-  Draw();
-  SDL_RenderFlush(renderer);
+  if (TakePicture() || redraw) Draw();
   Clock::time_point next = BoundaryTime(boundary + 1);
   Clock::time_point now = Clock::now();
   uint32_t passed = 1;
@@ -272,9 +371,9 @@ uint32_t BackendBoundary() {
     stats.missed += passed - 1;
   }
   boundary += passed;
-  SDL_RenderPresent(renderer);
-  Record(BoundaryTime(boundary));
-  SdlAudioFollowModule();
+  ++stats.boundaries;
+  if (Present()) Record(BoundaryTime(boundary));
+  SdlAudioFollowModule(boundary);
   HandleEvents(0);
   return passed;
 }
@@ -293,15 +392,17 @@ void BackendChapter(const char*) {}
 void BackendExit(int code) {
   SdlAudioClose();
   // The final screen (the platform has closed the last frame) stays until a
-  // key or the window is closed.
+  // key or the window is closed; it is drawn again only when the window
+  // needs it.
   TakePicture();
+  redraw = true;
   heldAlt = 0;
   uint64_t seen = keysDelivered;
   while (keysDelivered == seen) {
-    Draw();
-    SDL_RenderPresent(renderer);
+    if (redraw) Draw();
+    Present();
+    SDL_WaitEventTimeout(nullptr, 100);
     HandleEvents(code);
-    std::this_thread::sleep_for(std::chrono::milliseconds(14));
   }
   Quit(code);
 }

@@ -6,11 +6,17 @@
 // Opens the window. False, after one line on stderr, when there is no display.
 bool SdlBackendStart();
 
-// How well the boundaries kept to the 70.086 Hz clock.
+// How well the boundaries kept to the 70.086 Hz clock, and the sound to them.
 struct SdlFrameStatistics {
   uint64_t boundaries;     // boundaries reached
   uint64_t missed;         // boundaries that passed while the intro was busy
+  uint64_t presents;       // boundaries that showed a new picture (a still one is not shown again)
   double meanDeviationMs;  // mean of (present done - boundary time)
   double maxDeviationMs;   // largest of them
+  // How far the sound heard ran ahead of the boundaries (negative: behind),
+  // from the first boundary at which sound was heard.
+  uint64_t driftBoundaries;  // boundaries at which it was measured
+  double lastDriftMs;        // at the last of them
+  double maxDriftMs;         // the largest in size, with its sign
 };
 SdlFrameStatistics SdlStatistics();

@@ -1,0 +1,52 @@
+// farhaven_pacing: the intro in its window exactly as farhaven plays it, and
+// at exit (however the run ends) how well the real-time backend kept time:
+// boundaries, missed boundaries, how late the presents were, how far the sound
+// heard and the frames drifted apart, and the CPU time the process used.
+// The figures go to stderr; stdout stays the intro's own output.
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+
+#include "driver/run_intro.h"
+#include "platform/sdl/sdl_backend.h"
+
+namespace {
+
+std::chrono::steady_clock::time_point started;
+
+double Seconds(const timeval& time) {
+  return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+void PrintFigures() {
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  double user = Seconds(usage.ru_utime), system = Seconds(usage.ru_stime);
+  SdlFrameStatistics s = SdlStatistics();
+  // Over the boundaries it was measured on, the drift as a share of the time:
+  // how much faster (or slower) the sound device played than the clock.
+  double measuredMs = double(s.driftBoundaries) * 1e6 / 70086.0;
+  double driftShare = measuredMs > 0 ? 100.0 * s.lastDriftMs / measuredMs : 0.0;
+  std::fprintf(stderr,
+               "pacing: boundaries %llu, missed %llu, presents %llu\n"
+               "pacing: present after its boundary: mean %.3f ms, max %.3f ms\n"
+               "pacing: sound heard against frames over %.1f s: last %+.2f ms, largest %+.2f ms "
+               "(a frame is 14.27 ms; the device ran %+.3f %% off the clock)\n"
+               "pacing: cpu %.2f s user + %.2f s system over %.2f s = %.2f %% of one core\n",
+               (unsigned long long)s.boundaries, (unsigned long long)s.missed,
+               (unsigned long long)s.presents, s.meanDeviationMs, s.maxDeviationMs,
+               measuredMs / 1000.0, s.lastDriftMs, s.maxDriftMs, driftShare, user, system, wall,
+               wall > 0 ? 100.0 * (user + system) / wall : 0.0);
+}
+
+}  // namespace
+
+int main() {
+  started = std::chrono::steady_clock::now();
+  if (!SdlBackendStart()) return 1;  // no display: it has said so
+  std::atexit(PrintFigures);
+  RunIntro();
+}

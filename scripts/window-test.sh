@@ -1,0 +1,255 @@
+#!/usr/bin/env bash
+# The real program in a real window, as a person runs it, under Xvfb with
+# sound through SDL's dummy driver:
+#   1. a whole run in real time: a key at the menu, then the intro plays to its
+#      closing text; screenshots of the menu, of a still and of a moving
+#      graphics scene and of the closing text must each match one of the
+#      renderer's frames from around the same moment; stdout must be the
+#      renderer's, byte for byte; a key at the closing text ends the program
+#      with exit code 0;
+#   2. closing the window in the middle of a scene ends the program within a
+#      second, with exit code 0 and nothing of it left running.
+# Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the
+# frames they were held against stay in BUILD_DIR/window-test/.
+# Usage: scripts/window-test.sh [BUILD_DIR]   (default build/; build it first)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/lib/xvfb.sh
+
+build=${1:-build}
+program=$build/farhaven
+renderer=$build/farhaven-render
+matcher=$build/tests/window/farhaven-frame-match
+closer=$build/tests/window/farhaven-close-request
+artifacts=$build/window-test
+
+# A screenshot matches a frame when at most this per cent of its pixels lie
+# outside the colours of the frame pixels they are blended from (a right frame
+# gives 0, a wrong line of text on the menu about 0.3).
+max_wrong_percent=0.1
+# Frames the window may be behind (the loading, boundaries missed while the
+# intro was busy) or ahead (the opening scene ends on the music heard) of the
+# time since the key at the menu.
+frames_behind=70
+frames_ahead=25
+
+fail() {
+  echo "window test: FAILED: $*" >&2
+  exit 1
+}
+
+note() {
+  echo "window test: $*"
+}
+
+cleanup() {
+  stop_program
+  stop_xvfb
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+
+check_tools() {
+  local file tool
+  for file in "$program" "$renderer" "$matcher" "$closer"; do
+    [ -x "$file" ] || fail "$file is missing: build first (scripts/build.sh $build)"
+  done
+  for tool in xdotool import; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
+  done
+}
+
+start_display() {
+  if ! command -v Xvfb >/dev/null || ! start_xvfb; then
+    echo "window test: SKIPPED: Xvfb cannot start here, so there is no display for a window"
+    exit 0
+  fi
+  note "Xvfb on display $DISPLAY"
+}
+
+# Seconds (with fractions) from now until time T, at least 0.
+sleep_until() {
+  local delay
+  delay=$(awk -v t="$1" -v now="$(now)" 'BEGIN { d = t - now; printf "%.3f", (d > 0 ? d : 0) }')
+  sleep "$delay"
+}
+
+# The renderer's frame on view at time T, given the time of the key at the
+# menu (the renderer's key comes at frame key_frame).
+frame_at() {
+  awk -v t="$1" -v key="$key_time" -v first="$key_frame" \
+    'BEGIN { printf "%d", first + (t - key) * 70.086 }'
+}
+
+# Screenshot of the window into FILE; sets shot_first and shot_last, the
+# frames that were on view while it was taken.
+take_shot() {
+  local file=$1 before after
+  before=$(now)
+  import -window "$window" "png:$file" || fail "no screenshot of window $window"
+  after=$(now)
+  shot_first=$(frame_at "$before")
+  shot_last=$(frame_at "$after")
+}
+
+# Renders frames FIRST to LAST into DIR (the renderer's default run, with the
+# sound card the dummy driver gives the window).
+render_frames() {
+  local dir=$1 first=$2 last=$3
+  mkdir -p "$dir"
+  "$renderer" --frames "$dir" --first "$first" --last "$last" >/dev/null ||
+    fail "the renderer failed on frames $first to $last"
+}
+
+# Quietly: does screenshot SHOT match one of frames FIRST to LAST? Sets
+# matched (the matching frames, nearest to EXPECTED first, or none) and
+# closest ("FRAME WRONG": the frame with the fewest pixels off).
+shot_matches() {
+  local shot=$1 first=$2 last=$3 expected=$4 dir n scores
+  dir=$artifacts/frames-$first-$last
+  [ -d "$dir" ] || render_frames "$dir" "$first" "$last"
+  local frames=()
+  for ((n = first; n <= last; n++)); do frames+=("$(printf '%s/%06d.png' "$dir" "$n")"); done
+  scores=$("$matcher" "$shot" "${frames[@]}") || fail "cannot compare $shot with the frames"
+  # Lines "WRONG MEAN DIR/NNNNNN.png", then "best ...".
+  closest=$(echo "$scores" | awk '$1 != "best"' | sort -n -k1,1 | head -n1 |
+    sed 's|^\([^ ]*\) [^ ]* .*/0*\([0-9][0-9]*\)\.png$|\2 \1|')
+  matched=$(echo "$scores" | awk -v limit="$max_wrong_percent" -v e="$expected" '
+    $1 != "best" && $1 <= limit {
+      n = $3; sub(/.*\//, "", n); sub(/\.png$/, "", n); n += 0
+      d = n - e; if (d < 0) d = -d
+      print d, n
+    }' | sort -n -k1,1 | cut -d' ' -f2 | tr '\n' ' ' | sed 's/ $//')
+  [ -n "$matched" ]
+}
+
+# Screenshot SHOT must match one of frames FIRST to LAST (clamped to the
+# run); EXPECTED is the frame that was due when it was taken.
+expect_match() {
+  local what=$1 shot=$2 first=$3 last=$4 expected=$5
+  [ "$first" -ge 0 ] || first=0
+  [ "$last" -le "$last_frame" ] || last=$last_frame
+  if shot_matches "$shot" "$first" "$last" "$expected"; then
+    local nearest=${matched%% *} count
+    count=$(echo "$matched" | wc -w)
+    note "$what: the window shows frame $nearest (due: $expected; $count of frames $first to" \
+      "$last match)"
+  else
+    fail "$what: the window ($shot) matches none of the renderer's frames $first to $last" \
+      "(due: $expected); the closest is frame ${closest% *} with ${closest#* } % of its pixels" \
+      "off (at most $max_wrong_percent allowed)"
+  fi
+}
+
+# A screenshot at FRAME (counted as the renderer counts), to match against the
+# frames around it.
+expect_scene_at() {
+  local what=$1 name=$2 frame=$3
+  sleep_until "$(awk -v f="$frame" -v key="$key_time" -v first="$key_frame" \
+    'BEGIN { printf "%.3f", key + (f - first) / 70.086 }')"
+  take_shot "$artifacts/$name.png"
+  expect_match "$what" "$artifacts/$name.png" $((shot_first - frames_behind)) \
+    $((shot_last + frames_ahead)) "$shot_first"
+}
+
+# The middle frame of CHAPTER, from the renderer's timeline.
+middle_of() {
+  local first end
+  first=$(chapter_frame "$artifacts/timeline.json" "$1")
+  end=$(chapter_frame "$artifacts/timeline.json" "$2")
+  echo $(((first + end) / 2))
+}
+
+# The renderer's run, the reference for the frames and for stdout.
+prepare_reference() {
+  rm -rf "$artifacts"
+  mkdir -p "$artifacts"
+  "$renderer" --timeline "$artifacts/timeline.json" >"$artifacts/renderer-stdout.txt" ||
+    fail "the renderer's own run failed"
+  key_frame=$(chapter_frame "$artifacts/timeline.json" OpeningSweep)
+  end_frame=$(chapter_frame "$artifacts/timeline.json" End)
+  last_frame=$((end_frame + 209)) # the renderer holds the final screen 210 frames
+  [ -n "$key_frame" ] && [ -n "$end_frame" ] || fail "the renderer's timeline has no OpeningSweep or End"
+  note "the run is $(((end_frame - key_frame) * 1000 / 70086)) s from the key to the closing text"
+}
+
+# Run 1: the whole intro, with screenshots along the way.
+whole_run() {
+  note "run 1: the whole intro in real time"
+  start_program "$program" "$artifacts/stdout.txt" "$artifacts/stderr.txt"
+  window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr.txt")"
+  sleep 1
+  key_time=$(now) # not yet: the menu shot's frames are all the menu's
+  take_shot "$artifacts/menu.png"
+  press_key "$window"
+  key_time=$(now)
+  expect_match "the menu" "$artifacts/menu.png" 0 $((key_frame - 1)) 0
+
+  expect_scene_at "the credits scene" credits "$(middle_of CreditsScene ObjectScene)"
+  expect_scene_at "the rotozoom scene" rotozoom "$(middle_of RotozoomScene FinalScene)"
+
+  # The closing text stays until a key: look for it from when it is due.
+  sleep_until "$(awk -v f="$end_frame" -v key="$key_time" -v first="$key_frame" \
+    'BEGIN { printf "%.3f", key + (f - first) / 70.086 + 0.3 }')"
+  local tries=0
+  until take_shot "$artifacts/closing.png" &&
+    shot_matches "$artifacts/closing.png" $((end_frame - 1)) $((end_frame + 1)) "$end_frame"; do
+    tries=$((tries + 1))
+    [ $tries -lt 30 ] && program_running || break
+    sleep 0.5
+  done
+  expect_match "the closing text" "$artifacts/closing.png" $((end_frame - 1)) $((end_frame + 1)) \
+    "$end_frame"
+
+  press_until_exit "$window" 50 || fail "the program did not end after a key at the closing text"
+  [ "$program_code" = 0 ] || fail "run 1 ended with exit code $program_code, not 0:" \
+    "$(cat "$artifacts/stderr.txt")"
+  cmp -s "$artifacts/stdout.txt" "$artifacts/renderer-stdout.txt" ||
+    fail "stdout is not the intro's texts: $(diff "$artifacts/renderer-stdout.txt" \
+      "$artifacts/stdout.txt" | head -n 10)"
+  note "run 1: stdout is the renderer's ($(wc -c <"$artifacts/stdout.txt") bytes), exit code 0"
+}
+
+# Is any process still running the program's executable?
+program_left() {
+  local exe target
+  target=$(readlink -f "$program")
+  for exe in /proc/[0-9]*/exe; do
+    [ "$(readlink "$exe" 2>/dev/null)" = "$target" ] && return 0
+  done
+  return 1
+}
+
+# Run 2: the window is closed in the middle of the opening scene.
+close_run() {
+  note "run 2: closing the window in the middle of a scene"
+  start_program "$program" "$artifacts/stdout-closed.txt" "$artifacts/stderr-closed.txt"
+  local pid=$program_pid
+  window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-closed.txt")"
+  sleep 0.5
+  press_key "$window"
+  key_time=$(now)
+  local scene_first scene_end
+  scene_first=$(chapter_frame "$artifacts/timeline.json" OpeningScene)
+  scene_end=$(chapter_frame "$artifacts/timeline.json" FadeBackgroundToWhite)
+  expect_scene_at "the opening scene, before the close" opening $(((scene_first + scene_end) / 2))
+
+  local asked ended
+  asked=$(now)
+  "$closer" "$window" || fail "could not ask window $window to close"
+  wait_for_exit 10 || fail "the program still runs a second after its window was asked to close"
+  ended=$(now)
+  [ "$program_code" = 0 ] || fail "closing the window ended the program with exit code" \
+    "$program_code, not 0: $(cat "$artifacts/stderr-closed.txt")"
+  program_left && fail "a process of $program is still running after the close"
+  kill -0 "$pid" 2>/dev/null && fail "process $pid is still there after the close"
+  note "run 2: ended $(awk -v a="$asked" -v b="$ended" 'BEGIN { printf "%.2f", b - a }') s" \
+    "after the close request, exit code 0, no process left"
+}
+
+check_tools
+start_display
+prepare_reference
+whole_run
+close_run
+note "passed"
