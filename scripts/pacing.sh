@@ -26,7 +26,9 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 1" INT TERM
 
-[ -x "$program" ] && [ -x "$renderer" ] || fail "build $program and $renderer first (scripts/build.sh)"
+if [ ! -x "$program" ] || [ ! -x "$renderer" ]; then
+  fail "build $program and $renderer first (scripts/build.sh)"
+fi
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh)"
 done

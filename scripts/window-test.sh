@@ -169,7 +169,9 @@ prepare_reference() {
   key_frame=$(chapter_frame "$artifacts/timeline.json" OpeningSweep)
   end_frame=$(chapter_frame "$artifacts/timeline.json" End)
   last_frame=$((end_frame + 209)) # the renderer holds the final screen 210 frames
-  [ -n "$key_frame" ] && [ -n "$end_frame" ] || fail "the renderer's timeline has no OpeningSweep or End"
+  if [ -z "$key_frame" ] || [ -z "$end_frame" ]; then
+    fail "the renderer's timeline has no OpeningSweep or End"
+  fi
   note "the run is $(((end_frame - key_frame) * 1000 / 70086)) s from the key to the closing text"
 }
 
@@ -195,7 +197,7 @@ whole_run() {
   until take_shot "$artifacts/closing.png" &&
     shot_matches "$artifacts/closing.png" $((end_frame - 1)) $((end_frame + 1)) "$end_frame"; do
     tries=$((tries + 1))
-    [ $tries -lt 30 ] && program_running || break
+    if [ $tries -ge 30 ] || ! program_running; then break; fi
     sleep 0.5
   done
   expect_match "the closing text" "$artifacts/closing.png" $((end_frame - 1)) $((end_frame + 1)) \

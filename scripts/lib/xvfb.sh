@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034  # variables set here are read by the callers
 # Helpers for running the intro's window under Xvfb, sourced by
 # scripts/window-test.sh and scripts/pacing.sh. Each caller sets `set -euo
 # pipefail` itself and calls stop_xvfb (and stop_program) on exit.
@@ -23,7 +24,8 @@ start_xvfb() {
     sleep 0.1
     tries=$((tries + 1))
   done
-  export DISPLAY=":$(head -n1 "$displayfile")"
+  DISPLAY=":$(head -n1 "$displayfile")"
+  export DISPLAY
   rm -f "$displayfile"
 }
 
@@ -78,7 +80,7 @@ press_key() {
 }
 
 # Waits up to TENTHS tenths of a second for the program to end; on its end
-# sets program_code to its exit code, else returns 1.
+# sets program_code (read by the callers) to its exit code, else returns 1.
 program_code=""
 wait_for_exit() {
   local tenths=$1 tries=0
