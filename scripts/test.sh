@@ -33,8 +33,9 @@ if [ -x scripts/fuzz.sh ]; then
   # core the decoder makes about 25,000 a second, the directory reader and the
   # module loader 150,000: a few million each well within the time. Unpacking
   # (2,000 a second once the corpus has grown) and the encoder's round trip
-  # (450 a second) take and clear a fresh block of up to some megabytes for
-  # every input under the sanitizers, so they make what the five minutes allow.
+  # (450 a second) take and clear fresh blocks of hundreds of kilobytes to
+  # megabytes for every input under the sanitizers: they make what the five
+  # minutes allow.
   FUZZ_RUNS=${FUZZ_RUNS:-"decoder_fuzz=3000000 directory_fuzz=3000000 module_load_fuzz=3000000
     pack_unpack_fuzz=3000000 encoder_fuzz=3000000"} scripts/fuzz.sh "${FUZZ_SECONDS:-300}"
 fi
