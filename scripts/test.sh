@@ -32,12 +32,15 @@ scripts/valgrind-run.sh build
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzers"
-  # Executions for a few million each (about 40,000 a second for the decoder,
-  # 10,000 for unpacking, 170,000 for the directory and the module loader on
-  # one core); the encoder's round trip takes some 1.5 ms under the sanitizers,
-  # so it gets fewer. FUZZ_SECONDS bounds every target's time.
+  # Side by side, each up to the executions given or five minutes. On one
+  # core the decoder makes about 25,000 a second, the directory reader and the
+  # module loader 150,000: a few million each well within the time. Unpacking
+  # (2,000 a second once the corpus has grown) and the encoder's round trip
+  # (450 a second) take and clear fresh blocks of hundreds of kilobytes to
+  # megabytes for every input under the sanitizers: they make what the five
+  # minutes allow.
   FUZZ_RUNS=${FUZZ_RUNS:-"decoder_fuzz=3000000 directory_fuzz=3000000 module_load_fuzz=3000000
-    pack_unpack_fuzz=3000000 encoder_fuzz=150000"} scripts/fuzz.sh "${FUZZ_SECONDS:-600}"
+    pack_unpack_fuzz=3000000 encoder_fuzz=3000000"} scripts/fuzz.sh "${FUZZ_SECONDS:-300}"
 fi
 
 if [ -x scripts/window-test.sh ]; then

@@ -234,6 +234,35 @@ TEST(Golden, ComparisonNamesTheFirstDifferingFrameAndItsChapter) {
   EXPECT_NE(Compare(golden, "chapter Start\n1 aaaa\n").find("malformed"), std::string::npos);
 }
 
+// The renderer's --frame-times for the benchmarks: a line per frame closed by
+// the run, the work before each mark on a "+" line, the marks in run order.
+TEST(Golden, FrameTimesHaveALinePerFrameAndEachMark) {
+  std::string pattern = (fs::path(testing::TempDir()) / "farhaven-times-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  fs::path dir = pattern;
+  std::string command = "cd '" + dir.string() +
+                        "' && '" FARHAVEN_BUILD_DIR
+                        "/farhaven-render' --no-sound --memory 0 --menu-frames 3 "
+                        "--frame-times times.txt >/dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::istringstream in(ReadWhole(dir / "times.txt"));
+  std::string first, second;
+  std::vector<std::string> marks;
+  uint64_t frames = 0;
+  while (in >> first >> second) {
+    if (first == "chapter") {
+      marks.push_back(second);
+    } else if (first != "+") {
+      EXPECT_EQ(first, std::to_string(frames)) << "frames in order, each once";
+      ++frames;
+    }
+  }
+  // The menu's 3 frames, then the closing sweep's 480 (the last at the exit).
+  EXPECT_EQ(frames, 3u + 480u);
+  EXPECT_EQ(marks, (std::vector<std::string>{"Start", "ClosingSweep", "End"}));
+  fs::remove_all(dir);
+}
+
 // Three runs each without and with sound: the same hashes for every frame,
 // the same console output and the same sound file, byte for byte.
 TEST(Golden, ThreeRunsGiveIdenticalFramesAndSound) {

@@ -29,6 +29,9 @@ constexpr const char* kUsage =
     "  --hashes FILE     a line per frame: its number, the 64-bit XXH3 of its picture\n"
     "                    and, with sound, of its samples (hex); \"chapter NAME\" lines\n"
     "                    before the first frame of each chapter\n"
+    "  --frame-times FILE  for benchmarks: a line per frame, its number and the\n"
+    "                    nanoseconds the intro worked in it; \"+ NS\" and \"chapter\n"
+    "                    NAME\" at each mark (the work before it ends the chapter before)\n"
     "  --key N           a key press (scan code 39h) at frame boundary N; repeatable\n"
     "  --menu-frames N   frames that pass at the language menu before its key (140)\n"
     "  --hold-frames N   frames of the final screen after the exit (210)\n"
@@ -102,8 +105,9 @@ int Configure(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
-        "--frames", "--first",       "--last",        "--timeline", "--wav",    "--video",
-        "--key",    "--menu-frames", "--hold-frames", "--memory",   "--assets", "--hashes"};
+        "--frames", "--first",  "--last",        "--timeline",    "--wav",
+        "--video",  "--key",    "--menu-frames", "--hold-frames", "--memory",
+        "--assets", "--hashes", "--frame-times"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -126,6 +130,8 @@ int Configure(int argc, char** argv) {
       options.videoPath = value;
     } else if (arg == "--hashes") {
       options.hashesPath = value;
+    } else if (arg == "--frame-times") {
+      options.frameTimesPath = value;
     } else if (arg == "--key") {
       options.keyFrames.push_back(Number(arg, value, UINT64_MAX));
     } else if (arg == "--menu-frames") {

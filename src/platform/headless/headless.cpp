@@ -9,6 +9,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,6 +35,8 @@ size_t nextKey = 0;
 bool keyDelivered = false;
 
 std::FILE* timeline = nullptr;
+std::FILE* frameTimes = nullptr;  // --frame-times
+std::chrono::steady_clock::time_point workStart;
 std::FILE* hashes = nullptr;  // --hashes
 bool heldHashed = false;      // the final screen is hashed once
 uint64_t heldHash = 0;
@@ -68,6 +71,12 @@ uint64_t PictureHash(const vga::Picture& picture) {
   if (!picture.indexed) return XXH3_64bits_withSeed(picture.rgb, pixels * 4, seed);
   uint64_t h = XXH3_64bits_withSeed(picture.indices, pixels, seed);
   return XXH3_64bits_withSeed(picture.palette, 768, h);
+}
+
+// The nanoseconds since the intro got control back from the backend.
+unsigned long long WorkTime() {
+  auto work = std::chrono::steady_clock::now() - workStart;
+  return (unsigned long long)std::chrono::duration_cast<std::chrono::nanoseconds>(work).count();
 }
 
 // Mixes the samples of the frame that closes into `mix`; returns how many
@@ -167,6 +176,11 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
     *error = options.timelinePath + ": cannot write";
     return false;
   }
+  if (!options.frameTimesPath.empty() &&
+      !(frameTimes = std::fopen(options.frameTimesPath.c_str(), "w"))) {
+    *error = options.frameTimesPath + ": cannot write";
+    return false;
+  }
   if (!options.hashesPath.empty() && !(hashes = std::fopen(options.hashesPath.c_str(), "w"))) {
     *error = options.hashesPath + ": cannot write";
     return false;
@@ -182,6 +196,7 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
       return false;
     }
   }
+  workStart = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -194,8 +209,11 @@ uint64_t FramesClosed() {
 using namespace headless;
 
 uint32_t BackendBoundary() {
+  if (frameTimes)
+    std::fprintf(frameTimes, "%llu %llu\n", (unsigned long long)framesClosed, WorkTime());
   CloseFrame(nullptr);
   DeliverKeys(framesClosed - 1);
+  if (frameTimes) workStart = std::chrono::steady_clock::now();
   return 1;
 }
 
@@ -212,9 +230,12 @@ bool BackendHasSound() {
 }
 
 void BackendChapter(const char* name) {
+  // The work up to the mark belongs to the chapter before it.
+  if (frameTimes) std::fprintf(frameTimes, "+ %llu\nchapter %s\n", WorkTime(), name);
   chapters.push_back({name, framesClosed});
   if (timeline) WriteTimeline(chapters.back());
   if (hashes) std::fprintf(hashes, "chapter %s\n", name);
+  if (frameTimes) workStart = std::chrono::steady_clock::now();
 }
 
 void BackendExit(int code) {
@@ -233,6 +254,10 @@ void BackendExit(int code) {
   timeline = nullptr;
   if (hashes && std::fclose(hashes) != 0) OutputFailed("cannot write " + options.hashesPath);
   hashes = nullptr;
+  if (frameTimes && std::fclose(frameTimes) != 0) {
+    OutputFailed("cannot write " + options.frameTimesPath);
+  }
+  frameTimes = nullptr;
   uint32_t rate = soundRate ? soundRate : kDefaultRate;
   if (wav.IsOpen() && !wav.Close(rate)) OutputFailed("cannot write " + options.wavPath);
   if (videoSound.IsOpen() && !videoSound.Close(rate))

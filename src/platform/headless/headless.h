@@ -17,6 +17,7 @@ struct Options {
   std::string wavPath;              // the run's sound
   std::string videoPath;            // MP4 through ffmpeg
   std::string hashesPath;           // a line per frame: its number and the hash of its picture
+  std::string frameTimesPath;       // a line per frame: the time the intro worked in it
   std::vector<uint64_t> keyFrames;  // a key (scan code 39h) at each of these boundaries
   uint32_t menuFrames = 140;        // frames that pass at WaitKey before its key
   uint32_t holdFrames = 210;        // frames of the final screen after the exit
