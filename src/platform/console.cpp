@@ -90,4 +90,5 @@ void PrintText(const char* text) {
   }
   vga::SetCursorPosition(row, column);
   std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  std::fflush(stdout);  // as on the DOS console, the text is out when the call returns
 }
