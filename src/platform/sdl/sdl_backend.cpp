@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/module_player.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_scale.h"
 #include "platform/vga.h"
@@ -70,6 +71,7 @@ Clock::time_point BoundaryTime(uint64_t k) {
 // Ends the program now: sound off, window gone.
 [[noreturn]] void Quit(int code) {
   SdlAudioClose();
+  ReleaseModulePlayer();  // nothing mixes any more
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
   std::fflush(stdout);
