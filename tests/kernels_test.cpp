@@ -51,7 +51,7 @@ void ReferenceGlowFilter(uint8_t* f) {
   }
 }
 
-// The spec of the line with 16-bit state, each pixel through a checked plot.
+// The line as plainly written, with 16-bit state, each pixel through a checked plot.
 void ReferenceDrawLine(uint8_t* frame, uint8_t colour, int16_t x0, int16_t y0, int16_t x1,
                        int16_t y1) {
   auto plot = [&](int16_t x, int16_t y) {
