@@ -1,5 +1,5 @@
-// The whole headless run, writing nothing: its speed as a multiple of real
-// time (the run's frames at 70.086 a second over the wall-clock time of
+// The whole headless run, writing nothing or writing its frames and sound: its
+// speed as a multiple of real time (the run's frames at 70.086 a second over the wall-clock time of
 // farhaven-render, from its start to its exit), and the intro's own work per
 // frame in each chapter, average and worst. The work is measured inside the
 // renderer (--frame-times): the time between the backend handing control back
@@ -89,6 +89,11 @@ BENCHMARK_CAPTURE(WholeRun, no_sound_key_700, kNoSound)
 BENCHMARK_CAPTURE(WholeRun, sound, std::vector<std::string>{})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// The same run writing every frame as a PNG and the sound as a WAV file.
+BENCHMARK_CAPTURE(WholeRun, frames_and_sound,
+                  std::vector<std::string>{"--frames", "frames", "--wav", "sound.wav"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 struct ChapterWork {
   uint64_t frames = 0;
