@@ -5,37 +5,24 @@
 //
 // After a change that is meant to show, scripts/update-golden.sh rewrites the
 // lists (it runs these tests with FARHAVEN_UPDATE_GOLDEN=1).
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-extern char** environ;
+#include "test_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_process::ReadWhole;
 
 const fs::path kGoldenDir = fs::path(FARHAVEN_SOURCE_DIR) / "tests" / "golden";
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 struct RenderRun {
   int exitCode = -1;
@@ -51,43 +38,15 @@ RenderRun Render(std::vector<std::string> args) {
   EXPECT_NE(mkdtemp(pattern.data()), nullptr);
   fs::path dir = pattern;
   args.insert(args.end(), {"--hashes", "hashes.txt"});
-  std::string program = FARHAVEN_BUILD_DIR "/farhaven-render";
-  std::vector<char*> argv{program.data()};
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  fs::path out = dir / "stdout.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  test_process::RunResult result =
+      test_process::Spawn(FARHAVEN_BUILD_DIR "/farhaven-render", args, dir);
   RenderRun run;
-  pid_t pid;
-  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "farhaven-render did not finish";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  run.out = ReadWhole(out);
+  run.exitCode = result.exitCode;
+  run.out = result.out;
   run.hashes = ReadWhole(dir / "hashes.txt");
   run.wav = ReadWhole(dir / "run.wav");
   fs::remove_all(dir);
   return run;
-}
-
-// The module is not linked into the renderer (yet): the runs with sound stop
-// at its load.
-bool ModuleMissing(const RenderRun& run) {
-  return run.exitCode == 1 && run.out.find("File Not Found : FHV7SHIT.MOD") != std::string::npos;
 }
 
 // One frame of a hash list, with the chapter it belongs to.
@@ -175,7 +134,6 @@ bool Updating() {
 
 void CheckGolden(const std::string& name, const std::vector<std::string>& args) {
   RenderRun run = Render(args);
-  if (ModuleMissing(run)) GTEST_SKIP() << "FHV7SHIT.MOD is not linked into farhaven-render";
   ASSERT_EQ(run.exitCode, 0) << run.out;
   fs::path golden = kGoldenDir / (name + ".hashes");
   if (Updating()) {
@@ -271,10 +229,6 @@ TEST(Golden, ThreeRunsGiveIdenticalFramesAndSound) {
   for (const auto& args : configurations) {
     std::vector<RenderRun> runs;
     for (int i = 0; i < 3; ++i) runs.push_back(Render(args));
-    if (ModuleMissing(runs[0])) {
-      std::printf("skipped the runs with sound: FHV7SHIT.MOD is not linked into farhaven-render\n");
-      continue;
-    }
     ASSERT_EQ(runs[0].exitCode, 0) << runs[0].out;
     ASSERT_GT(runs[0].hashes.size(), 8000u * 18u);
     if (args[0] == "--wav") {

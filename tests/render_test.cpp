@@ -23,67 +23,24 @@
 #include "platform/headless/headless.h"
 #include "platform/headless/png_file.h"
 #include "platform/services.h"
+#include "test_process.h"
 
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
+using test_process::ReadWhole;
+using test_process::RunResult;
+using test_process::Spawn;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out, err;
-};
-
-std::string ReadWhole(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-// A fresh working directory. Until the assets are linked into the renderer, a
-// plain FONT.DAT there is what the driver's LoadFile finds.
+// A fresh working directory, with a plain FONT.DAT that runs reading separate
+// files (--assets naming a file without a directory) find there.
 fs::path WorkDir() {
   std::string pattern = (fs::path(testing::TempDir()) / "farhaven-render-XXXXXX").string();
   EXPECT_NE(mkdtemp(pattern.data()), nullptr);
   std::ofstream(fs::path(pattern) / "FONT.DAT") << "font";
   return pattern;
-}
-
-// Runs `program` with `args` in `dir`; stdout and stderr are collected.
-RunResult Spawn(const std::string& program, const std::vector<std::string>& args,
-                const fs::path& dir) {
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  fs::path out = dir / "stdout.txt", err = dir / "stderr.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
-  posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid;
-  RunResult result;
-  if (posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    // A run that hangs is stopped after five minutes and counts as failed.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << program << " did not finish";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  result.out = ReadWhole(out);
-  result.err = ReadWhole(err);
-  return result;
 }
 
 RunResult Render(const fs::path& dir, const std::vector<std::string>& args) {
