@@ -1,4 +1,4 @@
-# farhaven_link_assets(target bare): ${CMAKE_BINARY_DIR}/<target> is the bare
+# farhaven_link_assets(target bare): ${CMAKE_BINARY_DIR}/<target>[.exe] is the bare
 # executable with every registered asset packed and linked onto its end by
 # farhaven-pack. The asset list is read when this is called, so call it after
 # content/ has registered everything. Nothing may strip the result: the
@@ -7,10 +7,18 @@
 function(farhaven_link_assets target bare)
   get_property(files GLOBAL PROPERTY FARHAVEN_ASSET_FILES)
   get_property(deps GLOBAL PROPERTY FARHAVEN_ASSET_TARGETS)
-  set(out ${CMAKE_BINARY_DIR}/${target})
+  set(out ${CMAKE_BINARY_DIR}/${target}${CMAKE_EXECUTABLE_SUFFIX})
+  # A cross-build's own farhaven-pack cannot run here: the build machine's does.
+  if(CMAKE_CROSSCOMPILING)
+    set(pack ${FARHAVEN_HOST_PACK})
+    set(pack_target "")
+  else()
+    set(pack $<TARGET_FILE:farhaven-pack>)
+    set(pack_target farhaven-pack)
+  endif()
   add_custom_command(OUTPUT ${out}
-    COMMAND $<TARGET_FILE:farhaven-pack> link $<TARGET_FILE:${bare}> -o ${out} ${files}
-    DEPENDS ${bare} farhaven-pack ${files} ${deps}
+    COMMAND ${pack} link $<TARGET_FILE:${bare}> -o ${out} ${files}
+    DEPENDS ${bare} ${pack_target} ${files} ${deps}
     COMMENT "Linking assets into ${target}"
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/host/host_system.h"
 #include "platform/packed/packed_file.h"
 #include "platform/services.h"
 
@@ -15,18 +16,18 @@ uint32_t PackedBlockExtra = 0;
 
 namespace {
 
-std::string AssetSource;  // empty: the running executable
+namespace fs = std::filesystem;
+
+fs::path AssetSource;  // empty: the running executable
 bool DirectoryRead = false;
 DirectoryStatus DirectoryState = DirectoryStatus::kNone;
 LinkedDirectory Directory;
 
 enum class LoadOutcome { kLoaded, kNotFound, kCorrupt };
 
-// The running executable's own file. Linux names it /proc/self/exe; on
-// Windows it would come from GetModuleFileNameW(nullptr, ...), on macOS from
-// _NSGetExecutablePath.
-const char* DirectorySourcePath() {
-  return AssetSource.empty() ? "/proc/self/exe" : AssetSource.c_str();
+// The running executable's own file, or the file a backend named.
+fs::path DirectorySourcePath() {
+  return AssetSource.empty() ? ExecutablePath() : AssetSource;
 }
 
 [[noreturn]] void StopLoading(const char* what, const char* name, bool upperCase) {
@@ -55,9 +56,9 @@ const char* DirectorySourcePath() {
 void ReadDirectoryOnce(const char* loading) {
   if (DirectoryRead) return;
   DirectoryRead = true;
-  const char* path = DirectorySourcePath();
-  std::FILE* file = std::fopen(path, "rb");
-  if (!file) StopLoading("File Not Found", path, false);  // a host path: shown as it is
+  fs::path path = DirectorySourcePath();
+  std::FILE* file = path.empty() ? nullptr : OpenFile(path, "rb");
+  if (!file) StopLoading("File Not Found", Utf8FromPath(path).c_str(), false);  // shown as it is
   PackedInput in = PackedFileInput(file);
   DirectoryState = ReadLinkedDirectory(in, Directory);
   std::fclose(file);
@@ -80,11 +81,10 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // the name as given is not there, its folder is searched for a file whose name
 // differs only in case (the first in sorted order, should there be several).
 std::FILE* OpenSeparateFile(const char* name) {
-  namespace fs = std::filesystem;
   std::error_code ec;
-  fs::path path(name);
-  if (fs::is_regular_file(path, ec)) return std::fopen(name, "rb");
-  std::string base = path.filename().string();
+  fs::path path = PathFromUtf8(name);
+  if (fs::is_regular_file(path, ec)) return OpenFile(path, "rb");
+  std::string base = Utf8FromPath(path.filename());
   if (base.empty()) return nullptr;
   fs::path folder = path.parent_path();
   if (folder.empty()) folder = ".";
@@ -92,11 +92,11 @@ std::FILE* OpenSeparateFile(const char* name) {
   fs::directory_iterator it(folder, ec), end;
   for (; !ec && it != end; it.increment(ec)) {
     fs::path candidate = it->path();
-    if (!SameIgnoringCase(candidate.filename().string(), base)) continue;
+    if (!SameIgnoringCase(Utf8FromPath(candidate.filename()), base)) continue;
     if (!fs::is_regular_file(candidate, ec)) continue;
     if (found.empty() || candidate.filename() < found.filename()) found = candidate;
   }
-  return found.empty() ? nullptr : std::fopen(found.c_str(), "rb");
+  return found.empty() ? nullptr : OpenFile(found, "rb");
 }
 
 // Unpacks the stream that follows a header just read from `file`.
@@ -114,7 +114,7 @@ LoadOutcome UnpackFrom(std::FILE* file, const uint8_t* headerBytes, uint32_t ext
 }
 
 LoadOutcome LoadLinked(int entry, uint8_t** block, uint32_t* size) {
-  std::FILE* file = std::fopen(DirectorySourcePath(), "rb");
+  std::FILE* file = OpenFile(DirectorySourcePath(), "rb");
   if (!file) return LoadOutcome::kNotFound;
   uint8_t header[kPackedHeaderSize];
   LoadOutcome outcome = LoadOutcome::kCorrupt;
@@ -157,7 +157,7 @@ LoadOutcome LoadSeparate(const char* name, uint32_t extra, uint8_t** block, uint
 }  // namespace
 
 void SetAssetSource(const char* path) {
-  AssetSource = path ? path : "";
+  AssetSource = PathFromUtf8(path ? path : "");
   DirectoryRead = false;  // read again, from the new source, at the next load
   DirectoryState = DirectoryStatus::kNone;
 }

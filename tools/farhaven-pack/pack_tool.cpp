@@ -8,6 +8,7 @@
 #include <iterator>
 #include <set>
 
+#include "platform/host/host_system.h"
 #include "platform/packed/packed_file.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,8 @@ int Fail(const PackError& error) {
   return Fail(error.subject, error.reason);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+bool ReadWholeFile(const std::string& name, std::vector<uint8_t>& data, std::string& reason) {
+  fs::path path = PathFromUtf8(name);
   std::error_code ec;
   if (fs::is_directory(path, ec)) {
     reason = "is a folder";
@@ -72,7 +74,8 @@ bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& data, std:
   return true;
 }
 
-bool MakeFolder(const std::string& dir, std::string& reason) {
+bool MakeFolder(const std::string& name, std::string& reason) {
+  fs::path dir = PathFromUtf8(name);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
@@ -83,7 +86,7 @@ bool MakeFolder(const std::string& dir, std::string& reason) {
 }
 
 std::string BaseName(const std::string& path) {
-  return fs::path(path).filename().string();
+  return Utf8FromPath(PathFromUtf8(path).filename());
 }
 
 // The directory of an image held in memory: kNone, kOk, or malformed.
@@ -170,8 +173,8 @@ int UnpackCommand(const std::string& file, const std::string& dir,
   }
   if (!MakeFolder(dir, reason)) return Fail(dir, reason);
   for (const UnpackedFile& f : files) {
-    fs::path path = fs::path(dir) / f.name;
-    if (!WriteWholeFile(path, f.data, reason)) return Fail(path.string(), reason);
+    fs::path path = PathFromUtf8(dir) / PathFromUtf8(f.name);
+    if (!WriteWholeFile(path, f.data, reason)) return Fail(Utf8FromPath(path), reason);
   }
   return 0;
 }
@@ -206,8 +209,8 @@ int PackCommand(const std::string& dir, const std::vector<std::string>& files) {
   }
   if (!MakeFolder(dir, reason)) return Fail(dir, reason);
   for (size_t i = 0; i < files.size(); ++i) {
-    fs::path path = fs::path(dir) / BaseName(files[i]);
-    if (!WriteWholeFile(path, packed[i], reason)) return Fail(path.string(), reason);
+    fs::path path = PathFromUtf8(dir) / PathFromUtf8(BaseName(files[i]));
+    if (!WriteWholeFile(path, packed[i], reason)) return Fail(Utf8FromPath(path), reason);
   }
   return 0;
 }
@@ -223,10 +226,10 @@ int LinkCommand(const std::string& exe, const std::string& out,
   std::vector<uint8_t> image;
   PackError error;
   if (!LinkImage(exeImage, files, contents, image, error)) return Fail(error);
-  if (!WriteWholeFile(out, image, reason)) return Fail(out, reason);
+  if (!WriteWholeFile(PathFromUtf8(out), image, reason)) return Fail(out, reason);
   // The result runs as the executable did.
   std::error_code ec;
-  fs::permissions(out, fs::status(exe, ec).permissions(), ec);
+  fs::permissions(PathFromUtf8(out), fs::status(PathFromUtf8(exe), ec).permissions(), ec);
   if (ec) return Fail(out, "cannot set its permissions");
   return 0;
 }

@@ -1,19 +1,19 @@
 // farhaven-render: the intro on the headless backend. It prints the intro's
 // console output to stdout as UTF-8 and exits with the intro's exit code
 // (2: bad options; 3: an output could not be written).
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "driver/run_intro.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
+#include "platform/host/child_process.h"
+#include "platform/host/host_system.h"
 #include "platform/memory.h"
 
 namespace {
@@ -55,34 +55,30 @@ uint64_t Number(std::string_view option, const char* text, uint64_t max) {
   return value;
 }
 
-// The run's length in frames, from a first run that writes nothing (the runs
-// are deterministic), so the video's progress bar knows its end.
-uint64_t CountFrames(headless::Options options) {
-  int fds[2];
-  if (pipe(fds) != 0) return 0;
+// The run's length in frames, from a first run of this program that writes
+// nothing (the runs are deterministic), so the video's progress bar knows its
+// end. That run prints the count as the last line of its stdout.
+uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory) {
+  std::vector<std::string> args = {
+      Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
+      std::to_string(options.menuFrames), "--hold-frames",  std::to_string(options.holdFrames)};
+  for (uint64_t key : options.keyFrames) args.insert(args.end(), {"--key", std::to_string(key)});
+  if (!options.sound) args.push_back("--no-sound");
+  if (assets) args.insert(args.end(), {"--assets", assets});
+  if (memory) args.insert(args.end(), {"--memory", memory});
   std::fflush(stdout);
   std::fflush(stderr);
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::freopen("/dev/null", "w", stdout);
-    headless::Options counting;
-    counting.keyFrames = options.keyFrames;
-    counting.menuFrames = options.menuFrames;
-    counting.holdFrames = options.holdFrames;
-    counting.sound = options.sound;
-    counting.frameCountFd = fds[1];
-    std::string error;
-    headless::ConfigureHeadless(counting, &error);
-    RunIntro();
-    _exit(3);
-  }
-  close(fds[1]);
+  ChildProcess counting;
+  std::string error;
+  if (!counting.Start(args, ChildProcess::Pipe::kFromStdout, &error)) return 0;
+  std::string output = counting.ReadAll();
+  if (counting.Wait() != 0) return 0;
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  std::string_view last(output);
+  last.remove_prefix(last.rfind('\n') == std::string_view::npos ? 0 : last.rfind('\n') + 1);
   uint64_t frames = 0;
-  if (pid < 0 || read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
-  close(fds[0]);
-  if (pid > 0) waitpid(pid, nullptr, 0);
-  return frames;
+  auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), frames);
+  return ec == std::errc() && end == last.data() + last.size() ? frames : 0;
 }
 
 // Reads the options and sets up the backend; returns 0 when the run can
@@ -91,6 +87,7 @@ uint64_t CountFrames(headless::Options options) {
 int Configure(int argc, char** argv) {
   headless::Options options;
   const char* assets = nullptr;
+  const char* memoryText = nullptr;
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
@@ -102,6 +99,10 @@ int Configure(int argc, char** argv) {
     }
     if (arg == "--no-sound") {
       options.sound = false;
+      continue;
+    }
+    if (arg == "--count-frames") {  // the run CountFrames starts
+      options.printFrameCount = true;
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
@@ -140,11 +141,13 @@ int Configure(int argc, char** argv) {
       options.holdFrames = uint32_t(Number(arg, value, UINT32_MAX));
     } else if (arg == "--memory") {
       memory = Number(arg, value, UINT64_MAX);
+      memoryText = value;
       memoryLimited = true;
     } else {
       assets = value;
-      if (access(value, R_OK) != 0)
-        BadOption(std::string("--assets: cannot read \"") + value + "\"");
+      std::FILE* file = OpenFile(PathFromUtf8(value), "rb");
+      if (!file) BadOption(std::string("--assets: cannot read \"") + value + "\"");
+      std::fclose(file);
     }
   }
   if ((firstGiven || lastGiven) && options.framesDir.empty())
@@ -156,7 +159,8 @@ int Configure(int argc, char** argv) {
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
-  if (!options.videoPath.empty()) options.expectedFrames = CountFrames(options);
+  if (!options.videoPath.empty() && !options.printFrameCount)
+    options.expectedFrames = CountFrames(options, assets, memoryText);
   std::string error;
   if (!headless::ConfigureHeadless(options, &error)) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
@@ -168,6 +172,13 @@ int Configure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (int code = Configure(argc, argv)) return code;
+  UseBinaryStandardStreams();
+  {
+    std::vector<std::string> args = CommandLineArguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& arg : args) pointers.push_back(arg.data());
+    pointers.push_back(nullptr);
+    if (int code = Configure(int(args.size()), pointers.data())) return code;
+  }
   RunIntro();
 }

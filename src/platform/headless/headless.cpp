@@ -5,7 +5,6 @@
 // and the module's row counter are deterministic and in step.
 #include "platform/headless/headless.h"
 
-#include <unistd.h>
 #include <xxhash.h>
 
 #include <algorithm>
@@ -18,6 +17,7 @@
 #include "platform/headless/png_file.h"
 #include "platform/headless/video_file.h"
 #include "platform/headless/wav_file.h"
+#include "platform/host/host_system.h"
 #include "platform/module_player.h"
 #include "platform/vga.h"
 
@@ -165,23 +165,24 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   nextKey = 0;
   if (!options.framesDir.empty()) {
     std::error_code ec;
-    std::filesystem::create_directories(options.framesDir, ec);
-    if (!std::filesystem::is_directory(options.framesDir)) {
+    std::filesystem::path dir = PathFromUtf8(options.framesDir);
+    std::filesystem::create_directories(dir, ec);
+    if (!std::filesystem::is_directory(dir, ec)) {
       *error = options.framesDir + ": cannot make the directory";
       return false;
     }
   }
   if (!options.timelinePath.empty() &&
-      !(timeline = std::fopen(options.timelinePath.c_str(), "w"))) {
+      !(timeline = OpenFile(PathFromUtf8(options.timelinePath), "wb"))) {
     *error = options.timelinePath + ": cannot write";
     return false;
   }
   if (!options.frameTimesPath.empty() &&
-      !(frameTimes = std::fopen(options.frameTimesPath.c_str(), "w"))) {
+      !(frameTimes = OpenFile(PathFromUtf8(options.frameTimesPath), "wb"))) {
     *error = options.frameTimesPath + ": cannot write";
     return false;
   }
-  if (!options.hashesPath.empty() && !(hashes = std::fopen(options.hashesPath.c_str(), "w"))) {
+  if (!options.hashesPath.empty() && !(hashes = OpenFile(PathFromUtf8(options.hashesPath), "wb"))) {
     *error = options.hashesPath + ": cannot write";
     return false;
   }
@@ -267,11 +268,7 @@ void BackendExit(int code) {
     std::string sound = options.wavPath.empty() ? video.WorkDir() + "/sound.wav" : options.wavPath;
     if (!video.Close(sound, chapters, framesClosed, &error)) OutputFailed(error);
   }
-  if (options.frameCountFd >= 0) {
-    uint64_t frames = framesClosed;
-    if (write(options.frameCountFd, &frames, sizeof frames) != sizeof frames) std::exit(3);
-    close(options.frameCountFd);
-  }
+  if (options.printFrameCount) std::printf("\n%llu\n", (unsigned long long)framesClosed);
   ReleaseModulePlayer();  // nothing mixes any more
   std::fflush(stdout);
   std::exit(code);

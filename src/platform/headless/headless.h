@@ -23,7 +23,7 @@ struct Options {
   uint32_t holdFrames = 210;        // frames of the final screen after the exit
   bool sound = true;                // false: no sound card
   uint64_t expectedFrames = 0;      // the run's length for the progress bar, if known
-  int frameCountFd = -1;            // at exit, the number of frames is written here
+  bool printFrameCount = false;     // at exit, the number of frames as the last line of stdout
 };
 
 // Takes the settings and opens the outputs; on failure returns false with a

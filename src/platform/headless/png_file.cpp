@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host/host_system.h"
+
 namespace headless {
 
 namespace {
@@ -53,7 +55,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, const vga::Pic
 }  // namespace
 
 bool WritePng(const std::string& path, const vga::Picture& picture) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
+  std::FILE* file = OpenFile(PathFromUtf8(path), "wb");
   if (!file) return false;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
@@ -67,7 +69,12 @@ bool WritePng(const std::string& path, const vga::Picture& picture) {
 bool ReadPng(const std::string& path, PngImage* image) {
   png_image in{};
   in.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&in, path.c_str())) return false;
+  std::FILE* file = OpenFile(PathFromUtf8(path), "rb");
+  if (!file) return false;
+  if (!png_image_begin_read_from_stdio(&in, file)) {
+    std::fclose(file);
+    return false;
+  }
   image->indexed = (in.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
   in.format = PNG_FORMAT_RGB;
   image->width = int(in.width);
@@ -75,6 +82,7 @@ bool ReadPng(const std::string& path, PngImage* image) {
   image->rgb.resize(PNG_IMAGE_SIZE(in));
   bool ok = png_image_finish_read(&in, nullptr, image->rgb.data(), 0, nullptr) != 0;
   png_image_free(&in);
+  std::fclose(file);
   return ok;
 }
 

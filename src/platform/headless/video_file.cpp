@@ -1,17 +1,10 @@
 #include "platform/headless/video_file.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 
-extern char** environ;
+#include "platform/host/host_system.h"
 
 namespace headless {
 
@@ -20,57 +13,9 @@ namespace {
 // 70.086 frames a second, exactly as the display runs.
 constexpr const char* kFrameRate = "70086/1000";
 
-// Starts `args` (args[0] looked up on PATH) with its stdout on /dev/null and,
-// when `stdinPipe` is given, its stdin on the read end of a new pipe whose
-// write end is returned there.
-pid_t Spawn(const std::vector<std::string>& args, int* stdinPipe, std::string* error) {
-  std::vector<char*> argv;
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  int fds[2] = {-1, -1};
-  if (stdinPipe && pipe2(fds, O_CLOEXEC) != 0) {
-    *error = std::string("cannot make a pipe: ") + std::strerror(errno);
-    return -1;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  if (stdinPipe) posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (stdinPipe) close(fds[0]);
-  if (rc != 0) {
-    if (stdinPipe) close(fds[1]);
-    *error = "cannot run " + args[0] + ": " + std::strerror(rc);
-    return -1;
-  }
-  if (stdinPipe) *stdinPipe = fds[1];
-  return pid;
-}
-
-bool Finished(pid_t pid) {
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-bool WriteAll(int fd, const uint8_t* data, size_t size) {
-  while (size > 0) {
-    ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= size_t(n);
-  }
-  return true;
-}
-
 // The chapters as an ffmetadata file, in frames (a time base of one frame).
 bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters, uint64_t frames) {
-  std::FILE* f = std::fopen(path.c_str(), "w");
+  std::FILE* f = OpenFile(PathFromUtf8(path), "wb");
   if (!f) return false;
   std::fprintf(f, ";FFMETADATA1\n");
   for (size_t i = 0; i < chapters.size(); ++i) {
@@ -91,32 +36,33 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
 bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::string* error) {
   path_ = path;
   expected_ = expectedFrames;
-  std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
-  std::string pattern = (dir / ".farhaven-video-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    *error = dir.string() + ": cannot make a working directory: " + std::strerror(errno);
+  std::filesystem::path dir = std::filesystem::absolute(PathFromUtf8(path)).parent_path();
+  std::string reason;
+  std::filesystem::path work = MakeTemporaryDirectory(dir, ".farhaven-video-", &reason);
+  if (work.empty()) {
+    *error = Utf8FromPath(dir) + ": cannot make a working directory: " + reason;
     return false;
   }
-  workDir_ = pattern;
-  std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a failed write
+  workDir_ = Utf8FromPath(work);
   char size[32];
   std::snprintf(size, sizeof size, "%dx%d", kVideoWidth, kVideoHeight);
-  pid_ = Spawn({"ffmpeg",    "-hide_banner",
-                "-loglevel", "error",
-                "-y",        "-f",
-                "rawvideo",  "-pix_fmt",
-                "rgb24",     "-video_size",
-                size,        "-framerate",
-                kFrameRate,  "-i",
-                "pipe:0",    "-c:v",
-                "libx264",   "-preset",
-                "veryfast",  "-crf",
-                "16",        "-pix_fmt",
-                "yuv420p",   "-video_track_timescale",
-                "70086",     workDir_ + "/pictures.mp4"},
-               &pipe_, error);
-  if (pid_ < 0) {
-    std::filesystem::remove_all(workDir_);
+  bool started = encoder_.Start({"ffmpeg",    "-hide_banner",
+                                 "-loglevel", "error",
+                                 "-y",        "-f",
+                                 "rawvideo",  "-pix_fmt",
+                                 "rgb24",     "-video_size",
+                                 size,        "-framerate",
+                                 kFrameRate,  "-i",
+                                 "pipe:0",    "-c:v",
+                                 "libx264",   "-preset",
+                                 "veryfast",  "-crf",
+                                 "16",        "-pix_fmt",
+                                 "yuv420p",   "-video_track_timescale",
+                                 "70086",     workDir_ + "/pictures.mp4"},
+                                ChildProcess::Pipe::kToStdin, error);
+  if (!started) {
+    *error = "--video needs ffmpeg: " + *error;
+    std::filesystem::remove_all(work);
     return false;
   }
   return true;
@@ -146,7 +92,7 @@ void VideoFile::ShowProgress(bool last) {
 bool VideoFile::AddFrame(const vga::Picture& picture) {
   static std::vector<uint8_t> scaled(size_t(kVideoWidth) * kVideoHeight * 3);
   scaler_.Scale(picture, scaled.data());
-  if (!WriteAll(pipe_, scaled.data(), scaled.size())) return false;
+  if (!encoder_.Write(scaled.data(), scaled.size())) return false;
   ++frames_;
   ShowProgress(false);
   return true;
@@ -155,10 +101,8 @@ bool VideoFile::AddFrame(const vga::Picture& picture) {
 bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& chapters,
                       uint64_t frames, std::string* error) {
   ShowProgress(true);
-  close(pipe_);
-  pipe_ = -1;
-  bool ok = Finished(pid_);
-  pid_ = -1;
+  encoder_.ClosePipe();
+  bool ok = encoder_.Wait() == 0;
   if (!ok) *error = "ffmpeg could not encode the pictures";
   std::string chaptersPath = workDir_ + "/chapters.txt";
   if (ok && !WriteChapters(chaptersPath, chapters, frames)) {
@@ -166,45 +110,46 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
     ok = false;
   }
   if (ok) {
-    pid_t mux = Spawn({"ffmpeg",
-                       "-hide_banner",
-                       "-nostdin",
-                       "-loglevel",
-                       "error",
-                       "-y",
-                       "-i",
-                       workDir_ + "/pictures.mp4",
-                       "-i",
-                       wavPath,
-                       "-f",
-                       "ffmetadata",
-                       "-i",
-                       chaptersPath,
-                       "-map",
-                       "0:v",
-                       "-map",
-                       "1:a",
-                       "-map_metadata",
-                       "2",
-                       "-map_chapters",
-                       "2",
-                       "-c:v",
-                       "copy",
-                       "-c:a",
-                       "aac",
-                       "-b:a",
-                       "192k",
-                       "-ar",
-                       "48000",
-                       "-movflags",
-                       "+faststart",
-                       path_},
-                      nullptr, error);
-    ok = mux > 0 && Finished(mux);
-    if (mux > 0 && !ok) *error = "ffmpeg could not write " + path_;
+    ChildProcess mux;
+    bool started = mux.Start({"ffmpeg",
+                              "-hide_banner",
+                              "-nostdin",
+                              "-loglevel",
+                              "error",
+                              "-y",
+                              "-i",
+                              workDir_ + "/pictures.mp4",
+                              "-i",
+                              wavPath,
+                              "-f",
+                              "ffmetadata",
+                              "-i",
+                              chaptersPath,
+                              "-map",
+                              "0:v",
+                              "-map",
+                              "1:a",
+                              "-map_metadata",
+                              "2",
+                              "-map_chapters",
+                              "2",
+                              "-c:v",
+                              "copy",
+                              "-c:a",
+                              "aac",
+                              "-b:a",
+                              "192k",
+                              "-ar",
+                              "48000",
+                              "-movflags",
+                              "+faststart",
+                              path_},
+                             ChildProcess::Pipe::kNone, error);
+    ok = started && mux.Wait() == 0;
+    if (started && !ok) *error = "ffmpeg could not write " + path_;
   }
   std::error_code ignored;
-  std::filesystem::remove_all(workDir_, ignored);
+  std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
   return ok;
 }
 

@@ -7,13 +7,12 @@
 // would stall on whichever the run is not writing.
 #pragma once
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/headless/frame_scaler.h"
+#include "platform/host/child_process.h"
 #include "platform/vga.h"
 
 namespace headless {
@@ -31,7 +30,7 @@ class VideoFile {
   // Ends pass 1 and runs pass 2 with the sound in `wavPath`.
   bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
              std::string* error);
-  bool IsOpen() const { return pid_ > 0; }
+  bool IsOpen() const { return encoder_.Running(); }
   // A directory of its own for the passes' files (removed on Close).
   const std::string& WorkDir() const { return workDir_; }
 
@@ -39,8 +38,7 @@ class VideoFile {
   void ShowProgress(bool last);
 
   std::string path_, workDir_;
-  pid_t pid_ = -1;
-  int pipe_ = -1;
+  ChildProcess encoder_;  // pass 1's ffmpeg, reading the frames from a pipe
   uint64_t frames_ = 0, expected_ = 0;
   int shownPercent_ = -1;
   FrameScaler scaler_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/host/host_system.h"
+
 namespace headless {
 
 namespace {
@@ -19,7 +21,7 @@ constexpr int kHeaderBytes = 44;
 }  // namespace
 
 bool WavFile::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
+  file_ = OpenFile(PathFromUtf8(path), "wb");
   if (!file_) return false;
   uint8_t header[kHeaderBytes] = {};
   return std::fwrite(header, 1, kHeaderBytes, file_) == kHeaderBytes;

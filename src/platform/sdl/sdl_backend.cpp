@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/host/host_system.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_scale.h"
@@ -313,15 +314,19 @@ bool SdlBackendStart() {
   // Where SDL shows the surface through a texture of its own, that must not
   // wait for the monitor either.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  UseBinaryStandardStreams();  // the intro's texts are the same bytes on every system
+#ifdef __linux__
   if (!SDL_getenv("SDL_VIDEODRIVER")) {
     // Only the displays the environment names (and the console), so that no
-    // library complains about one that is not there.
+    // library complains about one that is not there. Elsewhere SDL's own
+    // choice is the system's display.
     std::string drivers;
     if (SDL_getenv("DISPLAY")) drivers += "x11,";
     if (SDL_getenv("WAYLAND_DISPLAY")) drivers += "wayland,";
     drivers += "KMSDRM";
     SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
   }
+#endif
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !OnARealDisplay()) {
     std::fprintf(stderr,
                  "farhaven: no display to open a window on; farhaven-render plays the intro "

@@ -1,0 +1,38 @@
+// What differs between the systems the programs run on (Linux, Windows,
+// macOS), each behind one function. Paths travel as UTF-8 text in the
+// programs and become std::filesystem::path only here: the narrow strings of
+// std::filesystem are the ANSI code page on Windows, which cannot name every
+// file.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The path that UTF-8 `text` names, and the UTF-8 text of a path.
+std::filesystem::path PathFromUtf8(std::string_view text);
+std::string Utf8FromPath(const std::filesystem::path& path);
+
+// std::fopen for a path that may hold any character; `mode` as for fopen.
+std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
+
+// A path that opens the running program's own executable (on Linux
+// /proc/self/exe, which stays the running file even when it is replaced).
+// Empty when the system cannot say.
+std::filesystem::path ExecutablePath();
+
+// The command line as UTF-8 text, argv[0] first (Windows hands main its
+// arguments in the ANSI code page; elsewhere they are taken as they are).
+std::vector<std::string> CommandLineArguments(int argc, char** argv);
+
+// stdin, stdout and stderr pass bytes as they are (Windows would turn every
+// "\n" into "\r\n"), so every system prints the same bytes.
+void UseBinaryStandardStreams();
+
+// Makes a new directory, named `prefix` and a random suffix, inside `parent`,
+// for this process alone. Returns it, or an empty path with the reason in
+// `error`.
+std::filesystem::path MakeTemporaryDirectory(const std::filesystem::path& parent,
+                                             const std::string& prefix, std::string* error);
