@@ -20,6 +20,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # The libraries' dependencies as well (Libs.private), for static linking.
 set(PKG_CONFIG_ARGN --static)
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(FARHAVEN_LINK_STATIC ON)
 
 # FARHAVEN_MINGW_PREFIXES: the folders of the cross-built libraries, each with
 # include/, lib/ and lib/pkgconfig/.

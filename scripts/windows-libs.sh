@@ -61,11 +61,13 @@ fetch_source() {
 # The folder appears whole or not at all: the build installs under a
 # temporary folder (DESTDIR), which is moved into place at the end.
 build_library() {
-  local package=$1 build_function=$2 version prefix work src
+  local package=$1 build_function=$2 version prefix recipe work src
   version=$(source_version "$package")
   [ -n "$version" ] || { log "apt knows no source package $package"; exit 1; }
   prefix=$cache/$package-$version
-  if [ -f "$prefix/.complete" ]; then
+  # The folder records the recipe it was built with: a changed recipe builds again.
+  recipe=$(declare -f "$build_function" copy_licences | sha256sum | cut -c1-16)
+  if [ "$(cat "$prefix/.complete" 2>/dev/null)" = "$recipe" ]; then
     echo "$prefix"
     return
   fi
@@ -76,17 +78,29 @@ build_library() {
   src=$(fetch_source "$package" "$version" "$work")
   local staging=$work/install
   local started=$SECONDS
-  (cd "$src" && "$build_function" "$prefix" "$staging") >"$work/build.log" 2>&1 || {
+  (cd "$src" && "$build_function" "$prefix" "$staging" &&
+    copy_licences "$staging$prefix/share/licences") >"$work/build.log" 2>&1 || {
     log "building $package failed; the last lines of $work/build.log:"
     tail -n 30 "$work/build.log" >&2
     exit 1
   }
-  touch "$staging$prefix/.complete"
+  echo "$recipe" >"$staging$prefix/.complete"
   rm -rf "$prefix"
   mv "$staging$prefix" "$prefix"
   rm -rf "$work"
   log "built $package $version in $((SECONDS - started)) s"
   echo "$prefix"
+}
+
+# The licence texts of the source tree, for the programs' package: the
+# upstream files and Debian's copyright summary.
+copy_licences() {
+  mkdir -p "$1"
+  cp debian/copyright "$1/debian-copyright"
+  local file
+  for file in LICENSE* LICENCE* COPYING*; do
+    if [ -f "$file" ]; then cp "$file" "$1/"; fi
+  done
 }
 
 # Each build function gets the final prefix and the DESTDIR to install under.

@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows programs (farhaven.exe, farhaven-render.exe,
+# farhaven-pack.exe) into build-windows/ with Debian's mingw-w64, and packs
+# them with a README and the licences of what is inside into
+# build-windows/dist/farhaven-windows-x86_64.zip. The assets and the
+# farhaven-pack that links them come from the native build, which is built
+# first when it is not there; the libraries from scripts/windows-libs.sh.
+# Usage: scripts/windows.sh [NATIVE_BUILD_DIR]   (default build/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+native=$(realpath -m "${1:-build}")
+out=build-windows
+if [ ! -x "$native/farhaven-pack" ] || [ ! -f "$native/prebuilt/assets.txt" ]; then
+  echo "== the native build (for the assets and farhaven-pack)"
+  scripts/build.sh "$native"
+fi
+cmake --build "$native" --target farhaven-pack farhaven_prebuilt >/dev/null
+
+echo "== the libraries for Windows"
+mapfile -t prefixes < <(scripts/windows-libs.sh)
+[ ${#prefixes[@]} -gt 0 ] || exit 1
+
+echo "== the Windows programs"
+# -s strips the programs before their assets are linked on (never after).
+cmake -S . -B "$out" -G Ninja \
+  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+  -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+  "-DFARHAVEN_MINGW_PREFIXES=$(
+    IFS=';'
+    echo "${prefixes[*]}"
+  )" \
+  -DFARHAVEN_PREBUILT_ASSETS="$native/prebuilt" \
+  -DFARHAVEN_HOST_PACK="$native/farhaven-pack" >/dev/null
+cmake --build "$out"
+
+programs=(farhaven.exe farhaven-render.exe farhaven-pack.exe)
+# Static programs need no DLL but Windows' own.
+for program in "${programs[@]}"; do
+  x86_64-w64-mingw32-objdump -p "$out/$program" | sed -n 's/^\s*DLL Name: //p' | while read -r dll; do
+    case "${dll,,}" in
+    kernel32.dll | user32.dll | gdi32.dll | winmm.dll | imm32.dll | ole32.dll | oleaut32.dll | \
+      shell32.dll | setupapi.dll | version.dll | advapi32.dll | msvcrt.dll | rpcrt4.dll | \
+      api-ms-win-*) ;;
+    *)
+      echo "windows.sh: $program needs $dll, which is not part of Windows" >&2
+      exit 1
+      ;;
+    esac
+  done
+done
+
+echo "== the package"
+name=farhaven-windows-x86_64
+stage=$out/dist/$name
+rm -rf "$out/dist"
+mkdir -p "$stage/licences"
+cp "${programs[@]/#/$out/}" "$stage/"
+cp docs/windows-readme.txt "$stage/README.txt"
+sed -i 's/$/\r/' "$stage/README.txt" # Notepad's line ends
+for prefix in "${prefixes[@]}"; do
+  if [ -d "$prefix/share/licences" ]; then
+    cp -r "$prefix/share/licences" "$stage/licences/$(basename "$prefix")"
+  fi
+done
+licence() {
+  mkdir -p "$stage/licences/$1"
+  cp "${@:2}" "$stage/licences/$1/"
+}
+licence zlib /usr/share/doc/libz-mingw-w64/copyright
+licence mingw-w64-runtime /usr/share/doc/mingw-w64-x86-64-dev/copyright
+licence gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright
+licence console-font /usr/share/doc/console-data/copyright /usr/share/common-licenses/GPL-2
+licence dejavu-fonts /usr/share/doc/fonts-dejavu-core/copyright
+(cd "$out/dist" && zip -q -r -9 "$name.zip" "$name")
+size=$(stat -c %s "$out/dist/$name.zip")
+echo "$out/dist/$name.zip: $((size / 1024)) KiB"
+if [ "$size" -gt $((8 * 1024 * 1024)) ]; then
+  echo "windows.sh: the package is larger than 8 MiB" >&2
+  exit 1
+fi
