@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting, builds and runs every test:
 # the test suite, the same suite and the whole run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the whole run under valgrind, the fuzzers up to a
-# few million executions each, and the real-window run under Xvfb.
+# few million executions each, the real-window run under Xvfb, and the
+# Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -46,5 +47,10 @@ fi
 if [ -x scripts/window-test.sh ]; then
   echo "== the real window under Xvfb"
   scripts/window-test.sh
+fi
+if [ -x scripts/windows.sh ]; then
+  echo "== the Windows build under wine"
+  scripts/windows.sh build
+  scripts/wine-test.sh build-windows build
 fi
 echo "All tests passed."

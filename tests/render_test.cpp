@@ -370,6 +370,21 @@ TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
   fs::remove_all(dir);
 }
 
+TEST(Render, VideoWithoutFfmpegOnThePathSaysSoAndLeavesNothing) {
+  fs::path dir = WorkDir();
+  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+  setenv("PATH", dir.c_str(), 1);  // a folder without ffmpeg
+  RunResult run = Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1",
+                               "--hold-frames", "1", "--video", "run.mp4"});
+  setenv("PATH", path.c_str(), 1);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.err, "farhaven-render: --video needs ffmpeg: ffmpeg is not on the PATH\n");
+  EXPECT_FALSE(fs::exists(dir / "run.mp4"));
+  for (const auto& entry : fs::directory_iterator(dir))
+    EXPECT_EQ(entry.path().filename().string().find(".farhaven-video"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 TEST(Headless, KeyAtItsBoundaryReachesKeyHitOnlyWhileHooked) {
   headless::Options options;
   uint64_t now = headless::FramesClosed();
