@@ -53,8 +53,12 @@ source_version() {
 # dpkg-source know of.
 fetch_source() {
   local package=$1 version=$2 work=$3
-  (cd "$work" && apt-get source -qq "$package=$version" >&2)
-  find "$work" -mindepth 1 -maxdepth 1 -type d | head -n1
+  (cd "$work" && apt-get source -qq "$package=$version" >"$work/fetch.log" 2>&1) || {
+    log "cannot fetch the source of $package $version:"
+    cat "$work/fetch.log" >&2
+    exit 1
+  }
+  find "$work" -mindepth 1 -maxdepth 1 -type d -name "*-*" | head -n1
 }
 
 # Builds PACKAGE with the function BUILD_FUNCTION unless its folder is there.
@@ -109,7 +113,8 @@ configure_static() {
 }
 
 build_sdl2() {
-  configure_static "$1"
+  # Only the window, the keyboard and the sound: no game controllers or sensors.
+  configure_static "$1" --disable-joystick --disable-haptic --disable-hidapi --disable-sensor
   make -j"$jobs"
   make install DESTDIR="$2"
   # The programs have their own main() and are console programs: no SDL_main

@@ -41,8 +41,8 @@ export WINEPREFIX
 
 cleanup() {
   stop_program
+  wineserver -k 2>/dev/null || true # wine's own processes, before their display goes
   stop_xvfb
-  wineserver -k 2>/dev/null || true
   rm -rf "$WINEPREFIX"
 }
 trap cleanup EXIT
