@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "driver/assets.h"
+#include "platform_seam.h"
 #include "present/present.h"
 #include "scenes/object_scene.h"
+#include "scenes/scenes.h"
 
 namespace {
 
@@ -344,6 +346,25 @@ TEST(ObjectPass, TextRangesAndTheGlowFromFrame901) {
     ObjectPass(frame);
     EXPECT_EQ(ObjectFrame[100 * 320 + 100] == 64, frame == 900) << "frame " << frame;
   }
+}
+
+// 1,401 passes, each turning the object one step about every axis; only the
+// first 1,101 wait for a frame, the last 300 run unpaced.
+TEST(ObjectScene, TurnsFourteenHundredAndOneTimesAndWaitsElevenHundredAndOne) {
+  Mesh mesh({}, {}, std::vector<std::array<uint16_t, 3>>(40, {0, 0, 0}));  // nothing drawn
+  std::vector<uint8_t> font(66 * 64, 0), palette(768, 0);
+  SmallFont = font.data();
+  uint8_t* savedPalette = ObjectPalette;
+  ObjectPalette = palette.data();
+  UseFreshObjectFrame();
+  PlatformSeam seam;
+  ObjectScene();
+  ObjectPalette = savedPalette;
+  EXPECT_EQ(seam.waits, 1101u);
+  // The angles of the last pass: 1401, 1401 and 128 + 1401.
+  EXPECT_EQ(ObjectPose.angleX, 1401);
+  EXPECT_EQ(ObjectPose.angleY, 1401);
+  EXPECT_EQ(ObjectPose.angleZ, 1529);
 }
 
 namespace {
