@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "present/present.h"
 #include "scenes/flag_rotozoom_final.h"
+#include "startup/assets.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <vector>
 
-#include "driver/assets.h"
 #include "object3d/object3d.h"
 #include "present/present.h"
 #include "scenes/ripple_scene.h"
 #include "scenes/tunnel_scene.h"
+#include "startup/assets.h"
 
 namespace {
 

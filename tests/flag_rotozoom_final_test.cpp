@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/present.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 

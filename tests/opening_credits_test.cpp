@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 // two colour-bar sweeps that frame the graphics phase.
 #include "driver/run_intro.h"
 
-#include "driver/assets.h"
 #include "driver/console_texts.h"
 #include "platform/services.h"
 #include "present/present.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 

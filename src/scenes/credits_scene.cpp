@@ -4,12 +4,12 @@
 // so each change shows at once and only WaitFrame ends a frame.
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/opening_credits.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 

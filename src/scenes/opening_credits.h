@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "driver/assets.h"
+#include "startup/assets.h"
 
 // ---- Opening scene -----------------------------------------------------------------
 

@@ -3,11 +3,11 @@
 // 60 or a key is pressed; then the afterglow fades for a while on its own.
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/present.h"
 #include "scenes/opening_credits.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 // the centre line, with orange captions above it.
 #include "scenes/ripple_scene.h"
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 RippleStateRecord RippleState;
 

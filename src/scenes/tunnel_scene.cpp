@@ -7,12 +7,12 @@
 #include <bit>
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
 #include "scenes/scenes.h"
+#include "startup/assets.h"
 
 // The stored table: close to the rounded sine, but its second and third
 // quarters deviate by up to 4.
