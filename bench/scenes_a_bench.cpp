@@ -11,7 +11,8 @@
 #include "platform/files.h"
 #include "platform/services.h"
 #include "present/present.h"
-#include "scenes/flag_rotozoom_final.h"
+#include "scenes/flag_scene.h"
+#include "scenes/rotozoom_scene.h"
 #include "startup/assets.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The waving flag (its resampling, the margins that stay colour 0, the two
 // pages), the rotozoom (its steps, rounding, zoom and angle runs) and the final
 // scene (its sizes, the typed line, 659 frames), on small fixtures.
-#include "scenes/flag_rotozoom_final.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -12,7 +10,9 @@
 
 #include "platform_seam.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "scenes/final_scene.h"
+#include "scenes/flag_scene.h"
+#include "scenes/rotozoom_scene.h"
 #include "startup/assets.h"
 
 namespace {

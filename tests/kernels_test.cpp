@@ -14,7 +14,7 @@
 #include "platform/services.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
-#include "scenes/flag_rotozoom_final.h"
+#include "scenes/rotozoom_scene.h"
 #include "scenes/tunnel_scene.h"
 #include "startup/assets.h"
 

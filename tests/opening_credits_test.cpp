@@ -1,8 +1,6 @@
 // The opening scene (letters, pulse, decay, its end on the music or a key)
 // and the credits scene (slides, melt, pauses, its 853 frames), on small
 // fixtures and with the frame clock in the test's hands.
-#include "scenes/opening_credits.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -13,7 +11,8 @@
 #include "platform_seam.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "scenes/credits_scene.h"
+#include "scenes/opening_scene.h"
 #include "startup/assets.h"
 
 namespace {

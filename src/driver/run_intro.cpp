@@ -5,7 +5,14 @@
 #include "driver/console_texts.h"
 #include "platform/services.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "scenes/credits_scene.h"
+#include "scenes/final_scene.h"
+#include "scenes/flag_scene.h"
+#include "scenes/object_scene.h"
+#include "scenes/opening_scene.h"
+#include "scenes/ripple_scene.h"
+#include "scenes/rotozoom_scene.h"
+#include "scenes/tunnel_scene.h"
 #include "startup/assets.h"
 
 namespace {

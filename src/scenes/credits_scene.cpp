@@ -2,13 +2,13 @@
 // credits appear in pairs and melt away pair by pair, and everything fades to
 // black. Every picture, glyph and melt pass goes straight to the ScreenBuffer,
 // so each change shows at once and only WaitFrame ends a frame.
+#include "scenes/credits_scene.h"
+
 #include <cstring>
 
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/opening_credits.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 namespace {

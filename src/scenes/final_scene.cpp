@@ -1,11 +1,11 @@
 // FinalScene: the title picture opens from a tiny bar in the middle of the
 // screen, widening to a thin strip and then growing to full size; a line is
 // typed under it glyph by glyph; then it closes the same way in reverse.
+#include "scenes/final_scene.h"
+
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/flag_rotozoom_final.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 // ---- State -------------------------------------------------------------------------

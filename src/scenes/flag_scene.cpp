@@ -2,11 +2,11 @@
 // middle of a light grey screen, while two pages of greetings build up around
 // and over it one line at a time. At the end every colour but the last turns
 // white, which the rotozoom takes over at once.
+#include "scenes/flag_scene.h"
+
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/flag_rotozoom_final.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 // ---- State -------------------------------------------------------------------------

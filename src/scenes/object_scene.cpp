@@ -9,7 +9,6 @@
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 namespace {

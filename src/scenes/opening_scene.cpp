@@ -1,12 +1,12 @@
 // OpeningScene: four lines of large letters pulsing in bright blue, each frame
 // dimmed and smoothed so the letters trail a halo, until the music reaches row
 // 60 or a key is pressed; then the afterglow fades for a while on its own.
+#include "scenes/opening_scene.h"
+
 #include <cstring>
 
 #include "platform/services.h"
 #include "present/present.h"
-#include "scenes/opening_credits.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 namespace {

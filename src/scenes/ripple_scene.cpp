@@ -8,7 +8,6 @@
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 RippleStateRecord RippleState;

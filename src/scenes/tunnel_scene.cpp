@@ -11,7 +11,6 @@
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
-#include "scenes/scenes.h"
 #include "startup/assets.h"
 
 // The stored table: close to the rounded sine, but its second and third
