@@ -3,11 +3,11 @@
 // assets read from the renderer's linked directory.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../tests/scene_test_util.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "present/present.h"
@@ -39,13 +39,7 @@ void RotozoomFrameBench(benchmark::State& state) {
   PreparePicture();
   RotozoomTexture = texture.data();
   BuildRotozoomTexture();
-  for (int a = 0; a < 256; ++a) {
-    double angle = 2 * M_PI * a / 256;
-    sinCos[a] = int16_t(std::lround(256 * std::sin(angle)));
-    sinCos[256 + a] = int16_t(std::lround(256 * std::cos(angle)));
-    sinCos[512 + a] = int16_t(std::lround(307.2 * std::cos(angle)));
-    sinCos[768 + a] = int16_t(std::lround(-307.2 * std::sin(angle)));
-  }
+  scene_test::BuildSinCosTables(sinCos.data());
   SinCosTables = sinCos.data();
   RotozoomZoom = 400;
   for (auto _ : state) {

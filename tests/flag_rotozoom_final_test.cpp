@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform_seam.h"
 #include "present/present.h"
+#include "scene_test_util.h"
 #include "scenes/final_scene.h"
 #include "scenes/flag_scene.h"
 #include "scenes/rotozoom_scene.h"
@@ -170,13 +170,7 @@ namespace {
 void PrepareRotozoom() {
   PrepareFlag();
   RotozoomTexture = texture.data();
-  for (int a = 0; a < 256; ++a) {
-    double angle = 2 * M_PI * a / 256;
-    sinCos[a] = int16_t(std::lround(256 * std::sin(angle)));
-    sinCos[256 + a] = int16_t(std::lround(256 * std::cos(angle)));
-    sinCos[512 + a] = int16_t(std::lround(307.2 * std::cos(angle)));
-    sinCos[768 + a] = int16_t(std::lround(-307.2 * std::sin(angle)));
-  }
+  scene_test::BuildSinCosTables(sinCos.data());
   SinCosTables = sinCos.data();
   BuildRotozoomTexture();
 }

@@ -17,12 +17,6 @@
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint16_t kAttributeController = 0x3C0;
-constexpr uint8_t kHorizontalBlank = 0x01;  // input status bit 0: display disabled
-
 constexpr int kScanLines = 400;
 constexpr int kBandLines = 88;
 
@@ -51,16 +45,16 @@ void SweepFrame(int16_t position) {
     // left for the blanking interval.
     PortOut(kDacWriteIndex, 0);
     DisableInterrupts();
-    while (PortIn(kInputStatus) & kHorizontalBlank) {
+    while (PortIn(kInputStatus) & kStatusBlanking) {
     }
-    while (!(PortIn(kInputStatus) & kHorizontalBlank)) {
+    while (!(PortIn(kInputStatus) & kStatusBlanking)) {
     }
     PortOut(kDacData, 0);
     PortOut(kDacData, 0);
     PortOut(kDacData, blue);
   }
   // Still the blanking of the last write: black from the next line on.
-  while (!(PortIn(kInputStatus) & kHorizontalBlank)) {
+  while (!(PortIn(kInputStatus) & kStatusBlanking)) {
   }
   PortOut(kDacWriteIndex, 0);
   PortOut(kDacData, 0);

@@ -13,9 +13,6 @@
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-
 constexpr int kMeltPasses = 25;
 
 // The credits, in the order they are drawn.

@@ -17,8 +17,6 @@ const uint8_t FinalPalette[768] = {
 
 namespace {
 
-constexpr uint8_t kTypingOn = 5;
-
 constexpr auto kFinalLine = SmallText("Thanks for viewing");
 static_assert(kFinalLine.glyphs == 18);
 

@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-
 constexpr int16_t kEndRow = 60;  // the music has started row 59 of its pattern
 constexpr int kTailPasses = 20;
 

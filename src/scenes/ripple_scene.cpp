@@ -14,9 +14,6 @@ RippleStateRecord RippleState;
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-
 constexpr auto kLine1 = SmallText("Splash!");
 constexpr auto kLine2 = SmallText("Dive into the liquid.");
 constexpr auto kLine3 = SmallText("Feel it flow");

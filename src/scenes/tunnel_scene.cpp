@@ -38,9 +38,6 @@ TunnelStateRecord TunnelState;
 
 namespace {
 
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-
 // Colours 0 to 13 of the framed picture: black, the frame's blues and the
 // brown label bar (colour 2).
 // clang-format off
