@@ -80,7 +80,7 @@ void ClosingSweep() {
 constexpr uint32_t kMixRate = 22000;
 constexpr uint32_t kModuleFlags = kModuleViaLoadFile | kModuleAssume15;
 
-bool RunGraphicsPhase() {
+void RunGraphicsPhase() {
   MarkChapter("OpeningSweep");
   OpeningSweep();
   ModuleStart();
@@ -112,7 +112,6 @@ bool RunGraphicsPhase() {
     ModuleVolume(uint8_t(v));
     WaitFrame();
   }
-  return true;
 }
 
 }  // namespace
