@@ -14,11 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/present.h"
 #include "scenes/object_scene.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 
