@@ -443,11 +443,7 @@ TEST(LinkedDirectory, MalformedDirectoriesAreTold) {
       {"header cut by the end",
        [](auto& b) { WriteLe32(b.data() + b.size() - 4, uint32_t(b.size() - 10)); },
        DirectoryStatus::kNone},
-      {"shorter than the offset",
-       [](auto& b) {
-         b = {1, 2, 3};
-       },
-       DirectoryStatus::kNone},
+      {"shorter than the offset", [](auto& b) { b.assign(3, 1); }, DirectoryStatus::kNone},
       {"empty", [](auto& b) { b.clear(); }, DirectoryStatus::kNone},
   };
   for (const Case& c : cases) {
