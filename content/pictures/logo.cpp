@@ -2,9 +2,8 @@
 // 156). "HARVANE" in large condensed capitals between "THE" above and "GROUP"
 // below, set between two rules, all inside a bevelled frame. The letters are
 // light and raised: a bright bevel along their top-left edges, shaded along
-// the bottom-right, each letter ringed by a near-black outline
-//, so that they keep their shape when the
-// picture waves and when it is rotated and squeezed. The flat of the letters
+// the bottom-right, each letter ringed by a near-black outline, so that they
+// keep their shape when the picture waves and when it is rotated and squeezed. The flat of the letters
 // is light and the ground dark, so the flag scene's mid-grey captions read on
 // both. Shades come from "HRVNEW2.PAL", whose greys fall with the index.
 #include <algorithm>
