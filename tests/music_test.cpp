@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/module_player.h"
+
 namespace {
 
 constexpr int kRate = 22000;  // the intro's mixing rate
@@ -110,13 +112,14 @@ Timeline XmpTimeline(const std::vector<char>& bytes, double* rms) {
   return t;
 }
 
-// One whole pass through the song from libopenmpt with its default settings; `solo` >= 0
-// mutes every other channel.
+// One whole pass through the song from libopenmpt, mixed with the intro's stereo
+// separation; `solo` >= 0 mutes every other channel.
 struct Mix {
   std::vector<float> left, right;
 };
 Mix RenderOpenmpt(const std::vector<char>& bytes, int solo) {
   openmpt::module_ext mod(bytes);
+  mod.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, kModuleStereoSeparation);
   if (solo >= 0) {
     auto* interactive =
         static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
