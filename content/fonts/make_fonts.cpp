@@ -4,9 +4,9 @@
 // then 16 unused zero bytes), and a 2-byte zero tail. Ink is 64, no ink 0. The
 // letters are cut from a bold outline font with FreeType: supersampled 8 x 8
 // per pixel, thickened as much across as down, corners rounded, capitals
-// filling the whole 16 rows, and wide letters
-// squeezed into the 16 columns. The opening scene stretches them to 6 to 20
-// columns and 12 to 30 rows, so the strokes are kept 3 to 4 pixels thick.
+// filling the whole 16 rows, and wide letters squeezed into the 16 columns.
+// The opening scene stretches them to 6 to 20 columns and 12 to 30 rows, so
+// the strokes are kept 3 to 4 pixels thick.
 //
 // "FONT2.DAT": 66 glyphs of 8 x 8, one shade byte (1 to 12, 0 empty) per pixel,
 // drawn from the glyph drawings in small_font.txt. Each scene gives the shades
