@@ -3,9 +3,9 @@
 // below, set between two rules, all inside a bevelled frame. The letters are
 // light and raised: a bright bevel along their top-left edges, shaded along
 // the bottom-right, each letter ringed by a near-black outline, so that they
-// keep their shape when the picture waves and when it is rotated and squeezed. The flat of the letters
-// is light and the ground dark, so the flag scene's mid-grey captions read on
-// both. Shades come from "HRVNEW2.PAL", whose greys fall with the index.
+// keep their shape when the picture waves and when it is rotated and squeezed. The flat of the
+// letters is light and the ground dark, so the flag scene's mid-grey captions read on both. Shades
+// come from "HRVNEW2.PAL", whose greys fall with the index.
 #include <algorithm>
 #include <cmath>
 
@@ -21,9 +21,9 @@ constexpr uint8_t kGroundEntry = 156;
 // Grey levels (6-bit).
 constexpr float kGround = 8;   // entry 156
 constexpr float kOutline = 2;  // the ring around every shape
-constexpr float kFace = 44;    // the flat of the letters
-constexpr float kLight = 19;   // how far the lit bevel lightens the face
-constexpr float kShade = 22;   // how far the shaded bevel darkens it
+constexpr float kFace = 52;    // the flat of the letters
+constexpr float kLight = 11;   // how far the lit bevel lightens the face
+constexpr float kShade = 28;   // how far the shaded bevel darkens it
 
 // Layout.
 constexpr float kFrameInset = 5, kFrameWidth = 2.5f, kFrameCorner = 7;
