@@ -1,6 +1,7 @@
 // The intro's music, FHV7SHIT.MOD, as two independent players read it (libopenmpt and
 // libxmp), and the compiler that builds it from its text sources.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
@@ -157,7 +158,9 @@ int Compile(const std::string& songDir, const std::string& out, std::string* out
 }
 
 std::filesystem::path TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("farhaven-music-test-" + name);
+  // The process id keeps runs of the suite side by side apart.
+  auto dir = std::filesystem::temp_directory_path() /
+             ("farhaven-music-test-" + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
