@@ -3,6 +3,7 @@
 // orderly stop when memory runs out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -191,7 +192,10 @@ struct RenderResult {
 
 RenderResult Render(const std::string& options) {
   namespace fs = std::filesystem;
-  std::string timeline = (fs::temp_directory_path() / "farhaven_startup_timeline.json").string();
+  // The process id keeps runs of the suite side by side apart.
+  std::string timeline = (fs::temp_directory_path() /
+                          ("farhaven_startup_timeline-" + std::to_string(getpid()) + ".json"))
+                             .string();
   fs::remove(timeline);
   std::string command = "cd '" + fs::temp_directory_path().string() + "' && timeout 60 '" +
                         FARHAVEN_BUILD_DIR "/farhaven-render' " + options + " --timeline '" +
@@ -208,6 +212,7 @@ RenderResult Render(const std::string& options) {
   std::stringstream text;
   text << in.rdbuf();
   result.timeline = text.str();
+  fs::remove(timeline);
   return result;
 }
 
