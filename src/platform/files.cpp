@@ -156,6 +156,10 @@ void FileCorrupt(const char* name) {
   StopLoading("File Corrupt", name, true);
 }
 
+const char* AssetSourcePath() {
+  return DirectorySourcePath();
+}
+
 void SetAssetSource(const char* path) {
   AssetSource = path ? path : "";
   DirectoryRead = false;  // read again, from the new source, at the next load

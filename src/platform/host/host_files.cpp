@@ -200,19 +200,24 @@ bool PendingFile::Create(const std::string& path, std::string& reason) {
   return false;
 }
 
-bool PendingFile::Commit(std::string& reason) {
-  if (!file_) {
-    reason = "cannot write: not open";
-    return false;
-  }
+bool PendingFile::Close(std::string& reason) {
+  if (!file_) return !temp_.empty();
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
   ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
   if (!ok) {
     reason = std::string("cannot write: ") + std::strerror(errno);
     Discard();
+  }
+  return ok;
+}
+
+bool PendingFile::Commit(std::string& reason) {
+  if (temp_.empty()) {
+    reason = "cannot write: not open";
     return false;
   }
+  if (!Close(reason)) return false;
   SignalsHeld held;
   if (std::rename(temp_.c_str(), path_.c_str()) != 0) {
     reason = std::string("cannot write: ") + std::strerror(errno);

@@ -52,7 +52,9 @@ class PendingFile {
   std::FILE* File() const { return file_; }
   bool IsOpen() const { return file_ != nullptr; }
   const std::string& TempPath() const { return temp_; }
-  // Flushes and closes the file, then renames it over the final name.
+  // Flushes and closes the file, still under its temporary name.
+  bool Close(std::string& reason);
+  // Closes the file if it is open, then renames it over the final name.
   bool Commit(std::string& reason);
   // Closes and removes the temporary file.
   void Discard();
