@@ -151,13 +151,18 @@ bool ReadLinkedHeader(const std::vector<uint8_t>& image, uint32_t offset, Packed
 
 bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t size,
               std::vector<uint8_t>& out, std::string& reason) {
-  out.assign(size, 0);
+  // One buffer for every decode, neither cleared nor taken anew: a header can
+  // ask for 4 MiB, and a damaged stream fails long before it fills them. A
+  // stream that decodes writes exactly `size` bytes.
+  static std::vector<uint8_t> decoded;
+  if (decoded.size() < size) decoded.resize(size);
   PackedInput in = PackedMemoryInput(image.data(), image.size(), streamOffset);
-  DecodeResult result = DecodePackedStream(in, out.data(), size);
+  DecodeResult result = DecodePackedStream(in, decoded.data(), size);
   if (result.status != DecodeStatus::kOk) {
     reason = DecodeStatusText(result.status);
     return false;
   }
+  out.assign(decoded.begin(), decoded.begin() + size);
   return true;
 }
 
