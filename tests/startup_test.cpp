@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/present.h"
+#include "startup/assets.h"
 
 namespace {
 
