@@ -30,7 +30,7 @@ printf 'not a program' >"$seeds/exe"
 # The -max_len option for a target whose inputs are cut to a size of its own.
 max_len_of() {
   case $1 in
-  encoder_fuzz) echo "-max_len=256" ;;
+  encoder_fuzz) echo "-max_len=160" ;;
   esac
 }
 
