@@ -55,5 +55,6 @@ macro(farhaven_use_prebuilt dir)
     farhaven_add_asset(FILE ${farhaven_prebuilt_dir}/assets/${name})
   endforeach()
   set(FARHAVEN_GENERATED_DIR ${farhaven_prebuilt_dir}/generated)
+  add_custom_target(farhaven_generated)  # nothing to generate: the sources are there
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${farhaven_prebuilt_dir}/assets.txt)
 endmacro()

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform_seam.h"
+#include "scene_test_util.h"
 
 namespace {
 
@@ -53,10 +55,37 @@ TEST(SmoothFrame, LoneBrightPixelSpreadsAsymmetrically) {
   }
 }
 
+// Rounding down in both steps: a frame of one value keeps it (also 255, whose
+// sums need more than 8 bits), and a lone faint pixel sinks at once. No pixel
+// ever exceeds the largest value in the frame.
 TEST(SmoothFrame, KeepsZeroFrameAndNeverExceedsTheMaximum) {
+  for (uint8_t value : {uint8_t(0), uint8_t(1), uint8_t(128), uint8_t(255)}) {
+    UseFreshBackBuffer();
+    std::memset(BackBuffer, value, kFrameBytes);
+    SmoothFrame();
+    // The last pixel visited may read past the frame: its value is free.
+    for (int i = 0; i < kFrameBytes; ++i) {
+      if (i == 199 * 320) continue;
+      ASSERT_EQ(BackBuffer[i], value) << "value " << int(value) << " at " << i;
+    }
+  }
   UseFreshBackBuffer();
+  BackBuffer[100 * 320 + 100] = 1;
   SmoothFrame();
-  for (int i = 0; i < kFrameBytes; ++i) ASSERT_EQ(BackBuffer[i], 0);
+  for (int i = 0; i < kFrameBytes; ++i) ASSERT_EQ(BackBuffer[i], 0) << "at " << i;
+  // A pixel of 3 among 0s keeps (0 + 3) / 2 = 1, and its neighbours get
+  // ((1 + 0 + 0 + 0) / 4 + 0) / 2 = 0; one of 7 keeps 3, and its neighbours
+  // get 0: the one above ((7 + 0 + 0 + 0) / 4 + 0) / 2, the others from 3.
+  UseFreshBackBuffer();
+  BackBuffer[50 * 320 + 50] = 3;
+  BackBuffer[60 * 320 + 60] = 7;
+  SmoothFrame();
+  EXPECT_EQ(BackBuffer[50 * 320 + 50], 1);
+  EXPECT_EQ(BackBuffer[60 * 320 + 60], 3);
+  for (int i = 0; i < kFrameBytes; ++i) {
+    if (i == 50 * 320 + 50 || i == 60 * 320 + 60) continue;
+    ASSERT_EQ(BackBuffer[i], 0) << "at " << i;
+  }
   for (int i = 0; i < kFrameBytes; ++i) BackBuffer[i] = uint8_t((i * 7919) % 200);
   SmoothFrame();
   for (int i = 0; i < kFrameBytes; ++i) ASSERT_LT(BackBuffer[i], 200);
@@ -101,24 +130,8 @@ std::vector<uint8_t> MakeLargeFont() {
   return font;
 }
 
-struct Box {
-  int left, top, right, bottom;  // inclusive
-};
-
-Box InkedBox() {
-  Box box{320, 200, -1, -1};
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      if (BackBuffer[y * 320 + x]) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x);
-        box.bottom = std::max(box.bottom, y);
-      }
-    }
-  }
-  return box;
-}
+using scene_test::InkBox;
+using scene_test::InkedBox;
 
 }  // namespace
 
@@ -133,7 +146,7 @@ TEST(DrawScaledGlyph, BoxIsCentredOnTheAnchorForEverySize) {
                  Case{20, 30, 96, 41}, Case{1, 1, 106, 56}}) {
     UseFreshBackBuffer();
     DrawScaledGlyph(2, 100, 50, uint8_t(c.w), uint8_t(c.h));
-    Box box = InkedBox();
+    InkBox box = InkedBox(BackBuffer);
     EXPECT_EQ(box.left, c.left) << c.w << "x" << c.h;
     EXPECT_EQ(box.top, c.top) << c.w << "x" << c.h;
     EXPECT_EQ(box.right - box.left + 1, c.w);
@@ -175,19 +188,39 @@ TEST(DrawGlyphText, ShadesColoursAndSeeThroughValues) {
   TextColourBase = 0;
 }
 
+// Glyph i of the line is on screen from wait 10 i + 1 on, and the call takes
+// exactly ten waits a glyph; any value but 5 is off.
 TEST(DrawGlyphText, TypingDelayPresentsTenFramesPerGlyph) {
   std::vector<uint8_t> font(66 * 64, 2);
   SmallFont = font.data();
   UseFreshBackBuffer();
   TextTarget = BackBuffer;
   std::memset(ScreenBuffer, 0, kFrameBytes);
-  TypingDelay = 5;
   const uint8_t text[] = {3, 1, 2, 3};
-  DrawGlyphText(0, 0, text);
-  TypingDelay = 0;
-  // The last presented frame holds all three glyphs.
-  EXPECT_EQ(ScreenBuffer[2 * 9], 8);
-  EXPECT_EQ(ScreenBuffer[0], 8);
+  {
+    PlatformSeam seam;
+    std::vector<int> glyphsShown;  // at each wait, the glyphs on screen
+    seam.afterWait = [&](uint32_t) {
+      int shown = 0;
+      for (int i = 0; i < 3; ++i) shown += ScreenBuffer[9 * i] == 8;
+      glyphsShown.push_back(shown);
+    };
+    TypingDelay = 5;
+    DrawGlyphText(0, 0, text);
+    TypingDelay = 0;
+    EXPECT_EQ(seam.waits, 30u);
+    ASSERT_EQ(glyphsShown.size(), 30u);
+    for (int n = 0; n < 30; ++n) EXPECT_EQ(glyphsShown[n], n / 10 + 1) << "wait " << n + 1;
+  }
+  for (uint8_t off : {uint8_t(0), uint8_t(4), uint8_t(6), uint8_t(255)}) {
+    PlatformSeam seam;
+    std::memset(ScreenBuffer, 0, kFrameBytes);
+    TypingDelay = off;
+    DrawGlyphText(0, 10, text);
+    TypingDelay = 0;
+    EXPECT_EQ(seam.waits, 0u) << "TypingDelay " << int(off);
+    EXPECT_EQ(ScreenBuffer[0], 0) << "nothing presented with TypingDelay " << int(off);
+  }
 }
 
 namespace {
@@ -222,7 +255,7 @@ TEST(ScaledBlit, WorkedPlacementsAndSourcePositions) {
   for (const Case& c : cases) {
     UseFreshBackBuffer();
     ScaledBlit(c.w, c.h);
-    Box box = InkedBox();
+    InkBox box = InkedBox(BackBuffer);
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     EXPECT_EQ(box.left, c.x0);
     EXPECT_EQ(box.top, c.y0);
@@ -260,6 +293,6 @@ TEST(ScaledBlit, DrawsNothingWhenTooSmall) {
   for (auto [w, h] : {std::pair{7u, 100u}, std::pair{300u, 2u}, std::pair{0u, 0u}}) {
     UseFreshBackBuffer();
     ScaledBlit(w, h);
-    EXPECT_EQ(InkedBox().right, -1) << w << "x" << h;
+    EXPECT_EQ(InkedBox(BackBuffer).right, -1) << w << "x" << h;
   }
 }

@@ -12,8 +12,6 @@
 #include "platform/packed/packed_file.h"
 #include "platform/services.h"
 
-uint32_t PackedBlockExtra = 0;
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -44,10 +42,6 @@ fs::path DirectorySourcePath() {
 
 [[noreturn]] void FileNotFound(const char* name) {
   StopLoading("File Not Found", name, true);
-}
-
-[[noreturn]] void FileCorrupt(const char* name) {
-  StopLoading("File Corrupt", name, true);
 }
 
 // Once, at the first load: the directory of the executable (or of the file a
@@ -113,7 +107,7 @@ LoadOutcome UnpackFrom(std::FILE* file, const uint8_t* headerBytes, uint32_t ext
   return LoadOutcome::kLoaded;
 }
 
-LoadOutcome LoadLinked(int entry, uint8_t** block, uint32_t* size) {
+LoadOutcome LoadLinked(int entry, uint32_t extra, uint8_t** block, uint32_t* size) {
   std::FILE* file = OpenFile(DirectorySourcePath(), "rb");
   if (!file) return LoadOutcome::kNotFound;
   uint8_t header[kPackedHeaderSize];
@@ -121,7 +115,7 @@ LoadOutcome LoadLinked(int entry, uint8_t** block, uint32_t* size) {
   if (std::fseek(file, long(DirectoryEntryOffset(Directory, uint32_t(entry))), SEEK_SET) == 0 &&
       std::fread(header, 1, kPackedHeaderSize, file) == kPackedHeaderSize &&
       ReadPackedSignature(header, kPackedHeaderSize) == PackedSignature::kLinked)
-    outcome = UnpackFrom(file, header, PackedBlockExtra, block, size);
+    outcome = UnpackFrom(file, header, extra, block, size);
   std::fclose(file);
   return outcome;
 }
@@ -156,6 +150,16 @@ LoadOutcome LoadSeparate(const char* name, uint32_t extra, uint8_t** block, uint
 
 }  // namespace
 
+void FileCorrupt(const char* name) {
+  StopLoading("File Corrupt", name, true);
+}
+
+const char* AssetSourcePath() {
+  static std::string path;  // UTF-8
+  path = Utf8FromPath(DirectorySourcePath());
+  return path.c_str();
+}
+
 void SetAssetSource(const char* path) {
   AssetSource = PathFromUtf8(path ? path : "");
   DirectoryRead = false;  // read again, from the new source, at the next load
@@ -163,6 +167,10 @@ void SetAssetSource(const char* path) {
 }
 
 uint8_t* LoadFile(const char* name, uint32_t* size) {
+  return LoadFileWithExtra(name, size, 0);
+}
+
+uint8_t* LoadFileWithExtra(const char* name, uint32_t* size, uint32_t extra) {
   ReadDirectoryOnce(name);
   uint8_t* block = nullptr;
   uint32_t length = 0;
@@ -170,9 +178,9 @@ uint8_t* LoadFile(const char* name, uint32_t* size) {
   if (DirectoryState == DirectoryStatus::kOk) {
     // A name that is not in the directory is not looked for as a separate file.
     int entry = FindDirectoryEntry(Directory, name);
-    outcome = entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, &block, &length);
+    outcome = entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, extra, &block, &length);
   } else {
-    outcome = LoadSeparate(name, PackedBlockExtra, &block, &length);
+    outcome = LoadSeparate(name, extra, &block, &length);
   }
   if (outcome == LoadOutcome::kNotFound) FileNotFound(name);
   if (outcome == LoadOutcome::kCorrupt) FileCorrupt(name);

@@ -28,7 +28,7 @@ void Check(bool ok, const std::string& what) {
 // backslashes before quotes and at the end, an empty one, and letters
 // outside ASCII.
 const std::vector<std::string> kAwkwardArguments = {
-    "plain",        "two words", "",          "say \"hi\"",
+    "plain",           "two words", "",          "say \"hi\"",
     "C:\\my folder\\", "a\\\\\"b",  "tab\there", "caf\xC3\xA9 \xE2\x96\xA0"};
 
 constexpr size_t kStdinBytes = 3'000'000;  // more than any pipe holds at once

@@ -1,10 +1,12 @@
 // farhaven-render: the intro on the headless backend. It prints the intro's
 // console output to stdout as UTF-8 and exits with the intro's exit code
-// (2: bad options; 3: an output could not be written).
+// (2: bad options; 3: an output could not be written; 4: the run did not end
+// within --max-frames; 130 and 143: interrupted by SIGINT or SIGTERM).
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/headless/headless.h"
 #include "platform/host/child_process.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/memory.h"
 
@@ -37,12 +40,18 @@ constexpr const char* kUsage =
     "  --hold-frames N   frames of the final screen after the exit (210)\n"
     "  --no-sound        run as on a machine without a sound card\n"
     "  --memory BYTES    the most that the intro's memory blocks take in all\n"
-    "  --assets FILE     read the linked files from FILE instead of this program\n";
+    "  --assets FILE     read the linked files from FILE instead of this program\n"
+    "  --max-frames N    stop a run that has not ended after N frames (default\n"
+    "                    35000 and the menu and hold frames)\n";
 
 [[noreturn]] void BadOption(const std::string& message) {
   std::fprintf(stderr, "farhaven-render: %s (try --help)\n", message.c_str());
   std::exit(2);
 }
+
+// A run ends after about 8,600 frames with the default menu and hold: this is
+// four times that.
+constexpr uint64_t kDefaultMaxFrames = 35000;
 
 uint64_t Number(std::string_view option, const char* text, uint64_t max) {
   uint64_t value = 0;
@@ -66,13 +75,18 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   if (!options.sound) args.push_back("--no-sound");
   if (assets) args.insert(args.end(), {"--assets", assets});
   if (memory) args.insert(args.end(), {"--memory", memory});
+  if (options.maxFrames != UINT64_MAX)
+    args.insert(args.end(), {"--max-frames", std::to_string(options.maxFrames)});
   std::fflush(stdout);
   std::fflush(stderr);
   ChildProcess counting;
   std::string error;
   if (!counting.Start(args, ChildProcess::Pipe::kFromStdout, &error)) return 0;
+  int id = counting.Id();
+  host::StopOnInterrupt(id);
   std::string output = counting.ReadAll();
-  if (counting.Wait() != 0) return 0;
+  counting.Wait();  // a run cut short by --max-frames still gives its count
+  host::ForgetChild(id);
   if (!output.empty() && output.back() == '\n') output.pop_back();
   std::string_view last(output);
   last.remove_prefix(last.rfind('\n') == std::string_view::npos ? 0 : last.rfind('\n') + 1);
@@ -91,6 +105,7 @@ int Configure(int argc, char** argv) {
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
+  uint64_t maxFrames = 0;  // 0: the default
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -108,7 +123,7 @@ int Configure(int argc, char** argv) {
     static constexpr std::string_view kWithValue[] = {
         "--frames", "--first",  "--last",        "--timeline",    "--wav",
         "--video",  "--key",    "--menu-frames", "--hold-frames", "--memory",
-        "--assets", "--hashes", "--frame-times"};
+        "--assets", "--hashes", "--frame-times", "--max-frames"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -143,22 +158,36 @@ int Configure(int argc, char** argv) {
       memory = Number(arg, value, UINT64_MAX);
       memoryText = value;
       memoryLimited = true;
+    } else if (arg == "--max-frames") {
+      maxFrames = Number(arg, value, UINT64_MAX);
+      if (maxFrames == 0) BadOption("--max-frames needs at least 1");
     } else {
       assets = value;
-      std::FILE* file = OpenFile(PathFromUtf8(value), "rb");
-      if (!file) BadOption(std::string("--assets: cannot read \"") + value + "\"");
+      std::FILE* file = host::IsRegularFile(value) ? OpenFile(PathFromUtf8(value), "rb") : nullptr;
+      if (!file) BadOption(std::string("--assets: cannot read \"") + value + "\" as a file");
       std::fclose(file);
     }
   }
   if ((firstGiven || lastGiven) && options.framesDir.empty())
     BadOption("--first and --last go with --frames");
   if (options.firstFrame > options.lastFrame) BadOption("--first is after --last");
-  if (!options.wavPath.empty() && options.wavPath == options.videoPath) {
-    BadOption("--wav and --video name the same file");
-  }
+  options.maxFrames =
+      maxFrames ? maxFrames : kDefaultMaxFrames + options.menuFrames + options.holdFrames;
+  // Frames up to --last are all that is asked when no output needs the whole run.
+  options.stopAfterLast = lastGiven && options.timelinePath.empty() && options.wavPath.empty() &&
+                          options.videoPath.empty() && options.hashesPath.empty() &&
+                          options.frameTimesPath.empty();
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
+  std::string refused;
+  std::error_code ec;
+  std::filesystem::path input = std::filesystem::canonical(PathFromUtf8(AssetSourcePath()), ec);
+  if (ec) input = PathFromUtf8(AssetSourcePath());
+  if (!headless::CheckOutputs(options, {Utf8FromPath(input)}, &refused)) {
+    std::fprintf(stderr, "farhaven-render: %s\n", refused.c_str());
+    return 3;
+  }
   if (!options.videoPath.empty() && !options.printFrameCount)
     options.expectedFrames = CountFrames(options, assets, memoryText);
   std::string error;
@@ -172,6 +201,7 @@ int Configure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::EndOnInterrupt();
   UseBinaryStandardStreams();
   {
     std::vector<std::string> args = CommandLineArguments(argc, argv);

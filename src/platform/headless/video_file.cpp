@@ -4,11 +4,15 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 
 namespace headless {
 
 namespace {
+
+// What the passes write into the work folder.
+constexpr const char* kWorkFiles[] = {"pictures.mp4", "sound.wav", "chapters.txt", "video.mp4"};
 
 // 70.086 frames a second, exactly as the display runs.
 constexpr const char* kFrameRate = "70086/1000";
@@ -36,14 +40,11 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
 bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::string* error) {
   path_ = path;
   expected_ = expectedFrames;
-  std::filesystem::path dir = std::filesystem::absolute(PathFromUtf8(path)).parent_path();
-  std::string reason;
-  std::filesystem::path work = MakeTemporaryDirectory(dir, ".farhaven-video-", &reason);
-  if (work.empty()) {
-    *error = Utf8FromPath(dir) + ": cannot make a working directory: " + reason;
+  // Beside the final file, so the finished video is renamed into place.
+  if (!host::MakeWorkFolder(Utf8FromPath(std::filesystem::absolute(PathFromUtf8(path))),
+                            "farhaven-video", workDir_, *error))
     return false;
-  }
-  workDir_ = Utf8FromPath(work);
+  for (const char* name : kWorkFiles) host::RemoveOnInterrupt(workDir_ + "/" + name);
   char size[32];
   std::snprintf(size, sizeof size, "%dx%d", kVideoWidth, kVideoHeight);
   bool started = encoder_.Start({"ffmpeg",    "-hide_banner",
@@ -62,10 +63,18 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::stri
                                 ChildProcess::Pipe::kToStdin, error);
   if (!started) {
     *error = "--video needs ffmpeg: " + *error;
-    std::filesystem::remove_all(work);
+    RemoveWorkDir();
     return false;
   }
+  host::StopOnInterrupt(encoder_.Id());
   return true;
+}
+
+void VideoFile::RemoveWorkDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
+  for (const char* name : kWorkFiles) host::ForgetOnInterrupt(workDir_ + "/" + name);
+  host::ForgetOnInterrupt(workDir_);
 }
 
 void VideoFile::ShowProgress(bool last) {
@@ -102,9 +111,12 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
                       uint64_t frames, std::string* error) {
   ShowProgress(true);
   encoder_.ClosePipe();
+  int encoder = encoder_.Id();
   bool ok = encoder_.Wait() == 0;
+  host::ForgetChild(encoder);
   if (!ok) *error = "ffmpeg could not encode the pictures";
   std::string chaptersPath = workDir_ + "/chapters.txt";
+  std::string video = workDir_ + "/video.mp4";
   if (ok && !WriteChapters(chaptersPath, chapters, frames)) {
     *error = "cannot write " + chaptersPath;
     ok = false;
@@ -143,13 +155,21 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
                               "48000",
                               "-movflags",
                               "+faststart",
-                              path_},
+                              video},
                              ChildProcess::Pipe::kNone, error);
+    int muxer = mux.Id();
+    if (started) host::StopOnInterrupt(muxer);
     ok = started && mux.Wait() == 0;
+    if (started) host::ForgetChild(muxer);
     if (started && !ok) *error = "ffmpeg could not write " + path_;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
+  // Only a finished video replaces what was there.
+  std::string reason;
+  if (ok && !host::RenameOver(video, path_, reason)) {
+    *error = "cannot write " + path_ + ": " + reason;
+    ok = false;
+  }
+  RemoveWorkDir();
   return ok;
 }
 

@@ -159,6 +159,10 @@ bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::s
   return true;
 }
 
+int ChildProcess::Id() const {
+  return Running() ? int(GetProcessId(HANDLE(process_))) : -1;
+}
+
 bool ChildProcess::Write(const void* data, size_t size) {
   auto* bytes = static_cast<const char*>(data);
   while (size > 0 && pipe_ != kNone) {
@@ -246,6 +250,10 @@ bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::s
   process_ = pid;
   pipe_ = pipe != Pipe::kNone ? ours : kNone;
   return true;
+}
+
+int ChildProcess::Id() const {
+  return Running() ? int(process_) : -1;
 }
 
 bool ChildProcess::Write(const void* data, size_t size) {

@@ -22,6 +22,8 @@ class ChildProcess {
   // PATH is named as such.
   bool Start(const std::vector<std::string>& args, Pipe pipe, std::string* error);
   bool Running() const { return process_ != kNone; }
+  // The system's id of the running program (for host::StopOnInterrupt), or -1.
+  int Id() const;
 
   // All of `size` bytes into the program's stdin; false once it has gone.
   bool Write(const void* data, size_t size);
