@@ -13,7 +13,9 @@
 #      renderer), asked for by name, where run 1 takes the program's own choice;
 #   3. the choice: on Xvfb, whose only GL is Mesa's software rasteriser, the
 #      window keeps its surface and scales in software; a renderer asked for by
-#      name (SDL_RENDER_DRIVER) is used whatever it is.
+#      name (SDL_RENDER_DRIVER) is used whatever it is;
+#   4. with sound through ALSA, which on a machine without a sound card fails
+#      with a screenful of complaints, stderr stays empty.
 # Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the
 # frames they were held against stay in BUILD_DIR/window-test/.
 # Usage: scripts/window-test.sh [BUILD_DIR]   (default build/; build it first)
@@ -278,10 +280,26 @@ presenter_run() {
   done
 }
 
+# Run 4: stderr stays quiet while the sound is looked for through ALSA.
+quiet_run() {
+  note "run 4: looking for sound through ALSA"
+  sound_driver=alsa
+  start_program "$program" "$artifacts/stdout-alsa.txt" "$artifacts/stderr-alsa.txt"
+  sound_driver=dummy
+  window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-alsa.txt")"
+  sleep 0.5 # the sound report comes before the menu
+  "$closer" "$window" || fail "could not ask window $window to close"
+  wait_for_exit 10 || fail "the program still runs a second after its window was asked to close"
+  [ ! -s "$artifacts/stderr-alsa.txt" ] ||
+    fail "stderr is not empty: $(head -n 5 "$artifacts/stderr-alsa.txt")"
+  note "run 4: $(head -n 1 "$artifacts/stdout-alsa.txt" | sed 's/^ *//'), and nothing on stderr"
+}
+
 check_tools
 start_display
 prepare_reference
 whole_run
 close_run
 presenter_run
+quiet_run
 note "passed"

@@ -3,13 +3,19 @@
 // callback notes how many samples it has rendered and when it returned; the
 // samples heard at any moment are estimated from that: what had been
 // rendered, less the two device buffers in front of the speaker, plus the
-// time since then. At each boundary the main thread tells the player how many
-// samples have been heard, and holds the samples heard at the boundary's time
-// against the boundaries passed: the two clocks should advance alike, and how
-// far they drift apart both goes into the statistics and sets the scale of the
-// frame period (sdl_pacing.h), so that the boundaries follow the sound.
+// time since then. A sound server calls back a little early or late now and
+// then without its clock jumping, so the estimate is the median of those from
+// the last eight callbacks: one odd callback does not move it, while a device
+// that does fall behind is followed within a few.
+//
+// At each boundary the main thread tells the player how many samples have
+// been heard, and holds the samples heard at the boundary's time against the
+// boundaries passed: the two clocks should advance alike, and how far they
+// drift apart goes into the statistics and sets the scale of the frame period
+// (sdl_pacing.h), so that the boundaries follow the sound.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/module_player.h"
@@ -35,9 +41,15 @@ int probed = -1;  // -1: not yet; 0: no output; 1: open
 uint32_t deviceRate = 0;
 uint32_t bufferFrames = 0;
 
-// Written by the callback under the device lock.
-uint64_t callbackEnd = 0;  // samples rendered when the last callback returned
-int64_t callbackNs = 0;    // the steady clock at that moment (0: no callback yet)
+// Written by the callback under the device lock: the samples rendered when
+// each of the last callbacks returned, and the steady clock at that moment.
+struct Callback {
+  uint64_t end;
+  int64_t ns;
+};
+constexpr int kCallbacksKept = 8;
+Callback callbacks[kCallbacksKept];
+int callbacksSeen = 0;  // since the device opened
 uint64_t lastHeard = 0;
 
 // The reference for the drift: a boundary at which sound was heard (at the
@@ -97,8 +109,8 @@ void FollowDrift(uint64_t boundary, Clock::time_point due, double heard) {
 
 void AudioCallback(void*, Uint8* stream, int length) {
   ModuleRender(reinterpret_cast<int16_t*>(stream), uint32_t(length) / 4);
-  callbackEnd = ModuleRendered();
-  callbackNs = Nanoseconds(Clock::now());
+  callbacks[callbacksSeen % kCallbacksKept] = Callback{ModuleRendered(), Nanoseconds(Clock::now())};
+  ++callbacksSeen;
 }
 
 bool OpenDevice(uint32_t rate) {
@@ -122,8 +134,9 @@ void CloseDevice() {
   if (!device) return;
   SDL_CloseAudioDevice(device);
   device = 0;
-  lastHeard = callbackEnd;  // what was still buffered is gone: count it as past
-  callbackNs = 0;
+  if (callbacksSeen > 0)  // what was still buffered is gone: count it as past
+    lastHeard = callbacks[(callbacksSeen - 1) % kCallbacksKept].end;
+  callbacksSeen = 0;
   // A new device, a new clock: the boundaries keep their period until it settles.
   readings = 0;
   driftStarted = false;
@@ -152,17 +165,26 @@ double SdlAudioFollowModule(uint64_t boundary, Clock::time_point due) {
       return 1.0;
     }
   }
+  Callback kept[kCallbacksKept];
   SDL_LockAudioDevice(device);
-  uint64_t end = callbackEnd;
-  int64_t ticks = callbackNs;
+  const int count = std::min(callbacksSeen, kCallbacksKept);
+  std::copy(callbacks, callbacks + kCallbacksKept, kept);
+  const uint64_t end = count > 0 ? callbacks[(callbacksSeen - 1) % kCallbacksKept].end : 0;
   SDL_UnlockAudioDevice(device);
-  if (ticks == 0) return pace.scale;
+  if (count == 0) return pace.scale;
   auto heardAt = [&](Clock::time_point time) {
-    double elapsed = double(Nanoseconds(time) - ticks) / 1e9;
-    return double(end) - 2.0 * bufferFrames + elapsed * deviceRate;
+    double estimates[kCallbacksKept] = {};  // in order, by insertion
+    for (int i = 0; i < count; ++i) {
+      double elapsed = double(Nanoseconds(time) - kept[i].ns) / 1e9;
+      double estimate = double(kept[i].end) - 2.0 * bufferFrames + elapsed * deviceRate;
+      int at = i;
+      for (; at > 0 && estimates[at - 1] > estimate; --at) estimates[at] = estimates[at - 1];
+      estimates[at] = estimate;
+    }
+    return (estimates[(count - 1) / 2] + estimates[count / 2]) / 2;
   };
   // Only an estimate inside its bounds is a reading of the device's clock (a
-  // later one means the callback is late).
+  // later one means the callbacks are late).
   const double atDue = heardAt(due);
   if (atDue > 0 && atDue < double(end)) FollowDrift(boundary, due, atDue);
   double estimate = heardAt(Clock::now());
