@@ -184,9 +184,7 @@ bool ModuleLoad(const char* name, uint32_t rate, uint32_t flags) {
   uint32_t size = 0;
   uint8_t* data;
   if (flags & kModuleViaLoadFile) {
-    PackedBlockExtra = kLoadExtra;
-    data = LoadFile(name, &size);  // a missing file ends the program here
-    PackedBlockExtra = 0;
+    data = LoadFileWithExtra(name, &size, kLoadExtra);  // a missing file ends the program here
   } else {
     data = LoadSeparateFile(name, &size, kLoadExtra);
     if (!data) return false;
