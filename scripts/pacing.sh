@@ -82,8 +82,13 @@ esac
 # The run's length from the key at the menu to the final screen, in seconds.
 "$renderer" --timeline "$work/timeline.json" >/dev/null
 key_frame=$(chapter_frame "$work/timeline.json" OpeningSweep)
+fade_frame=$(chapter_frame "$work/timeline.json" FadeBackgroundToWhite)
 end_frame=$(chapter_frame "$work/timeline.json" End)
 run_seconds=$(((end_frame - key_frame) * 1000 / 70086 + 1))
+# Without sound the opening letters wait for a key instead of the music: it
+# comes where the music would have ended them, before their 40-frame afterglow.
+letters_seconds=$(awk -v f=$((fade_frame - 40 - key_frame)) 'BEGIN { printf "%.3f", f / 70.086 }')
+rest_seconds=$(awk -v a="$run_seconds" -v b="$letters_seconds" 'BEGIN { printf "%.3f", a - b }')
 
 start_xvfb || fail "Xvfb cannot start"
 echo "pacing: display $DISPLAY, sound $sound; the run takes about $((run_seconds + 2)) s"
@@ -91,7 +96,13 @@ start_program "$program" "$work/stdout" "$work/stderr"
 window=$(wait_for_window) || fail "no window appeared: $(cat "$work/stderr")"
 sleep 1
 press_key "$window"
-sleep "$run_seconds"
+if [ "$sound" = none ]; then
+  sleep "$letters_seconds"
+  press_key "$window"
+  sleep "$rest_seconds"
+else
+  sleep "$run_seconds"
+fi
 press_until_exit "$window" 300 || fail "the program did not end after a key at its final screen"
 [ "$program_code" = 0 ] || fail "exit code $program_code: $(cat "$work/stderr")"
 if [ "$sound" != none ] && grep -q "No sound card" "$work/stdout"; then
