@@ -2,11 +2,11 @@
 // of frame boundaries at 70.086 Hz.
 //
 // Boundaries come one frame period apart on the host's monotonic clock,
-// whatever the monitor does; presents never wait for its vertical sync, so its
-// refresh rate cannot stretch the intro's time. With sound, the period is
-// scaled by at most 0.5 % so that the boundaries follow the sound being played
-// (sdl_pacing.h); without, it is exactly 1 / 70.086 s. A boundary that passes
-// while the intro is busy is counted, not made up.
+// whatever the monitor does; presents wait for its vertical sync only at a
+// refresh rate that cannot stretch the intro's time (below). With sound, the
+// period is scaled by at most 0.5 % so that the boundaries follow the sound
+// being played (sdl_pacing.h); without, it is exactly 1 / 70.086 s. A
+// boundary that passes while the intro is busy is counted, not made up.
 //
 // The picture fills the largest 4:3 rectangle of the window, the rest is
 // black, with sharp pixels: enlarged by whole factors (nearest neighbour),
