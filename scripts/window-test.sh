@@ -11,9 +11,10 @@
 #      second, with exit code 0 and nothing of it left running; this run shows
 #      its pictures through SDL's GL renderer (a texture scaled by the
 #      renderer), asked for by name, where run 1 takes the program's own choice;
-#   3. the choice: on Xvfb, whose only GL is Mesa's software rasteriser, the
-#      window keeps its surface and scales in software; a renderer asked for by
-#      name (SDL_RENDER_DRIVER) is used whatever it is;
+#   3. the choice: on Xvfb without a graphics card (its only GL is Mesa's
+#      software rasteriser), the window keeps its surface and scales in
+#      software; a renderer asked for by name (SDL_RENDER_DRIVER) is used
+#      whatever it is;
 #   4. with sound through ALSA, which on a machine without a sound card fails
 #      with a screenful of complaints, stderr stays empty.
 # Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the

@@ -1,7 +1,9 @@
-// How the real-time window shows its pictures: which renderers count as
-// drawing on a graphics card, and which fullscreen modes get vsync.
+// How the real-time window shows its pictures: when a renderer is looked for
+// at all, which renderers count as drawing on a graphics card, and which
+// fullscreen modes get vsync.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sdl/sdl_present_choice.h"
@@ -36,6 +38,37 @@ TEST(PresentChoice, RenderersOnAGraphicsCardOnly) {
     SCOPED_TRACE(std::string(c.renderer.name ? c.renderer.name : "(no name)") + " / " +
                  (c.renderer.glRenderer ? c.renderer.glRenderer : "-"));
     EXPECT_EQ(DrawsOnGraphicsCard(c.renderer), c.onCard);
+  }
+}
+
+// The paths a test's system has.
+std::vector<std::string> systemPaths;
+bool OnTestSystem(const char* path) {
+  for (const std::string& each : systemPaths)
+    if (each == path) return true;
+  return false;
+}
+
+TEST(PresentChoice, NoGlLoadedWithoutSignOfAGraphicsCard) {
+  struct Case {
+    std::vector<std::string> paths;
+    bool possible;
+  };
+  const Case cases[] = {
+      {{}, false},
+      {{"/dev/null", "/dev/snd"}, false},
+      {{"/dev/dri"}, true},        // a kernel DRM driver (Intel, AMD, virtio, ...)
+      {{"/dev/nvidiactl"}, true},  // NVIDIA's own driver
+      {{"/dev/dxg"}, true},        // WSL
+  };
+  for (const Case& c : cases) {
+    systemPaths = c.paths;
+    SCOPED_TRACE(c.paths.empty() ? "nothing" : c.paths.back());
+#ifdef __linux__
+    EXPECT_EQ(GraphicsCardPossible(OnTestSystem), c.possible);
+#else
+    EXPECT_TRUE(GraphicsCardPossible(OnTestSystem));  // no such signs elsewhere: always look
+#endif
   }
 }
 

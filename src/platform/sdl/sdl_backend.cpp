@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -468,11 +469,17 @@ std::string GlRendererName(const char* rendererName) {
   return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+bool PathExists(const char* path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
 // Takes SDL's first renderer for the window if it draws on a graphics card,
 // or whatever renderer was asked for by name (SDL_RENDER_DRIVER); else none,
 // and the window keeps its surface.
 void StartRenderer() {
   const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!asked && !GraphicsCardPossible(PathExists)) return;
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) return;
   SDL_RendererInfo info{};

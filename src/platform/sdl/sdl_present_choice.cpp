@@ -17,6 +17,18 @@ bool Contains(const char* text, const char* part) {
 
 }  // namespace
 
+bool GraphicsCardPossible(bool (*exists)(const char* path)) {
+#ifdef __linux__
+  const char* const nodes[] = {"/dev/dri", "/dev/nvidiactl", "/dev/dxg"};
+  for (const char* node : nodes)
+    if (exists(node)) return true;
+  return false;
+#else
+  (void)exists;
+  return true;
+#endif
+}
+
 bool DrawsOnGraphicsCard(const RendererFacts& renderer) {
   if (renderer.softwareFlag || !renderer.name || std::strcmp(renderer.name, "software") == 0)
     return false;

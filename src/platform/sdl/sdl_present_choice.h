@@ -16,6 +16,13 @@ struct RendererFacts {
   const char* glRenderer;  // GL_RENDERER for the GL renderers, else null
 };
 
+// False when the system shows no sign of a graphics card, so that no GL
+// library need be loaded (and its threads started) only to find that it
+// draws in software. On Linux a graphics card has a device node (the kernel's
+// DRM, NVIDIA's own driver, WSL's GPU bridge); elsewhere there may always be
+// one. `exists` says whether a path exists.
+bool GraphicsCardPossible(bool (*exists)(const char* path));
+
 // True when the renderer draws on a graphics card.
 bool DrawsOnGraphicsCard(const RendererFacts& renderer);
 
