@@ -162,6 +162,8 @@ bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t
       return false;
     }
     module->set_repeat_count(-1);  // after the last position the song starts again
+    module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
+                             kModuleStereoSeparation);
   } catch (const std::exception&) {
     delete module;
     return false;
