@@ -62,8 +62,9 @@ start_pulseaudio() {
   pulse_pid=$!
   local tries=0
   until [ -S "$work/pulse/native" ]; do
-    kill -0 "$pulse_pid" 2>/dev/null && [ $tries -lt 100 ] ||
+    if ! kill -0 "$pulse_pid" 2>/dev/null || [ $tries -ge 100 ]; then
       fail "PulseAudio did not start: $(cat "$work/pulse.log" 2>/dev/null)"
+    fi
     sleep 0.1
     tries=$((tries + 1))
   done
