@@ -34,16 +34,6 @@ uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 uint64_t samplesRendered = 0;
 std::vector<int16_t> mix;
 
-// XXH3 of the pixels and then of the palette, seeded with the picture's size:
-// any change to a shown pixel or colour changes it.
-uint64_t PictureHash(const vga::Picture& picture) {
-  uint64_t seed = uint64_t(picture.width) << 16 | uint64_t(picture.height);
-  size_t pixels = size_t(picture.width) * size_t(picture.height);
-  if (!picture.indexed) return XXH3_64bits_withSeed(picture.rgb, pixels * 4, seed);
-  uint64_t h = XXH3_64bits_withSeed(picture.indices, pixels, seed);
-  return XXH3_64bits_withSeed(picture.palette, 768, h);
-}
-
 // Mixes the samples of the frame that closes into `mix`; returns how many
 // sample frames it holds (silence where nothing plays, when kept).
 uint32_t MixFrame(bool keep) {
@@ -80,6 +70,15 @@ void DeliverKeys(uint64_t frame) {
 }
 
 }  // namespace
+
+// XXH3 of the pixels and then of the palette, seeded with the picture's size.
+uint64_t PictureHash(const vga::Picture& picture) {
+  uint64_t seed = uint64_t(picture.width) << 16 | uint64_t(picture.height);
+  size_t pixels = size_t(picture.width) * size_t(picture.height);
+  if (!picture.indexed) return XXH3_64bits_withSeed(picture.rgb, pixels * 4, seed);
+  uint64_t h = XXH3_64bits_withSeed(picture.indices, pixels, seed);
+  return XXH3_64bits_withSeed(picture.palette, 768, h);
+}
 
 void Start(const Rules& settings, std::FILE* hashesFile) {
   rules = settings;

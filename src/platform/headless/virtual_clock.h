@@ -58,6 +58,9 @@ void Chapter(const char* name);
 // given, receives every held frame.
 void HoldFinalScreen(bool wantPictures, bool keepSound, void (*output)(const Frame&));
 
+// The hash of a picture in the list: any change to a shown pixel or colour changes it.
+uint64_t PictureHash(const vga::Picture& picture);
+
 // The rate of the first module loaded, the rate of the run's sound (22,000 Hz
 // when none was).
 uint32_t SoundRate();
