@@ -8,7 +8,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/emscripten.sh
 . "$here/emscripten.sh"
 
-version=$(dpkg-query -W -f='${source:Version}' libopenmpt-dev)
+version=$(dpkg-query -W -f='${source:Version}' libopenmpt-dev 2>/dev/null) || {
+  echo "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)" >&2
+  exit 1
+}
 cache="${FARHAVEN_CACHE:-$HOME/.cache/farhaven}/emscripten"
 prefix="$cache/libopenmpt-$version"
 mkdir -p "$cache"
@@ -24,7 +27,11 @@ fi
 echo "Building libopenmpt $version with emscripten into $prefix (once per version)" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && apt-get source -qq --only-source "libopenmpt=$version" >&2)
+(cd "$work" && apt-get source -qq --only-source "libopenmpt=$version" >&2) || {
+  echo "apt-get source libopenmpt=$version failed: the build needs a deb-src entry for" \
+    "the machine's suite in /etc/apt/sources.list.d/ (and apt-get update)" >&2
+  exit 1
+}
 src=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'libopenmpt-*' | head -n1)
 [ -n "$src" ] || {
   echo "apt-get source gave no libopenmpt folder" >&2
