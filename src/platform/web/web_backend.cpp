@@ -19,6 +19,7 @@
 #include <emscripten.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -41,14 +42,15 @@ EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* h
 EM_JS(int, PageTakeKey, (), { return Module.page.takeKey(); });
 // True when the browser can play sound.
 EM_JS(int, PageAudioAvailable, (), { return Module.page.audioAvailable() ? 1 : 0; });
-// Sample frames of the queue heard since the last PageAudioRestart, or -1
-// while the page's sound does not run.
+// The frame of the queue's clock (frames put out since the last
+// PageAudioRestart) at the speaker now, or -1 while the page's sound does not run.
 EM_JS(double, PageAudioHeard, (int rate), { return Module.page.audioHeard(rate); });
 // Starts a new queue: whatever the old one held is dropped.
 EM_JS(void, PageAudioRestart, (), { Module.page.audioRestart(); });
-// Appends `count` interleaved stereo 16-bit sample frames to the queue.
-EM_JS(void, PageAudioPush, (const int16_t* samples, int count),
-      { Module.page.audioPush(HEAP16.slice(samples >> 1, (samples >> 1) + count * 2)); });
+// `count` interleaved stereo 16-bit sample frames to play from frame `start`
+// of the queue's clock on.
+EM_JS(void, PageAudioPush, (const int16_t* samples, int count, double start),
+      { Module.page.audioPush(HEAP16.slice(samples >> 1, (samples >> 1) + count * 2), start); });
 EM_JS(void, PageAudioStop, (), { Module.page.audioStop(); });
 // The real clock's figures so far, as JSON.
 EM_JS(void, PageStatistics, (const char* json), { Module.page.statistics(UTF8ToString(json)); });
@@ -60,8 +62,8 @@ namespace {
 
 constexpr uint32_t kIntroRate = 22000;  // the sound's rate while no module is loaded
 constexpr double kFrameMs = 1e6 / 70086.0;
-constexpr double kLeadSeconds = 0.1;  // sound sent ahead of the speaker
-constexpr double kYieldMs = 25;       // the virtual clock's turns between the browser's
+constexpr double kLeadSeconds = 0.15;  // sound sent ahead of the speaker
+constexpr double kYieldMs = 25;        // the virtual clock's turns between the browser's
 // The frames follow the sound by at most this much per boundary, a tenth of
 // what the drift amounts to: a change of period no viewer sees.
 constexpr double kNudgeMs = 0.2;
@@ -147,9 +149,12 @@ struct Statistics {
   double driftLastMs = 0, driftMaxMs = 0;  // the sound heard ahead of the frames (negative: behind)
 } stats;
 
-// The sound: a queue in the page, fed ahead of what is heard. While the page's
-// sound does not run, the frame's samples are mixed at its boundary and count
-// as heard at once, so the music moves on all the same.
+// The sound: a queue in the page, fed ahead of what is heard. Sample n of the
+// mixer plays at frame n - queueBase of the queue's clock; samples whose time
+// passed while the browser was busy are mixed and dropped, so the music keeps
+// to the clock as it would on a sound card. While the page's sound does not
+// run, the frame's samples are mixed at its boundary and count as heard at
+// once, so the music moves on all the same.
 bool queueRunning = false;
 uint64_t queueBase = 0;  // ModuleRendered() when the queue started
 uint64_t lastHeard = 0;
@@ -168,6 +173,13 @@ double BoundaryTime(uint64_t k) {
 void Render(uint32_t count) {
   sound.resize(size_t(count) * 2);
   ModuleRender(sound.data(), count);
+}
+
+// Mixes `count` sample frames that nobody hears.
+void Drop(uint64_t count) {
+  constexpr uint32_t kPiece = 4096;
+  for (; count > kPiece; count -= kPiece) Render(kPiece);
+  Render(uint32_t(count));
 }
 
 void FollowDrift(uint64_t heard, uint32_t rate) {
@@ -212,15 +224,19 @@ void FollowSound(uint32_t passed) {
     queueBase = ModuleRendered();
     queueHeard = 0;
   }
-  uint64_t rendered = ModuleRendered();
   uint64_t heard = queueBase + uint64_t(queueHeard);
-  if (heard > rendered) heard = rendered;
   if (heard < lastHeard) heard = lastHeard;
+  uint64_t rendered = ModuleRendered();
+  if (heard > rendered) {
+    Drop(heard - rendered);
+    rendered = heard;
+  }
+  // Topped up to the lead once a third of it has been played.
   uint64_t want = heard + uint64_t(kLeadSeconds * rate);
-  if (rendered < want) {
+  if (rendered + uint64_t(kLeadSeconds * rate / 3) < want) {
     uint32_t count = uint32_t(want - rendered);
     Render(count);
-    PageAudioPush(sound.data(), int(count));
+    PageAudioPush(sound.data(), int(count), double(rendered - queueBase));
   }
   if (heard > queueBase) FollowDrift(heard, rate);
   lastHeard = heard;
@@ -254,9 +270,9 @@ uint32_t RealBoundary() {
   double now = emscripten_get_now();
   uint32_t passed = 1;
   if (now < next) {
-    emscripten_sleep(unsigned(next - now));
-    // The browser's timers may wake a little early; the rest is waited out.
-    while ((now = emscripten_get_now()) < next) emscripten_sleep(0);
+    // The browser's timers take whole milliseconds and never fire early.
+    emscripten_sleep(unsigned(std::ceil(next - now)));
+    now = emscripten_get_now();
   }
   if (now >= next + kFrameMs) {
     passed = uint32_t(1 + (now - next) / kFrameMs);

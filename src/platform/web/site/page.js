@@ -25,6 +25,8 @@
     pictures: 0,            // pictures shown
     picture: null,          // the last one: {width, height, hash}
     firstPictureMs: null,   // performance.now() when the first went up
+    runStartMs: null,       // performance.now() when the last run started, and ended
+    runEndMs: null,
     statistics: null,       // the real clock's figures (see the program's statistics)
     error: null,            // why the page could not start the intro
     audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0 },
@@ -90,12 +92,22 @@
   const screen = canvas.getContext('2d', { alpha: false });
   let image = null;
 
-  function draw() {
-    if (!image) return;
-    const box = canvas.getBoundingClientRect();
+  let box = null;         // the canvas's size on the page, in device pixels
+  let drawPending = false;
+
+  function measure() {
+    const rect = canvas.getBoundingClientRect();
     const scale = window.devicePixelRatio || 1;
-    const width = source.width * Math.max(1, Math.ceil(box.width * scale / source.width));
-    const height = source.height * Math.max(1, Math.ceil(box.height * scale / source.height));
+    box = { width: rect.width * scale, height: rect.height * scale };
+  }
+
+  function draw() {
+    drawPending = false;
+    if (!image) return;
+    if (!box) measure();
+    sourceContext.putImageData(image, 0, 0);
+    const width = source.width * Math.max(1, Math.ceil(box.width / source.width));
+    const height = source.height * Math.max(1, Math.ceil(box.height / source.height));
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
@@ -104,6 +116,8 @@
     screen.drawImage(source, 0, 0, width, height);
   }
 
+  // A picture from a frame boundary; the newest goes up at the display's next
+  // refresh (the display could not show the others).
   function show(pixels, width, height, hash) {
     if (!image || image.width !== width || image.height !== height) {
       source.width = width;
@@ -111,15 +125,22 @@
       image = sourceContext.createImageData(width, height);
     }
     image.data.set(pixels);
-    sourceContext.putImageData(image, 0, 0);
-    draw();
+    if (!drawPending) {
+      drawPending = true;
+      requestAnimationFrame(draw);
+    }
     status.pictures++;
     status.picture = { width, height, hash };
     if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
   }
 
-  window.addEventListener('resize', draw);
-  document.addEventListener('fullscreenchange', draw);
+  function resized() {
+    measure();
+    draw();
+  }
+
+  window.addEventListener('resize', resized);
+  document.addEventListener('fullscreenchange', resized);
 
   // ---- Sound ----------------------------------------------------------------------
 
@@ -130,7 +151,6 @@
     node: null,
     queue: 0,        // the queue being filled; reports of older ones are stale
     report: null,    // the worklet's last report
-    pushed: 0,       // sample frames sent in this queue
 
     available() {
       return typeof AudioWorkletNode !== 'undefined' && window.isSecureContext;
@@ -166,7 +186,7 @@
       }, (error) => console.warn(`No sound: ${error.message}`));
     },
 
-    // Sample frames of this queue heard at the speaker by now, or -1 when the
+    // The frame of this queue's clock at the speaker by now, or -1 when the
     // sound does not run (or not at `rate`).
     heard(rate) {
       const context = this.context;
@@ -179,18 +199,17 @@
       if (stamp.performanceTime > 0) {
         speaker += Math.max(0, performance.now() - stamp.performanceTime) * rate / 1000;
       }
-      const heard = report.played + (speaker - report.frame);
-      return Math.max(0, Math.min(heard, this.pushed));
+      return Math.max(0, report.clock + (speaker - report.frame));
     },
 
     restart() {
       this.queue++;
       this.report = null;
-      this.pushed = 0;
       if (this.node) this.node.port.postMessage({ restart: this.queue });
     },
 
-    push(samples) {
+    // Samples to play from frame `start` of this queue's clock on.
+    push(samples, start) {
       if (!this.node) return;
       let peak = status.audio.peakSent;
       for (let i = 0; i < samples.length; ++i) {
@@ -198,9 +217,8 @@
         if (size > peak) peak = size;
       }
       status.audio.peakSent = peak;
-      this.pushed += samples.length / 2;
       status.audio.pushed += samples.length / 2;
-      this.node.port.postMessage({ samples }, [samples.buffer]);
+      this.node.port.postMessage({ samples, start }, [samples.buffer]);
     },
 
     stop() {
@@ -291,6 +309,8 @@
     againButton.hidden = true;
     say('');
     status.statistics = null;
+    status.runStartMs = performance.now();
+    status.runEndMs = null;
     const stdout = [], stderr = [];
     let hashes = '';
     let ended = false;
@@ -304,7 +324,7 @@
       audioAvailable: () => sound.available(),
       audioHeard: (rate) => sound.heard(rate),
       audioRestart: () => sound.restart(),
-      audioPush: (samples) => sound.push(samples),
+      audioPush: (samples, start) => sound.push(samples, start),
       audioStop: () => sound.stop(),
       statistics: (json) => { status.statistics = JSON.parse(json); },
       ended: (code, text) => { hashes = text || ''; },
@@ -318,6 +338,7 @@
       const result = { exitCode: code, stdout: decoder.decode(new Uint8Array(stdout)), hashes };
       const errors = decoder.decode(new Uint8Array(stderr)).trim();
       if (errors) say(errors);
+      status.runEndMs = performance.now();
       window.farhavenResult = result;
       againButton.hidden = false;
       if (!virtualClock) againButton.focus();
