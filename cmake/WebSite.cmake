@@ -5,7 +5,7 @@ set(FARHAVEN_SITE ${CMAKE_BINARY_DIR}/dist)
 set(FARHAVEN_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/site)
 
 add_executable(farhaven-web ${CMAKE_SOURCE_DIR}/src/programs/farhaven_web.cpp)
-target_link_libraries(farhaven-web PRIVATE farhaven_intro farhaven_web farhaven_intro)
+target_link_libraries(farhaven-web PRIVATE farhaven_intro farhaven_web)
 set_target_properties(farhaven-web PROPERTIES OUTPUT_NAME intro SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${FARHAVEN_SITE})
 # The intro's loop blocks; asyncify lets it give the browser its thread back at
