@@ -2,8 +2,8 @@
 # Installs what is missing, checks the formatting, builds and runs every test:
 # the test suite, the same suite and the whole run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the whole run under valgrind, the fuzzers up to a
-# few million executions each, the real-window run under Xvfb, and the
-# Windows build under wine.
+# few million executions each, the real-window run under Xvfb, the browser
+# build in chromium, and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -51,4 +51,7 @@ if [ -x scripts/windows.sh ]; then
   scripts/windows.sh build
   scripts/wine-test.sh build-windows build
 fi
+echo "== the browser build in chromium"
+scripts/web-test.sh
+
 echo "All tests passed."
