@@ -28,6 +28,9 @@ namespace {
 constexpr uint8_t kSpaceKey = 0x39;
 constexpr uint32_t kDefaultRate = 22000;  // the sound's rate while no module is loaded
 constexpr uint64_t kFramesPer1000Seconds = 70086;
+// Frames the module player mixes ahead of the one closing: enough to carry
+// the frames with little work of the intro's own.
+constexpr uint32_t kMixAheadFrames = 8;
 
 Options options;
 uint64_t framesClosed = 0;
@@ -79,6 +82,15 @@ unsigned long long WorkTime() {
   return (unsigned long long)std::chrono::duration_cast<std::chrono::nanoseconds>(work).count();
 }
 
+// The sample frames of the next frame at `clockRate`; `remainder` carries the
+// fraction of a sample left over.
+uint32_t SamplesOfFrame(uint64_t* remainder) {
+  *remainder += uint64_t(clockRate) * 1000;
+  uint32_t count = uint32_t(*remainder / kFramesPer1000Seconds);
+  *remainder %= kFramesPer1000Seconds;
+  return count;
+}
+
 // Mixes the samples of the frame that closes into `mix`; returns how many
 // sample frames it holds (silence where nothing plays, when someone takes it).
 uint32_t MixFrame() {
@@ -87,13 +99,14 @@ uint32_t MixFrame() {
     clockRate = rate;
     if (!soundRate) soundRate = rate;
   }
-  sampleRemainder += uint64_t(clockRate) * 1000;
-  uint32_t count = uint32_t(sampleRemainder / kFramesPer1000Seconds);
-  sampleRemainder %= kFramesPer1000Seconds;
+  uint32_t count = SamplesOfFrame(&sampleRemainder);
   bool keep = wav.IsOpen() || videoSound.IsOpen() || (hashes && options.sound);
   if (rate) {
+    uint32_t upcoming[kMixAheadFrames];
+    uint64_t remainder = sampleRemainder;
+    for (uint32_t& c : upcoming) c = SamplesOfFrame(&remainder);
     mix.resize(size_t(count) * 2);
-    ModuleRender(mix.data(), count);
+    ModuleRenderAhead(mix.data(), count, upcoming, kMixAheadFrames);
     samplesRendered += count;
     ModuleHeard(samplesRendered);
   } else if (keep) {
