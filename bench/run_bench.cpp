@@ -68,7 +68,7 @@ uint64_t FramesOf(const fs::path& timeline, uint64_t held) {
 
 const std::vector<std::string> kNoSound = {"--no-sound", "--key", "700"};
 
-void WholeRun(benchmark::State& state, std::vector<std::string> args) {
+void BM_WholeRun(benchmark::State& state, std::vector<std::string> args) {
   fs::path dir = WorkDir();
   args.insert(args.end(), {"--timeline", "timeline.json"});
   double seconds = 0;
@@ -83,19 +83,19 @@ void WholeRun(benchmark::State& state, std::vector<std::string> args) {
       double(frames) * 1000.0 / 70086.0 * double(state.iterations()) / seconds;
   fs::remove_all(dir);
 }
-BENCHMARK_CAPTURE(WholeRun, no_sound_key_700, kNoSound)
+BENCHMARK_CAPTURE(BM_WholeRun, no_sound_key_700, kNoSound)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK_CAPTURE(WholeRun, sound, std::vector<std::string>{})
+BENCHMARK_CAPTURE(BM_WholeRun, sound, std::vector<std::string>{})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 // The same run writing every frame as a PNG and the sound as a WAV file.
-BENCHMARK_CAPTURE(WholeRun, frames_and_sound,
+BENCHMARK_CAPTURE(BM_WholeRun, frames_and_sound,
                   std::vector<std::string>{"--frames", "frames", "--wav", "sound.wav"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 // The same run encoding its MP4 (ffmpeg's work included).
-BENCHMARK_CAPTURE(WholeRun, video, std::vector<std::string>{"--video", "run.mp4"})
+BENCHMARK_CAPTURE(BM_WholeRun, video, std::vector<std::string>{"--video", "run.mp4"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
@@ -176,7 +176,7 @@ const std::map<std::string, ChapterWork>& ChapterFigures() {
   return best;
 }
 
-void FrameWork(benchmark::State& state, std::string chapter) {
+void BM_FrameWork(benchmark::State& state, std::string chapter) {
   const auto& figures = ChapterFigures();
   auto it = figures.find(chapter);
   if (it == figures.end() || it->second.frames == 0) {
@@ -197,7 +197,7 @@ int RegisterFrameWork() {
        {"Start", "OpeningSweep", "OpeningScene", "FadeBackgroundToWhite", "CreditsScene",
         "ObjectScene", "TunnelScene", "RippleScene", "FlagScene", "RotozoomScene", "FinalScene",
         "MusicFade", "ClosingSweep", "all"}) {
-    benchmark::RegisterBenchmark((std::string("FrameWork/") + chapter).c_str(), FrameWork,
+    benchmark::RegisterBenchmark((std::string("BM_FrameWork/") + chapter).c_str(), BM_FrameWork,
                                  std::string(chapter))
         ->UseManualTime()
         ->Iterations(1)

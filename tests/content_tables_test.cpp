@@ -198,6 +198,13 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   };
   EXPECT_LT(crestPhase(0), crestPhase(40));
   EXPECT_LT(crestPhase(40), crestPhase(90));
+  // Ripples, not one swell: at any phase several crests stand across the radius.
+  for (int p = 0; p < 64; p += 16) {
+    int crests = 0;
+    for (int r = 1; r < 120; ++r)
+      crests += wave(p, r) < wave(p, r - 1) && wave(p, r) <= wave(p, r + 1);
+    EXPECT_GE(crests, 3) << "phase " << p;
+  }
   // Every target row of the ripple scene (front W + j + level, back
   // W - j + level, level 60 to 80) lies within rows 129 to 211.
   for (int p = 0; p < 64; ++p)

@@ -1,19 +1,19 @@
 // The waving flag (its resampling, the margins that stay colour 0, the two
 // pages), the rotozoom (its steps, rounding, zoom and angle runs) and the final
 // scene (its sizes, the typed line, 659 frames), on small fixtures.
-#include "scenes/flag_rotozoom_final.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "scene_test_util.h"
+#include "scenes/final_scene.h"
+#include "scenes/flag_scene.h"
+#include "scenes/rotozoom_scene.h"
+#include "startup/assets.h"
 
 namespace {
 
@@ -170,13 +170,7 @@ namespace {
 void PrepareRotozoom() {
   PrepareFlag();
   RotozoomTexture = texture.data();
-  for (int a = 0; a < 256; ++a) {
-    double angle = 2 * M_PI * a / 256;
-    sinCos[a] = int16_t(std::lround(256 * std::sin(angle)));
-    sinCos[256 + a] = int16_t(std::lround(256 * std::cos(angle)));
-    sinCos[512 + a] = int16_t(std::lround(307.2 * std::cos(angle)));
-    sinCos[768 + a] = int16_t(std::lround(-307.2 * std::sin(angle)));
-  }
+  scene_test::BuildSinCosTables(sinCos.data());
   SinCosTables = sinCos.data();
   BuildRotozoomTexture();
 }

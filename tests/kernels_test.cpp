@@ -10,13 +10,13 @@
 #include <random>
 #include <vector>
 
-#include "driver/assets.h"
 #include "object3d/object3d.h"
 #include "platform/services.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
-#include "scenes/flag_rotozoom_final.h"
+#include "scenes/rotozoom_scene.h"
 #include "scenes/tunnel_scene.h"
+#include "startup/assets.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/packed/packed_file.h"
 #include "platform/services.h"
+#include "platform_seam.h"
 
 using namespace packed_test;
 namespace fs = std::filesystem;
@@ -26,7 +27,6 @@ class LoadFileTest : public ::testing::Test {
   }
   void TearDown() override {
     SetAssetSource(nullptr);
-    PackedBlockExtra = 0;
     fs::remove_all(folder);
   }
 
@@ -79,9 +79,12 @@ TEST_F(LoadFileTest, FindsLinkedFilesByName) {
   EXPECT_EQ(Loaded("Land.dat"), land);
   EXPECT_EQ(Loaded("C:\\FARHAVEN\\LAND.DAT"), land);
   EXPECT_EQ(Loaded("waves.dat"), waves);
-  PackedBlockExtra = 65536;
-  std::vector<uint8_t> pal = Loaded("hrvnew2.pal");
-  EXPECT_EQ(pal, palette);  // the size reported is still the file's own
+  // Extra bytes go into the block; the size reported is still the file's own.
+  PlatformSeam seam;  // records the blocks taken
+  uint32_t size = 0;
+  uint8_t* block = LoadFileWithExtra("hrvnew2.pal", &size, 65536);
+  EXPECT_EQ(std::vector<uint8_t>(block, block + size), palette);
+  EXPECT_EQ(seam.calls, std::vector<std::string>{"alloc " + std::to_string(768 + 65536)});
 }
 
 TEST_F(LoadFileTest, SeparateFilesWithoutADirectory) {

@@ -138,7 +138,6 @@ TEST_F(ModulePlayerTest, Flag1ReadsThroughLoadFileOtherwiseBySeparateFile) {
   const std::string path = WriteTemp("farhaven_player_test.mod", mod.Bytes());
   EXPECT_TRUE(ModuleLoad(path.c_str(), kRate, kModuleViaLoadFile | kModuleAssume15));
   EXPECT_EQ(ModuleChannels(), 6);
-  EXPECT_EQ(PackedBlockExtra, 0u);
   EXPECT_TRUE(ModuleLoad(path.c_str(), kRate, kModuleAssume15));
   EXPECT_EQ(ModuleChannels(), 6);
   std::filesystem::remove(path);

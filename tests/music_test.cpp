@@ -1,17 +1,21 @@
 // The intro's music, FHV7SHIT.MOD, as two independent players read it (libopenmpt and
 // libxmp), and the compiler that builds it from its text sources.
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <xmp.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <libopenmpt/libopenmpt.hpp>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <string>
 #include <vector>
+
+#include "platform/module_player.h"
 
 namespace {
 
@@ -110,13 +114,14 @@ Timeline XmpTimeline(const std::vector<char>& bytes, double* rms) {
   return t;
 }
 
-// One whole pass through the song from libopenmpt with its default settings; `solo` >= 0
-// mutes every other channel.
+// One whole pass through the song from libopenmpt, mixed with the intro's stereo
+// separation; `solo` >= 0 mutes every other channel.
 struct Mix {
   std::vector<float> left, right;
 };
 Mix RenderOpenmpt(const std::vector<char>& bytes, int solo) {
   openmpt::module_ext mod(bytes);
+  mod.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, kModuleStereoSeparation);
   if (solo >= 0) {
     auto* interactive =
         static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
@@ -153,7 +158,9 @@ int Compile(const std::string& songDir, const std::string& out, std::string* out
 }
 
 std::filesystem::path TempDir(const std::string& name) {
-  auto dir = std::filesystem::temp_directory_path() / ("farhaven-music-test-" + name);
+  // The process id keeps runs of the suite side by side apart.
+  auto dir = std::filesystem::temp_directory_path() /
+             ("farhaven-music-test-" + name + "-" + std::to_string(getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -225,24 +232,67 @@ TEST(Music, BothPlayersAgreeOnChannelsRowTimingAndDuration) {
   EXPECT_GT(xmpRms, 0.01) << "libxmp plays it";
 }
 
+namespace {
+
+// When the scenes after the opening start, in seconds of the song, and last the music
+// fade's start. The scenes in frames of 70.086 Hz: the opening scene ends on the first frame
+// after row 59 has started, then 40 frames of afterglow and 63 of the fade to white; then
+// the credits, the object scene (its paced frames), the tunnel with its fade, the ripple,
+// the flag, the rotozoom and the final scene; then the 64-frame music fade.
+enum Scene { kCredits, kObject, kTunnel, kRipple, kFlag, kRotozoom, kFinal, kFade };
+std::vector<double> SceneStarts(const Timeline& t) {
+  const double frame = 1.0 / 70.086;
+  double start = std::ceil(t.firstRows[59] / frame) * frame + 103 * frame;
+  std::vector<double> starts = {start};
+  for (int frames : {853, 1101, 1263, 1200, 662, 1000, 659}) {
+    start += frames * frame;
+    starts.push_back(start);
+  }
+  return starts;
+}
+
+}  // namespace
+
 TEST(Music, SectionsChangeWhereTheScenesChangeAndTheSongOutlastsThem) {
   Timeline t = OpenmptTimeline(Module());
   ASSERT_GT(t.firstRows.size(), 59u);
-  // The scenes in frames of 70.086 Hz: the opening scene ends on the first frame after row
-  // 59 has started, then 40 frames of afterglow and 63 of the fade to white; then the
-  // credits, the object scene (its paced frames), the tunnel with its fade, the ripple, the
-  // flag, the rotozoom and the final scene; then the 64-frame music fade.
-  const double frame = 1.0 / 70.086;
-  double start = std::ceil(t.firstRows[59] / frame) * frame + 103 * frame;
-  const int sceneFrames[] = {853, 1101, 1263, 1200, 662, 1000, 659};
-  for (int frames : sceneFrames) {
+  const std::vector<double> starts = SceneStarts(t);
+  for (int scene = kCredits; scene < kFade; ++scene) {
     double nearest = 1e9;
-    for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - start));
-    EXPECT_LT(nearest, 0.105) << "no section starts near the scene at " << start << " s";
-    start += frames * frame;
+    for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - starts[scene]));
+    EXPECT_LT(nearest, 0.105) << "no section starts near the scene at " << starts[scene] << " s";
   }
-  double fadeEnd = start + 64 * frame;
+  double fadeEnd = starts[kFade] + 64 * (1.0 / 70.086);
   EXPECT_GT(t.end, fadeEnd) << "the song must not repeat before the music fade is over";
+}
+
+TEST(Music, TheRippleIsABreakdownAndNoPatternRepeatsAnother) {
+  const std::vector<char>& m = Module();
+  int patterns = 0;
+  for (int i = 0; i < 128; ++i) patterns = std::max(patterns, int(uint8_t(m[952 + i])) + 1);
+  const size_t size = 64 * 6 * 4;
+  ASSERT_GE(m.size(), 1084 + patterns * size);
+  for (int a = 0; a < patterns; ++a)
+    for (int b = a + 1; b < patterns; ++b) {
+      EXPECT_NE(std::memcmp(&m[1084 + a * size], &m[1084 + b * size], size), 0)
+          << "patterns " << a << " and " << b << " are the same";
+    }
+
+  Timeline t = OpenmptTimeline(m);
+  ASSERT_GT(t.firstRows.size(), 59u);
+  const std::vector<double> starts = SceneStarts(t);
+  Mix mix = RenderOpenmpt(m, -1);
+  auto level = [&](Scene scene) {
+    size_t from = size_t(starts[scene] * kRate), to = size_t(starts[scene + 1] * kRate);
+    double energy = 0;
+    for (size_t i = from; i < to && i < mix.left.size(); ++i) {
+      energy += 0.5 * (double(mix.left[i]) * mix.left[i] + double(mix.right[i]) * mix.right[i]);
+    }
+    return 10 * std::log10(energy / double(to - from) + 1e-20);
+  };
+  // The calm scene is heard as calm: well below the tunnel before it and the flag after it.
+  EXPECT_LT(level(kRipple), level(kTunnel) - 4);
+  EXPECT_LT(level(kRipple), level(kFlag) - 4);
 }
 
 TEST(Music, NeitherSilentNorClipped) {

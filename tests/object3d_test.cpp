@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "driver/assets.h"
 #include "present/present.h"
 #include "scenes/object_scene.h"
+#include "startup/assets.h"
 
 namespace {
 

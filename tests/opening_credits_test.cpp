@@ -1,8 +1,6 @@
 // The opening scene (letters, pulse, decay, its end on the music or a key)
 // and the credits scene (slides, melt, pauses, its 853 frames), on small
 // fixtures and with the frame clock in the test's hands.
-#include "scenes/opening_credits.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,11 +8,13 @@
 #include <utility>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "scene_test_util.h"
+#include "scenes/credits_scene.h"
+#include "scenes/opening_scene.h"
+#include "startup/assets.h"
 
 namespace {
 
@@ -39,23 +39,14 @@ void PrepareOpening() {
   }
 }
 
-struct Box {
-  int left = 320, top = 200, right = -1, bottom = -1;  // inclusive
-};
+using scene_test::InkBox;
 
-// The inked pixels of the BackBuffer within columns x0..x1.
-Box InkIn(int x0, int x1) {
-  Box box;
-  for (int y = 0; y < 200; ++y) {
-    for (int x = x0; x <= x1; ++x) {
-      uint8_t v = BackBuffer[y * 320 + x];
-      if (!v) continue;
-      EXPECT_EQ(v, 160);
-      box.left = std::min(box.left, x);
-      box.top = std::min(box.top, y);
-      box.right = std::max(box.right, x);
-      box.bottom = std::max(box.bottom, y);
-    }
+// The inked pixels of the BackBuffer within columns x0..x1, all in colour 160.
+InkBox InkIn(int x0, int x1) {
+  InkBox box = scene_test::InkedBox(BackBuffer, x0, x1);
+  if (box.right >= 0) {
+    EXPECT_EQ(box.lowestInk, 160);
+    EXPECT_EQ(box.highestInk, 160);
   }
   return box;
 }
@@ -68,7 +59,7 @@ TEST(OpeningScene, FirstFrameDrawsTallNarrowLettersCentredOnTheirAnchors) {
   PrepareOpening();
   AnimateLetterLine(LetterLines[0]);
   // The first letter of a 14-letter line has phase 4: a 10 x 26 box at (x + 1, y - 7).
-  Box first = InkIn(30, 57);
+  InkBox first = InkIn(30, 57);
   EXPECT_EQ(first.left, 41);
   EXPECT_EQ(first.top, 8);
   EXPECT_EQ(first.right, 50);
@@ -76,7 +67,7 @@ TEST(OpeningScene, FirstFrameDrawsTallNarrowLettersCentredOnTheirAnchors) {
   for (int i = 0; i < 14; ++i) {
     int x = 40 + 18 * i, phase = (14 - i) % 5;
     int w = 6 + phase, h = 30 - phase;
-    Box box = InkIn(x - 3, x + 14);
+    InkBox box = InkIn(x - 3, x + 14);
     EXPECT_EQ(box.left, x + 6 - w / 2) << "letter " << i;
     EXPECT_EQ(box.right - box.left + 1, w) << "letter " << i;
     EXPECT_EQ(box.top, 15 + 6 - h / 2) << "letter " << i;

@@ -141,6 +141,12 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
   }
   EXPECT_GT(lighter, 2 * darker);
   EXPECT_GT(lighter, 16000 / 6);
+  // The full tonal range: near-white bevel highlights and near-black outlines.
+  int brightest = 0, darkest = 63;
+  for (uint8_t c : logo)
+    brightest = std::max<int>(brightest, pal[3 * c]), darkest = std::min<int>(darkest, pal[3 * c]);
+  EXPECT_GE(brightest, 56);
+  EXPECT_LE(darkest, 3);
 }
 
 TEST(Pictures, FinalPaletteRunsFromBlackThroughRedsToYellows) {

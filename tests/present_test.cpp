@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "scene_test_util.h"
 
 namespace {
 
@@ -101,24 +102,8 @@ std::vector<uint8_t> MakeLargeFont() {
   return font;
 }
 
-struct Box {
-  int left, top, right, bottom;  // inclusive
-};
-
-Box InkedBox() {
-  Box box{320, 200, -1, -1};
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      if (BackBuffer[y * 320 + x]) {
-        box.left = std::min(box.left, x);
-        box.top = std::min(box.top, y);
-        box.right = std::max(box.right, x);
-        box.bottom = std::max(box.bottom, y);
-      }
-    }
-  }
-  return box;
-}
+using scene_test::InkBox;
+using scene_test::InkedBox;
 
 }  // namespace
 
@@ -133,7 +118,7 @@ TEST(DrawScaledGlyph, BoxIsCentredOnTheAnchorForEverySize) {
                  Case{20, 30, 96, 41}, Case{1, 1, 106, 56}}) {
     UseFreshBackBuffer();
     DrawScaledGlyph(2, 100, 50, uint8_t(c.w), uint8_t(c.h));
-    Box box = InkedBox();
+    InkBox box = InkedBox(BackBuffer);
     EXPECT_EQ(box.left, c.left) << c.w << "x" << c.h;
     EXPECT_EQ(box.top, c.top) << c.w << "x" << c.h;
     EXPECT_EQ(box.right - box.left + 1, c.w);
@@ -222,7 +207,7 @@ TEST(ScaledBlit, WorkedPlacementsAndSourcePositions) {
   for (const Case& c : cases) {
     UseFreshBackBuffer();
     ScaledBlit(c.w, c.h);
-    Box box = InkedBox();
+    InkBox box = InkedBox(BackBuffer);
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
     EXPECT_EQ(box.left, c.x0);
     EXPECT_EQ(box.top, c.y0);
@@ -260,6 +245,6 @@ TEST(ScaledBlit, DrawsNothingWhenTooSmall) {
   for (auto [w, h] : {std::pair{7u, 100u}, std::pair{300u, 2u}, std::pair{0u, 0u}}) {
     UseFreshBackBuffer();
     ScaledBlit(w, h);
-    EXPECT_EQ(InkedBox().right, -1) << w << "x" << h;
+    EXPECT_EQ(InkedBox(BackBuffer).right, -1) << w << "x" << h;
   }
 }

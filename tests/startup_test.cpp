@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/assets.h"
 #include "platform_seam.h"
 #include "present/present.h"
+#include "startup/assets.h"
 
 namespace {
 

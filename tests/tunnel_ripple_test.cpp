@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/assets.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
 #include "scenes/ripple_scene.h"
 #include "scenes/tunnel_scene.h"
+#include "startup/assets.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // "FONT.DAT": 51 glyphs of 16 x 16, 272 bytes each (16 rows of 16 pixel bytes,
 // then 16 unused zero bytes), and a 2-byte zero tail. Ink is 64, no ink 0. The
 // letters are cut from a bold outline font with FreeType: supersampled 8 x 8
-// per pixel, thickened, capitals filling the whole 16 rows, and wide letters
-// squeezed into the 16 columns. The opening scene stretches them to 6 to 20
-// columns and 12 to 30 rows, so the strokes are kept 3 to 4 pixels thick.
+// per pixel, thickened as much across as down, corners rounded, capitals
+// filling the whole 16 rows, and wide letters squeezed into the 16 columns.
+// The opening scene stretches them to 6 to 20 columns and 12 to 30 rows, so
+// the strokes are kept 3 to 4 pixels thick.
 //
 // "FONT2.DAT": 66 glyphs of 8 x 8, one shade byte (1 to 12, 0 empty) per pixel,
 // drawn from the glyph drawings in small_font.txt. Each scene gives the shades
@@ -43,10 +44,13 @@ constexpr int kSmallFileBytes = 66 * kSmallSize * kSmallSize;  // 4,224
 
 // Outline coordinates are taken at this size (26.6 fixed point, 64 per pixel).
 constexpr int kOutlinePixels = 256;
-// Extra stroke thickness, in 26.6 units at kOutlinePixels: the letters come out
-// about 3.5 pixels thick at 16 rows.
-constexpr int kEmboldenX = 6 * 64;
-constexpr int kEmboldenY = 3 * 64;
+// Extra stroke thickness, in 26.6 units at kOutlinePixels, the same across and
+// down so that bars and stems come out alike, about 3.5 pixels at 16 rows.
+constexpr int kEmboldenX = 5 * 64;
+constexpr int kEmboldenY = 5 * 64;
+// The rendered coverage is smoothed over this many subpixels either way
+// before it is cut into pixels: corners and joins come out rounded.
+constexpr int kRoundRadius = 5;
 // A pixel is ink when at least this many of its 64 subpixels are (of 255 each).
 constexpr int kInkThreshold = 64 * 255 * 50 / 100;
 
@@ -66,6 +70,26 @@ Box OutlineBox(FT_Outline* outline) {
   FT_BBox b;
   FT_Outline_Get_BBox(outline, &b);
   return {b.xMin, b.yMin, b.xMax, b.yMax};
+}
+
+// A box blur along rows, then along columns, of the canvas's coverage: a
+// straight edge stays where it is, a corner is cut round.
+void RoundCorners(std::vector<uint8_t>& cover) {
+  std::vector<uint8_t> pass(cover.size());
+  for (int turn = 0; turn < 2; ++turn) {
+    for (int a = 0; a < kCanvas; ++a)
+      for (int b = 0; b < kCanvas; ++b) {
+        int sum = 0, n = 0;
+        for (int d = -kRoundRadius; d <= kRoundRadius; ++d) {
+          const int k = b + d;
+          if (k < 0 || k >= kCanvas) continue;
+          sum += turn == 0 ? cover[a * kCanvas + k] : cover[k * kCanvas + a];
+          ++n;
+        }
+        pass[turn == 0 ? a * kCanvas + b : b * kCanvas + a] = static_cast<uint8_t>(sum / n);
+      }
+    cover.swap(pass);
+  }
 }
 
 // One large glyph: the outline placed in the 128 x 128 canvas (capitals from
@@ -125,6 +149,7 @@ bool RenderLargeGlyph(FT_Library lib, FT_Face face, char ch, const Box& cap, uin
   params.flags = FT_RASTER_FLAG_AA;
   if (FT_Outline_Render(lib, outline, &params)) return false;
 
+  RoundCorners(cover);
   for (int row = 0; row < kLargeSize; ++row) {
     for (int col = 0; col < kLargeSize; ++col) {
       int sum = 0;

@@ -2,12 +2,15 @@
 // directory given: "HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL".
 //
 // The object is the letters "FH" cut from a grid of square cells, extruded and
-// bevelled on both sides. Each outline of the letters gives rings of points:
-// the front face's edge (inset by the bevel), the front bevel's outer edge
-// (twice: once for the bevel, once for the side), the back bevel's outer edge
-// (twice) and the back face's edge. The faces are the cells of the front and
-// back faces (two triangles each) and the three bands between the rings. The file holds 40 more
-// faces after them that the scene never draws; they repeat the first 40.
+// bevelled on both sides, drawn as a wire model of its outlines only. Each
+// outline of the letters gives five rings of points, one per cell side along
+// it: the front face's edge (inset by the bevel), the front bevel's outer
+// edge, a seam along the middle of the side, the back bevel's outer edge and
+// the back face's edge. Every face is one straight edge (its third point is
+// its second, so its three lines fall on one another): the rings' cell sides,
+// and at the outline's corners the edges from ring to ring. Nothing runs
+// across the faces, so each bar reads as long clean lines. The file holds 40
+// more faces after them that the scene never draws; they repeat the first 40.
 //
 // Every point has a normal of length 255, pointing into the letter and leaning
 // across it on the bevels. In the scene's pose a normal's depth r gives the
@@ -57,6 +60,7 @@ constexpr double kHalfDepth = 110.0;  // the faces lie at depth +110 and -110
 constexpr double kBevel = 40.0;       // bevel width, across and in depth
 constexpr double kNormalLength = 255.0;
 constexpr int kSpareFaces = 40;
+constexpr int kRings = 5;  // outlines of the letters along the depth
 
 constexpr int kMarginLeft = 10, kMarginRight = 309, kMarginTop = 5, kMarginBottom = 194;
 constexpr int kRampFirst = 64;  // first colour of the palette's ramps
@@ -136,15 +140,25 @@ uint16_t AddPoint(Mesh& mesh, Vec p, Vec n) {
   return static_cast<uint16_t>(mesh.points.size() - 1);
 }
 
+// A straight edge from a to b drawn as a face whose third point is b: its
+// three lines all lie on the edge, so the wire model shows its outlines and
+// nothing across its faces, in the colour of b's normal.
+void AddEdge(Mesh& mesh, uint16_t a, uint16_t b) {
+  mesh.faces.push_back({a, b, b});
+}
+
 Mesh BuildMesh() {
   Mesh mesh;
-  std::map<Grid, uint16_t> frontCap, backCap;  // grid corner -> face-edge point
   for (const std::vector<Grid>& loop : TraceOutlines()) {
     const size_t n = loop.size();
-    std::vector<uint16_t> rings[6];
+    std::vector<uint16_t> rings[kRings];
+    std::vector<bool> corner(n);
     for (size_t k = 0; k < n; ++k) {
+      Grid prevGrid = loop[(k + n - 1) % n], nextGrid = loop[(k + 1) % n];
+      corner[k] = (nextGrid.x - loop[k].x) != (loop[k].x - prevGrid.x) ||
+                  (nextGrid.y - loop[k].y) != (loop[k].y - prevGrid.y);
       Point2 p = Place(loop[k]);
-      Point2 prev = Place(loop[(k + n - 1) % n]), next = Place(loop[(k + 1) % n]);
+      Point2 prev = Place(prevGrid), next = Place(nextGrid);
       // Outward normals of the two outline sides meeting here: the letter lies
       // on the right of the walking direction, the normal points to its left.
       auto outward = [](Point2 a, Point2 b) {
@@ -157,53 +171,25 @@ Mesh BuildMesh() {
       double mlen = std::hypot(miter.x, miter.y);
       Point2 out{miter.x / mlen, miter.y / mlen};
       Point2 inset{p.x - kBevel * miter.x, p.y - kBevel * miter.y};
-      Vec front = Round(inset.x, inset.y, kHalfDepth), back = Round(inset.x, inset.y, -kHalfDepth);
-      Vec frontEdge = Round(p.x, p.y, kHalfDepth - kBevel);
-      Vec backEdge = Round(p.x, p.y, -kHalfDepth + kBevel);
-      rings[0].push_back(AddPoint(mesh, front, Normal(0.3 * out.x, 0.3 * out.y, 1.0)));
-      rings[1].push_back(AddPoint(mesh, frontEdge, Normal(out.x, out.y, 1.0)));
-      rings[2].push_back(AddPoint(mesh, frontEdge, Normal(out.x, out.y, 0.15)));
-      rings[3].push_back(AddPoint(mesh, backEdge, Normal(out.x, out.y, -0.15)));
-      rings[4].push_back(AddPoint(mesh, backEdge, Normal(out.x, out.y, -1.0)));
-      rings[5].push_back(AddPoint(mesh, back, Normal(0.3 * out.x, 0.3 * out.y, -1.0)));
-      frontCap[loop[k]] = rings[0].back();
-      backCap[loop[k]] = rings[5].back();
+      // Front face edge, front bevel edge, the seam along the middle of the
+      // side, back bevel edge, back face edge.
+      rings[0].push_back(AddPoint(mesh, Round(inset.x, inset.y, kHalfDepth),
+                                  Normal(0.3 * out.x, 0.3 * out.y, 1.0)));
+      rings[1].push_back(
+          AddPoint(mesh, Round(p.x, p.y, kHalfDepth - kBevel), Normal(out.x, out.y, 0.6)));
+      rings[2].push_back(AddPoint(mesh, Round(p.x, p.y, 0), Normal(out.x, out.y, 0.0)));
+      rings[3].push_back(
+          AddPoint(mesh, Round(p.x, p.y, -kHalfDepth + kBevel), Normal(out.x, out.y, -0.6)));
+      rings[4].push_back(AddPoint(mesh, Round(inset.x, inset.y, -kHalfDepth),
+                                  Normal(0.3 * out.x, 0.3 * out.y, -1.0)));
     }
-    // The bands: front bevel (rings 0 and 1), side (2 and 3), back bevel (5 and
-    // 4). The bevels' edges are two points each (rings 1 and 2, 3 and 4), with
-    // the bevel's and the side's normal, so each band takes its own colours
-    // from the third points of its triangles.
-    const int bands[3][2] = {{0, 1}, {2, 3}, {5, 4}};
-    for (const auto& band : bands) {
-      const std::vector<uint16_t>& a = rings[band[0]];
-      const std::vector<uint16_t>& b = rings[band[1]];
-      for (size_t k = 0; k < n; ++k) {
-        size_t k1 = (k + 1) % n;
-        mesh.faces.push_back({a[k], a[k1], b[k1]});
-        mesh.faces.push_back({a[k], b[k1], b[k]});
-      }
-    }
-  }
-  // The front and back faces: two triangles per cell. Every cell corner lies on
-  // an outline (the letters are one cell thick everywhere).
-  for (int side = 0; side < 2; ++side) {
-    const std::map<Grid, uint16_t>& cap = side == 0 ? frontCap : backCap;
-    for (int y = 0; y < kRows; ++y) {
-      for (int x = 0; x < kColumns; ++x) {
-        if (!Filled(x, y)) continue;
-        uint16_t tl = cap.at({x, y}), tr = cap.at({x + 1, y});
-        uint16_t bl = cap.at({x, y + 1}), br = cap.at({x + 1, y + 1});
-        // Front and back are split along opposite diagonals, so that their
-        // lines do not fall on one another when the letters face the viewer.
-        if (side == 0) {
-          mesh.faces.push_back({tl, tr, br});
-          mesh.faces.push_back({tl, bl, br});
-        } else {
-          mesh.faces.push_back({tr, tl, bl});
-          mesh.faces.push_back({tr, br, bl});
-        }
-      }
-    }
+    // Each ring is drawn cell side by cell side along the outline; the rings
+    // are joined at the outline's corners only.
+    for (const std::vector<uint16_t>& ring : rings)
+      for (size_t k = 0; k < n; ++k) AddEdge(mesh, ring[k], ring[(k + 1) % n]);
+    for (size_t k = 0; k < n; ++k)
+      if (corner[k])
+        for (int r = 0; r + 1 < kRings; ++r) AddEdge(mesh, rings[r][k], rings[r + 1][k]);
   }
   return mesh;
 }

@@ -1,10 +1,11 @@
-// "HRVNEW2.DAT": the logo of The Harvane Group, embossed in dark grey on a
-// darker grey ground (colour 156). "HARVANE" in large condensed capitals
-// between "THE" above and "GROUP" below, set between two rules, all inside
-// a bevelled frame. The letters are raised: lit along their top-left edges,
-// shaded along the bottom-right, with a soft shadow on the ground, so that
-// they hold their shape when the picture waves and when it is rotated and
-// zoomed. Shades come from "HRVNEW2.PAL", whose greys fall with the index.
+// "HRVNEW2.DAT": the logo of The Harvane Group on a dark grey ground (colour
+// 156). "HARVANE" in large condensed capitals between "THE" above and "GROUP"
+// below, set between two rules, all inside a bevelled frame. The letters are
+// light and raised: a bright bevel along their top-left edges, shaded along
+// the bottom-right, each letter ringed by a near-black outline, so that they
+// keep their shape when the picture waves and when it is rotated and squeezed. The flat of the
+// letters is light and the ground dark, so the flag scene's mid-grey captions read on both. Shades
+// come from "HRVNEW2.PAL", whose greys fall with the index.
 #include <algorithm>
 #include <cmath>
 
@@ -18,19 +19,20 @@ constexpr int W = kHalfWidth, H = kHalfHeight;
 constexpr uint8_t kGroundEntry = 156;
 
 // Grey levels (6-bit).
-constexpr float kGround = 8;     // entry 156
-constexpr float kShadow = 2.5f;  // darker than the ground
-constexpr float kFace = 27;      // the flat of the letters
-constexpr float kRelief = 13;    // how far the bevel lightens and darkens the face
+constexpr float kGround = 8;   // entry 156
+constexpr float kOutline = 2;  // the ring around every shape
+constexpr float kFace = 52;    // the flat of the letters
+constexpr float kLight = 11;   // how far the lit bevel lightens the face
+constexpr float kShade = 28;   // how far the shaded bevel darkens it
 
 // Layout.
-constexpr float kFrameInset = 3, kFrameWidth = 1.75f, kFrameCorner = 7;
-constexpr float kNameCapHeight = 30, kNameBaseline = 64, kNameWidth = 128;
+constexpr float kFrameInset = 5, kFrameWidth = 2.5f, kFrameCorner = 7;
+constexpr float kNameCapHeight = 30, kNameBaseline = 64, kNameWidth = 122;
 constexpr float kSmallCapHeight = 10;
-constexpr float kTheBaseline = 24, kGroupBaseline = 86;
-constexpr float kSmallTracking = 3;
-constexpr float kRuleGap = 5, kRuleLength = 30, kRuleThickness = 2;
-constexpr float kShadowOffset = 1;
+constexpr float kTheBaseline = 24, kGroupBaseline = 87;
+constexpr float kSmallTracking = 3.5f;
+constexpr float kRuleGap = 6, kRuleLength = 28, kRuleThickness = 2;
+constexpr float kOutlineWidth = 1;
 // Pixels this close to the ground's grey are ground.
 constexpr float kGroundSnap = 0.6f;
 
@@ -39,8 +41,9 @@ float Emboss(const Mask& height, int x, int y) {
   const float dx = height.Clamped(x + 1, y) - height.Clamped(x - 1, y);
   const float dy = height.Clamped(x, y + 1) - height.Clamped(x, y - 1);
   // Light from the top left: the rising edges on that side face it.
-  const float light = (dx + dy) * kSamples * 0.7f;
-  return std::clamp(kFace + kRelief * light, kFace - kRelief, kFace + kRelief);
+  const float light = (dx + dy) * kSamples * 0.8f;
+  return light >= 0 ? kFace + kLight * std::min(light, 1.0f)
+                    : kFace + kShade * std::max(light, -1.0f);
 }
 
 }  // namespace
@@ -66,12 +69,14 @@ Picture MakeLogo(const Fonts& fonts) {
       RoundRectMask(W, H, kFrameInset, kFrameInset, W - kFrameInset, H - kFrameInset, kFrameCorner);
   const float in = kFrameInset + kFrameWidth;
   const Mask inner = RoundRectMask(W, H, in, in, W - in, H - in, kFrameCorner - kFrameWidth);
-  ink = Union(ink, Subtract(outer, inner));
+  const Mask frame = Subtract(outer, inner);
 
+  // The lettering is ringed; the frame stands on its bevel alone.
   Canvas canvas = MakeCanvas(W, H, Rgb{kGround, kGround, kGround});
-  const Mask shadow = Shift(ink, kShadowOffset, kShadowOffset);
-  Paint(canvas, shadow, Rgb{kShadow, kShadow, kShadow});
-  const Mask height = Blur(ink, 0.9f);
+  const Mask ring = Dilate(ink, kOutlineWidth);
+  Paint(canvas, ring, Rgb{kOutline, kOutline, kOutline});
+  ink = Union(ink, frame);
+  const Mask height = Blur(ink, 0.8f);
   for (int sy = 0; sy < canvas.height; ++sy)
     for (int sx = 0; sx < canvas.width; ++sx) {
       const size_t i = static_cast<size_t>(sy) * canvas.width + sx;

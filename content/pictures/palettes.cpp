@@ -100,12 +100,13 @@ Palette CreditsPalette() {
 }
 
 // Entry 0 is the light grey margin of the flag window; 64 to 156 carry the
-// lettering from grey 40 down to the ground's 8; 157 to 255 the shadows down
-// to 2. Entries 1 to 63 only continue the run (the flag scene writes its own
-// ramp there and the picture never uses them).
+// lettering from white 63 (the bevels' highlights) down to the ground's 8;
+// 157 to 255 the outlines and shadows down to 2. Entries 1 to 63 only continue
+// the run (the flag scene writes its own ramp there and the picture never
+// uses them).
 float LogoGrey(int entry) {
   if (entry < 64) return 43.0f - 3.0f * entry / 64.0f;
-  if (entry <= 156) return 40.0f - 32.0f * (entry - 64) / 92.0f;
+  if (entry <= 156) return 63.0f - 55.0f * (entry - 64) / 92.0f;
   return 8.0f - 6.0f * (entry - 156) / 99.0f;
 }
 

@@ -15,7 +15,8 @@ using Palette = std::array<std::array<uint8_t, 3>, 256>;  // 6-bit red, green, b
 Palette TunnelPalette();
 // The credits scene: 0 to 62 an inverse grey ramp (0 white), 64 up grey 30.
 Palette CreditsPalette();
-// "HRVNEW2.PAL": greys from 43 at entry 0 down to 2 at entry 255.
+// "HRVNEW2.PAL": entry 0 light grey 43; from 64 on, white falling to the
+// ground's 8 at 156 and to 2 at 255.
 Palette LogoPalette();
 // "HRVNEW2.PAL" with the flag scene's grey ramp over entries 1 to 63.
 Palette FlagScenePalette();

@@ -1,7 +1,7 @@
 // "image.dat": a cartoon ringed planet that zooms out of the tunnel's centre.
 // A banded sphere with a storm spot and a shine, lit from the top left and
-// shaded in flat steps; cyan rings tilted across it, passing behind the
-// planet at the top and in front of it at the bottom; a small moon and a few
+// shaded smoothly into a deep shadow on its lower right, its bands ramped; cyan rings tilted across
+// it, passing behind the planet at the top and in front of it at the bottom; a small moon and a few
 // sparkling stars. Everything has a dark outline. Colour 161 (black) is the
 // see-through ground; every other pixel takes the nearest of the tunnel's
 // colours 162 to 255.
@@ -42,16 +42,14 @@ constexpr Rgb kStar = {54, 63, 63};
 // Light from the top left, towards the viewer.
 constexpr float kLx = -0.55f, kLy = -0.6f, kLz = 0.58f;
 
-// Flat shading steps of a cartoon: shadow, body, lit, shine.
-float CelShade(float light) {
-  if (light < 0.12f) return 0.5f;
-  if (light < 0.45f) return 0.72f;
-  if (light < 0.85f) return 0.9f;
-  return 1.0f;
+// Smooth shading from the light: a deep shadow on the side turned away, a
+// ramp across the lit side and a whitening near the brightest point.
+float BodyShade(float light) {
+  return 0.24f + 0.8f * std::pow(light, 0.9f);
 }
 
 Rgb Shade(Rgb base, float shade) {
-  if (shade >= 1.0f) return Mix(base, Rgb{63, 63, 63}, 0.25f);
+  if (shade > 1.0f) return Mix(base, Rgb{63, 63, 63}, std::fmin(0.35f, (shade - 1.0f) * 2.5f));
   return Scale(base, shade);
 }
 
@@ -87,17 +85,33 @@ Rgb PlanetColour(float x, float y) {
   for (float edge : kBandEdges)
     if (lat > edge) ++band;
   Rgb base = kBands[band];
+  // Each band darkens a little towards its southern edge and blends into the
+  // next over a narrow seam, so the bands read as curved stripes, not cut-outs.
+  const float north = band == 0 ? -1.0f : kBandEdges[band - 1];
+  const int last = static_cast<int>(std::size(kBandEdges));
+  const float south = band == last ? 1.0f : kBandEdges[band];
+  const float within = (lat - north) / (south - north);
+  base = Scale(base, 1.05f - 0.18f * within);
+  constexpr float kSeam = 0.035f;
+  if (band < last && south - lat < kSeam)
+    base = Mix(base, kBands[band + 1], 0.5f * (1 - (south - lat) / kSeam));
   // The storm: an oval in the southern orange band.
   const float su = (u - 9) / 6.5f, sv = (v - 5.5f) / 3.2f;
   if (su * su + sv * sv <= 1) base = kStorm;
-  return Shade(base, CelShade(SphereLight(x - kCx, y - kCy, kRadius)));
+  return Shade(base, BodyShade(SphereLight(x - kCx, y - kCy, kRadius)));
 }
 
+// The rings' colour runs smoothly across their width; the half behind the
+// planet lies partly in its shadow, darker towards the right.
 Rgb RingColour(float x, float y) {
   const float r = RingRadius(x, y);
-  const float t = (r - kRingInner) / (1 - kRingInner);
-  const int i = std::min(3, static_cast<int>(t * 4));
-  return kRingColours[i];
+  const float t = std::clamp((r - kRingInner) / (1 - kRingInner), 0.0f, 1.0f) * 3;
+  const int i = std::min(2, static_cast<int>(t));
+  Rgb c = Mix(kRingColours[i], kRingColours[i + 1], t - i);
+  float u, v;
+  RingFrame(x, y, u, v);
+  if (v < 0 && u > 0) c = Scale(c, 1 - 0.45f * std::fmin(1.0f, u / (kRadius * 1.6f)));
+  return c;
 }
 
 Mask RingMask(bool front) {
@@ -163,7 +177,7 @@ Picture MakePlanet() {
   const Mask moon = EllipseMask(W, H, mx, my, mr, mr);
   paint(Outline(moon, kOutline), kInk);
   paint(moon,
-        [&](float x, float y) { return Shade(kMoon, CelShade(SphereLight(x - mx, y - my, mr))); });
+        [&](float x, float y) { return Shade(kMoon, BodyShade(SphereLight(x - mx, y - my, mr))); });
   paint(EllipseMask(W, H, mx + 1.5f, my + 1.8f, 1.8f, 1.4f), Scale(kMoon, 0.6f));
   paint(EllipseMask(W, H, mx - 2.5f, my - 0.5f, 1.2f, 1.0f), Scale(kMoon, 0.6f));
 

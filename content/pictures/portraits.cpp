@@ -1,5 +1,7 @@
 // "ZEP.DAT" and "TUVA.DAT": the two portraits of the credits, head and
-// shoulders, drawn like a print in flat greys with a dark outline.
+// shoulders, drawn like a print in stepped greys with a dark outline: faces
+// in four tones with a shadow under the jaw, hair with lighter strands and a
+// sheen.
 //
 // The credits palette shows colour c (7 to 31) as grey 63 - c on a white
 // ground (colour 0), and colours 223 and 255 both as grey 30. So each
@@ -17,7 +19,7 @@ namespace {
 constexpr uint8_t kBackground = 0, kLightest = 7, kDarkest = 31, kOutlineInk = 255, kDarkFill = 223;
 
 // Grey levels as the credits show them.
-constexpr float kSkin = 54, kSkinShade = 47, kBlush = 50;
+constexpr float kSkin = 54, kSkinShade = 45, kBlush = 50, kJawShadow = 38;
 constexpr float kDark = 30;  // hair, pupils and lines
 constexpr float kLine = 30, kLineWidth = 0.85f;
 constexpr float kLens = 58, kGlint = 63;
@@ -28,13 +30,26 @@ Rgb Grey(float g) {
   return Rgb{g, g, g};
 }
 
-// Two flat steps of light on an ellipsoid lit from the left.
+// Steps of light on an ellipsoid lit from the upper left: a highlight, the
+// lit tone, a middle tone and the shade, like the tones of a print.
 std::function<Rgb(float, float)> Lit(float cx, float cy, float rx, float ry, float lit,
                                      float shade) {
   return [=](float x, float y) {
     const float nx = (x - cx) / rx, ny = (y - cy) / ry;
-    return Grey(nx * 0.9f + ny * 0.35f > 0.38f ? shade : lit);
+    const float t = nx * 0.9f + ny * 0.35f;
+    if (t < -0.45f) return Grey(std::min(56.0f, lit + 2));
+    if (t < 0.1f) return Grey(lit);
+    if (t < 0.45f) return Grey((lit + shade) / 2);
+    return Grey(shade);
   };
+}
+
+// Lighter strands over dark hair: thin curves from a parting outwards, each
+// drawn from `from` towards `to` with a bend.
+void Strand(Canvas& c, const Mask& hair, Point from, Point bend, Point to, float grey) {
+  Paint(c,
+        Intersect(hair, CurveMask(c.width / kSamples, c.height / kSamples, from, bend, to, 0.4f)),
+        Grey(grey));
 }
 
 // Draws an inked line (outline ink, tagged).
@@ -95,9 +110,21 @@ Picture MakeZep() {
   Paint(c, EllipseMask(W, H, cx, 66, 11, 5), Grey(34));  // collar
   Paint(c, neck, Grey(kSkinShade));
   Paint(c, EllipseMask(W, H, cx, 65, 8, 3.5f), Grey(kSkinShade));
+  // The shadow the jaw throws on the neck.
+  Paint(c, Intersect(neck, EllipseMask(W, H, cx + 1, cy + ry - 1, rx - 3, 8)), Grey(kJawShadow));
   Paint(c, ears, Grey(kSkinShade));
   Paint(c, head, Lit(cx, cy, rx, ry, kSkin, kSkinShade));
   Paint(c, hair, Grey(kDark));
+  // Short strands along the tufts, a sheen on the lit side.
+  for (int i = 0; i < 9; ++i) {
+    const float a = (160 - 17.0f * i) * 3.14159265f / 180;
+    const float ca = std::cos(a), sa = std::sin(a);
+    const Point inner{cx + (rx - 6) * ca, cy - 3 - (ry - 8) * sa};
+    const Point tip{cx + (rx + 1) * ca, cy - 3 - (ry + 1) * sa};
+    Strand(c, hair, inner, {(inner.x + tip.x) / 2 + 1, (inner.y + tip.y) / 2}, tip,
+           i % 2 ? 38 : 42);
+  }
+  Strand(c, hair, {cx - 12, cy - 12}, {cx - 7, cy - 19}, {cx + 1, cy - 20}, 46);
   // Eyebrows, eyes behind round glasses, nose and smile.
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 7;
@@ -143,6 +170,14 @@ Picture MakeTuva() {
   const Mask figure = Union(Union(torso, hairBack), Union(neck, head));
 
   Paint(c, hairBack, Grey(kDark));
+  // Long strands falling from the crown to the hem, and a sheen across the crown.
+  for (int i = 0; i < 8; ++i) {
+    const float x = cx - rx - 4 + (2 * rx + 8) * i / 7.0f;
+    const float side = x < cx ? -1.0f : 1.0f;
+    Strand(c, hairBack, {cx + (x - cx) * 0.4f, cy - ry - 2}, {x + side * 4, cy - 4}, {x, 80},
+           i % 2 ? 37 : 41);
+  }
+  Strand(c, hairBack, {cx - 14, cy - 14}, {cx - 6, cy - 23}, {cx + 6, cy - 23}, 47);
   Paint(c, torso, Lit(cx, 106, 39, 34, 45, 39));
   // Stripes across the jumper.
   for (float y : {80.0f, 87.0f})
@@ -162,10 +197,19 @@ Picture MakeTuva() {
           Grey(kDark));
   }
   Paint(c, neck, Grey(kSkinShade));
-  Paint(c, collar, Grey(40));
-  for (float y : {64.0f, 68.0f}) Line(c, CapsuleMask(W, H, {cx - 9, y}, {cx + 9, y}, 0.45f));
+  Paint(c, Intersect(neck, EllipseMask(W, H, cx + 1, cy + ry - 1, rx - 3, 8)), Grey(kJawShadow));
+  // The roll neck: one soft fold, lit on top and shaded underneath.
+  Paint(c, collar, [&](float, float y) {
+    const float t = std::clamp((y - 60) / 12, 0.0f, 1.0f);
+    return Grey(47 - 11 * t * t);
+  });
   Paint(c, head, Lit(cx, cy, rx, ry, kSkin, kSkinShade));
   Paint(c, fringe, Grey(kDark));
+  for (int i = 0; i < 6; ++i) {
+    const float x = cx - rx + 2 * rx * i / 5.0f;
+    Strand(c, fringe, {cx + (x - cx) * 0.3f, cy - ry - 2}, {x, cy - 14}, {x + 1, cy - 6},
+           i % 2 ? 37 : 41);
+  }
   // Eyebrows, eyes with lids and lashes, cheeks, nose, lips, earrings.
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 6.5f, ey = cy + 1;

@@ -3,7 +3,8 @@
 // red at the feet, bevelled edges catching the light, a dark red glow around
 // the letters and a glowing rule beneath them. The final palette runs by
 // brightness, so each pixel's index is simply its light (0 black to 255).
-// The rows where the final scene types its line stay black. Colour 161 is the
+// The lettering spans 85 % of the width, leaving a margin of black on either
+// side. The rows where the final scene types its line stay black. Colour 161 is the
 // blitter's see-through colour, so light that lands on it takes 162 instead.
 #include <algorithm>
 #include <cmath>
@@ -15,14 +16,14 @@ namespace {
 
 constexpr int W = kHalfWidth, H = kHalfHeight;
 
-constexpr float kCapHeight = 31, kBaseline = 61, kWidth = 152, kTracking = 1.5f;
+constexpr float kCapHeight = 30, kBaseline = 61, kWidth = 136, kTracking = 1.5f;
 constexpr float kTop = kBaseline - kCapHeight;
 
 // Light levels (palette indices).
 constexpr float kTopLight = 246, kFootLight = 92;  // the face, from its top to its feet
 constexpr float kRelief = 70;                      // bevel light and shade
 constexpr float kGlow = 70, kGlowRadius = 3.2f;    // the halo around the letters
-constexpr float kRuleY = 69, kRuleHalfLength = 68, kRuleLight = 230;
+constexpr float kRuleY = 69, kRuleHalfLength = 60, kRuleLight = 230;
 constexpr uint8_t kSeeThrough = 161;
 
 }  // namespace

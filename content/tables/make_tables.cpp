@@ -44,9 +44,11 @@ double WaveAmplitude(int r) {
   return 20.0 * (120 - r) / 88.0;
 }
 
-// Lag grows steadily with the distance: 140 degrees at r = 112.
+// Lag grows steadily with the distance, a full turn every 32 units, so that
+// nearly four crests stand across the pool at once and run outwards.
+constexpr double kWaveLength = 32.0;
 double WaveLag(int r) {
-  return (140.0 * kPi / 180.0) * r / 112.0;
+  return 2.0 * kPi * r / kWaveLength;
 }
 
 std::vector<uint8_t> BuildWaves() {

@@ -2,19 +2,20 @@
 // two colour-bar sweeps that frame the graphics phase.
 #include "driver/run_intro.h"
 
-#include "driver/assets.h"
 #include "driver/console_texts.h"
 #include "platform/services.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "scenes/credits_scene.h"
+#include "scenes/final_scene.h"
+#include "scenes/flag_scene.h"
+#include "scenes/object_scene.h"
+#include "scenes/opening_scene.h"
+#include "scenes/ripple_scene.h"
+#include "scenes/rotozoom_scene.h"
+#include "scenes/tunnel_scene.h"
+#include "startup/assets.h"
 
 namespace {
-
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
-constexpr uint16_t kInputStatus = 0x3DA;
-constexpr uint16_t kAttributeController = 0x3C0;
-constexpr uint8_t kHorizontalBlank = 0x01;  // input status bit 0: display disabled
 
 constexpr int kScanLines = 400;
 constexpr int kBandLines = 88;
@@ -44,16 +45,16 @@ void SweepFrame(int16_t position) {
     // left for the blanking interval.
     PortOut(kDacWriteIndex, 0);
     DisableInterrupts();
-    while (PortIn(kInputStatus) & kHorizontalBlank) {
+    while (PortIn(kInputStatus) & kStatusBlanking) {
     }
-    while (!(PortIn(kInputStatus) & kHorizontalBlank)) {
+    while (!(PortIn(kInputStatus) & kStatusBlanking)) {
     }
     PortOut(kDacData, 0);
     PortOut(kDacData, 0);
     PortOut(kDacData, blue);
   }
   // Still the blanking of the last write: black from the next line on.
-  while (!(PortIn(kInputStatus) & kHorizontalBlank)) {
+  while (!(PortIn(kInputStatus) & kStatusBlanking)) {
   }
   PortOut(kDacWriteIndex, 0);
   PortOut(kDacData, 0);
@@ -79,7 +80,7 @@ void ClosingSweep() {
 constexpr uint32_t kMixRate = 22000;
 constexpr uint32_t kModuleFlags = kModuleViaLoadFile | kModuleAssume15;
 
-bool RunGraphicsPhase() {
+void RunGraphicsPhase() {
   MarkChapter("OpeningSweep");
   OpeningSweep();
   ModuleStart();
@@ -111,7 +112,6 @@ bool RunGraphicsPhase() {
     ModuleVolume(uint8_t(v));
     WaitFrame();
   }
-  return true;
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // Fixed-point sine, the object matrix, and the transformation, projection and
 // shading of the points. Every product is rounded on its own, in the order
 // the formulas give them, so the picture is exactly reproducible.
-#include "driver/assets.h"
 #include "object3d/object3d.h"
+#include "startup/assets.h"
 
 const int16_t QuarterSine[129] = {
     0,   6,   13,  19,  25,  31,  38,  44,  50,  56,  63,  69,  75,  81,  88,  94,  100, 106, 112,

@@ -2,8 +2,8 @@
 // drawn into the ObjectFrame, and the glow that smears the lines.
 #include <cassert>
 
-#include "driver/assets.h"
 #include "object3d/object3d.h"
+#include "startup/assets.h"
 
 uint8_t LineColour = 0;
 

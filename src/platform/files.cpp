@@ -11,8 +11,6 @@
 #include "platform/packed/packed_file.h"
 #include "platform/services.h"
 
-uint32_t PackedBlockExtra = 0;
-
 namespace {
 
 std::string AssetSource;  // empty: the running executable
@@ -113,7 +111,7 @@ LoadOutcome UnpackFrom(std::FILE* file, const uint8_t* headerBytes, uint32_t ext
   return LoadOutcome::kLoaded;
 }
 
-LoadOutcome LoadLinked(int entry, uint8_t** block, uint32_t* size) {
+LoadOutcome LoadLinked(int entry, uint32_t extra, uint8_t** block, uint32_t* size) {
   std::FILE* file = std::fopen(DirectorySourcePath(), "rb");
   if (!file) return LoadOutcome::kNotFound;
   uint8_t header[kPackedHeaderSize];
@@ -121,7 +119,7 @@ LoadOutcome LoadLinked(int entry, uint8_t** block, uint32_t* size) {
   if (std::fseek(file, long(DirectoryEntryOffset(Directory, uint32_t(entry))), SEEK_SET) == 0 &&
       std::fread(header, 1, kPackedHeaderSize, file) == kPackedHeaderSize &&
       ReadPackedSignature(header, kPackedHeaderSize) == PackedSignature::kLinked)
-    outcome = UnpackFrom(file, header, PackedBlockExtra, block, size);
+    outcome = UnpackFrom(file, header, extra, block, size);
   std::fclose(file);
   return outcome;
 }
@@ -163,6 +161,10 @@ void SetAssetSource(const char* path) {
 }
 
 uint8_t* LoadFile(const char* name, uint32_t* size) {
+  return LoadFileWithExtra(name, size, 0);
+}
+
+uint8_t* LoadFileWithExtra(const char* name, uint32_t* size, uint32_t extra) {
   ReadDirectoryOnce(name);
   uint8_t* block = nullptr;
   uint32_t length = 0;
@@ -170,9 +172,9 @@ uint8_t* LoadFile(const char* name, uint32_t* size) {
   if (DirectoryState == DirectoryStatus::kOk) {
     // A name that is not in the directory is not looked for as a separate file.
     int entry = FindDirectoryEntry(Directory, name);
-    outcome = entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, &block, &length);
+    outcome = entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, extra, &block, &length);
   } else {
-    outcome = LoadSeparate(name, PackedBlockExtra, &block, &length);
+    outcome = LoadSeparate(name, extra, &block, &length);
   }
   if (outcome == LoadOutcome::kNotFound) FileNotFound(name);
   if (outcome == LoadOutcome::kCorrupt) FileCorrupt(name);

@@ -7,6 +7,6 @@
 // backend names another file first (the renderer's --assets).
 void SetAssetSource(const char* path);
 
-// Bytes added to the block of every packed file LoadFile unpacks; the module
-// player sets 65,536 while it loads a module and 0 afterwards.
-extern uint32_t PackedBlockExtra;
+// LoadFile with `extra` bytes added to the block of a packed file (the module
+// player's room after the module); LoadFile itself adds none.
+uint8_t* LoadFileWithExtra(const char* name, uint32_t* size, uint32_t extra);

@@ -270,6 +270,8 @@ bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t
       return false;
     }
     module->set_repeat_count(-1);  // after the last position the song starts again
+    module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
+                             kModuleStereoSeparation);
   } catch (const std::exception&) {
     delete module;
     return false;
@@ -292,9 +294,7 @@ bool ModuleLoad(const char* name, uint32_t rate, uint32_t flags) {
   uint32_t size = 0;
   uint8_t* data;
   if (flags & kModuleViaLoadFile) {
-    PackedBlockExtra = kLoadExtra;
-    data = LoadFile(name, &size);  // a missing file ends the program here
-    PackedBlockExtra = 0;
+    data = LoadFileWithExtra(name, &size, kLoadExtra);  // a missing file ends the program here
   } else {
     data = LoadSeparateFile(name, &size, kLoadExtra);
     if (!data) return false;

@@ -3,6 +3,11 @@
 
 #include <cstdint>
 
+// Stereo separation of the mix in percent (libopenmpt: 0 mono, 100 the
+// channels' hard left and right). Moderate, so that no part sits in one ear
+// alone on headphones; the music's checks render with the same value.
+constexpr int32_t kModuleStereoSeparation = 60;
+
 // Mixing rate of the loaded module in Hz, or 0 when none is loaded.
 uint32_t ModuleMixRate();
 

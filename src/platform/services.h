@@ -58,10 +58,19 @@ void SetVideoMode(uint8_t mode);
 // Text cursor from scan line `start` to `end`; a start with bit 5 set (20h) hides it.
 void SetCursorShape(uint8_t start, uint8_t end);
 
-// VGA port access: 3C0h (attribute controller), 3C7h/3C8h/3C9h (DAC),
-// 3DAh (input status; each read moves the emulated beam forward).
+// VGA port access.
 void PortOut(uint16_t port, uint8_t value);
 uint8_t PortIn(uint16_t port);
+
+constexpr uint16_t kAttributeController = 0x3C0;  // index, then data, in turn
+constexpr uint16_t kAttributeRead = 0x3C1;        // the register the index selects
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;       // red, green, blue in turn, 6 bits each
+constexpr uint16_t kInputStatus = 0x3DA;   // each read moves the emulated beam forward and
+                                           // resets the attribute controller to its index
+constexpr uint8_t kStatusBlanking = 0x01;  // input status bit 0: display disabled
+constexpr uint8_t kStatusRetrace = 0x08;   // input status bit 3: vertical retrace
 
 // cli / sti around the sweeps' scan-line loops.
 void DisableInterrupts();

@@ -46,9 +46,6 @@ constexpr int kRetraceFirstLine = 412;
 constexpr int kRetraceEndLine = 414;  // the first line after the retrace
 constexpr int kFrameSteps = kFrameLines * kStepsPerLine;
 
-constexpr uint8_t kStatusBlanking = 0x01;
-constexpr uint8_t kStatusRetrace = 0x08;
-
 // The cursor is on for 8 frames and off for 8; characters with the blink
 // attribute bit show for 16 frames and hide for 16.
 constexpr uint64_t kCursorBlinkFrames = 8;
@@ -99,6 +96,10 @@ uint32_t DacRgb(int entry) {
   return uint32_t(Expand6(c[0])) << 16 | uint32_t(Expand6(c[1])) << 8 | Expand6(c[2]);
 }
 
+// The 16 text colours among the 64 EGA colours (brown is 20, not 6): the
+// attribute palette of text mode and the first 16 entries of mode 13h.
+constexpr uint8_t kEgaAttributes[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+
 // The 64 EGA colours: bits 0-2 add two thirds of blue, green and red, bits 3-5
 // one third.
 void LoadEgaColours() {
@@ -114,7 +115,6 @@ void LoadEgaColours() {
 // grey ramp, nine rings of 24 hues (three intensities times three
 // saturations), and 8 blacks.
 void LoadDefault256Colours() {
-  static constexpr uint8_t kEga16[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
   static constexpr uint8_t kGreys[16] = {0,  5,  8,  11, 14, 17, 20, 24,
                                          28, 32, 36, 40, 45, 50, 56, 63};
   // Per ring, the five levels from the weakest to the strongest component.
@@ -127,7 +127,7 @@ void LoadDefault256Colours() {
   uint8_t ega[64 * 3];
   std::memcpy(ega, dac, sizeof ega);
   std::memset(dac, 0, sizeof dac);
-  for (int i = 0; i < 16; ++i) std::memcpy(&dac[i * 3], &ega[kEga16[i] * 3], 3);
+  for (int i = 0; i < 16; ++i) std::memcpy(&dac[i * 3], &ega[kEgaAttributes[i] * 3], 3);
   for (int i = 0; i < 16; ++i)
     dac[(16 + i) * 3] = dac[(16 + i) * 3 + 1] = dac[(16 + i) * 3 + 2] = kGreys[i];
   // Round the hue circle from blue through magenta, red, yellow, green and
@@ -252,9 +252,7 @@ void SetVideoMode(uint8_t newMode) {
       textMemory[i] = ' ';
       textMemory[i + 1] = 0x07;
     }
-    static constexpr uint8_t kTextPalette[16] = {0,  1,  2,  3,  4,  5,  20, 7,
-                                                 56, 57, 58, 59, 60, 61, 62, 63};
-    std::memcpy(attributePalette, kTextPalette, 16);
+    std::memcpy(attributePalette, kEgaAttributes, 16);
     LoadEgaColours();
   } else {
     std::memset(videoMemory, 0, sizeof videoMemory);
@@ -274,7 +272,7 @@ void SetCursorShape(uint8_t start, uint8_t end) {
 
 void PortOut(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C0:
+    case kAttributeController:
       if (!attributeFlipFlopData) {
         attributeIndex = value & 0x3F;
       } else {
@@ -284,17 +282,17 @@ void PortOut(uint16_t port, uint8_t value) {
       }
       attributeFlipFlopData = !attributeFlipFlopData;
       break;
-    case 0x3C7:
+    case kDacReadIndex:
       dacReadEntry = value;
       dacReadComponent = 0;
       dacLastSetRead = true;
       break;
-    case 0x3C8:
+    case kDacWriteIndex:
       dacWriteEntry = value;
       dacWriteComponent = 0;
       dacLastSetRead = false;
       break;
-    case 0x3C9:
+    case kDacData:
       dac[dacWriteEntry * 3 + dacWriteComponent] = value & 0x3F;  // the DAC holds 6 bits
       if (++dacWriteComponent == 3) {
         dacWriteComponent = 0;
@@ -308,18 +306,18 @@ void PortOut(uint16_t port, uint8_t value) {
 
 uint8_t PortIn(uint16_t port) {
   switch (port) {
-    case 0x3C0:
+    case kAttributeController:
       return attributeIndex;
-    case 0x3C1: {
+    case kAttributeRead: {
       uint8_t index = attributeIndex & 0x1F;
       if (index < 16) return attributePalette[index];
       return index == 0x11 ? overscan : 0;
     }
-    case 0x3C7:
+    case kDacReadIndex:
       return dacLastSetRead ? 3 : 0;
-    case 0x3C8:
+    case kDacWriteIndex:
       return uint8_t(dacWriteEntry);
-    case 0x3C9: {
+    case kDacData: {
       uint8_t v = dac[dacReadEntry * 3 + dacReadComponent];
       if (++dacReadComponent == 3) {
         dacReadComponent = 0;
@@ -327,7 +325,7 @@ uint8_t PortIn(uint16_t port) {
       }
       return v;
     }
-    case 0x3DA:
+    case kInputStatus:
       return ReadInputStatus();
     default:
       return 0xFF;  // nothing answers on an unused port

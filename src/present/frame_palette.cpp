@@ -10,9 +10,6 @@ uint8_t WorkPalette[768];
 
 namespace {
 
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr int kFadeSteps = 63;
 
 }  // namespace

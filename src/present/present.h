@@ -31,7 +31,8 @@ extern const uint8_t* SmallFont;  // "FONT2.DAT": 66 glyphs of 8 x 8 (64 bytes e
 
 extern uint8_t* TextTarget;     // surface DrawGlyphText writes to (320 bytes a row)
 extern uint8_t TextColourBase;  // added to each drawn colour; 0 at start
-extern uint8_t TypingDelay;     // 5: present and wait 10 frames after each glyph
+extern uint8_t TypingDelay;     // kTypingOn: present and wait 10 frames after each glyph
+constexpr uint8_t kTypingOn = 5;
 
 // Large-font glyph g in a w x h box centred on (x + 6, y + 6), colour 160, into the BackBuffer.
 void DrawScaledGlyph(uint8_t g, uint16_t x, uint16_t y, uint8_t w, uint8_t h);

@@ -17,7 +17,6 @@ constexpr int kLargeGlyphSize = 16;
 constexpr int kSmallGlyphBytes = 64;
 constexpr int kSmallGlyphSize = 8;
 constexpr uint8_t kLetterColour = 160;
-constexpr uint8_t kTypingOn = 5;
 constexpr int kTypingFrames = 10;
 
 }  // namespace

@@ -2,19 +2,16 @@
 // credits appear in pairs and melt away pair by pair, and everything fades to
 // black. Every picture, glyph and melt pass goes straight to the ScreenBuffer,
 // so each change shows at once and only WaitFrame ends a frame.
+#include "scenes/credits_scene.h"
+
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/opening_credits.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
-
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 
 constexpr int kMeltPasses = 25;
 

@@ -1,12 +1,12 @@
 // FinalScene: the title picture opens from a tiny bar in the middle of the
 // screen, widening to a thin strip and then growing to full size; a line is
 // typed under it glyph by glyph; then it closes the same way in reverse.
-#include "driver/assets.h"
+#include "scenes/final_scene.h"
+
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/flag_rotozoom_final.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 // ---- State -------------------------------------------------------------------------
 
@@ -16,8 +16,6 @@ const uint8_t FinalPalette[768] = {
 };
 
 namespace {
-
-constexpr uint8_t kTypingOn = 5;
 
 constexpr auto kFinalLine = SmallText("Thanks for viewing");
 static_assert(kFinalLine.glyphs == 18);

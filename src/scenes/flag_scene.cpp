@@ -2,12 +2,14 @@
 // middle of a light grey screen, while two pages of greetings build up around
 // and over it one line at a time. At the end every colour but the last turns
 // white, which the rotozoom takes over at once.
-#include "driver/assets.h"
+#include "scenes/flag_scene.h"
+
+#include <span>
+
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/flag_rotozoom_final.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 // ---- State -------------------------------------------------------------------------
 
@@ -36,9 +38,6 @@ const int16_t WobbleSine[256] = {
 uint8_t FlagPhase = 0;  // wraps 255 to 0; never reset, the scene runs once
 
 namespace {
-
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 
 constexpr int kWindowLeft = 70;  // (320 - 180) / 2
 constexpr int kWindowTop = 40;   // (200 - 120) / 2
@@ -115,14 +114,14 @@ void ProgramGreyRamp() {
 
 // One page: each pass waves the flag, waits, then draws every line whose pass
 // has come and shows the frame.
-void FlagPage(const FlagLine* page, int lines, int passes) {
+void FlagPage(std::span<const FlagLine> page, int passes) {
   int n = 0;
   do {
     FlagFrame();
     WaitFrame();
     ++n;
-    for (int k = 0; k < lines; ++k) {
-      if (page[k].fromPass <= n) DrawGlyphText(page[k].x, page[k].y, page[k].text);
+    for (const FlagLine& line : page) {
+      if (line.fromPass <= n) DrawGlyphText(line.x, line.y, line.text);
     }
     PresentFrame();
   } while (n < passes);
@@ -161,9 +160,9 @@ void FlagScene() {
   SetPalette(FlagPalette);
   ProgramGreyRamp();
 
-  FlagPage(kFirstPage, 9, kFirstPagePasses);
+  FlagPage(kFirstPage, kFirstPagePasses);
   ClearFrame();  // the first page's lines outside the window go
-  FlagPage(kSecondPage, 12, kSecondPagePasses);
+  FlagPage(kSecondPage, kSecondPagePasses);
 
   // White everywhere but entry 255, which keeps the logo palette's value.
   PortOut(kDacWriteIndex, 0);

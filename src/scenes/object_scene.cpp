@@ -5,12 +5,11 @@
 
 #include <cstring>
 
-#include "driver/assets.h"
 #include "object3d/object3d.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
 

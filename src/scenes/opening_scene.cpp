@@ -1,18 +1,15 @@
 // OpeningScene: four lines of large letters pulsing in bright blue, each frame
 // dimmed and smoothed so the letters trail a halo, until the music reaches row
 // 60 or a key is pressed; then the afterglow fades for a while on its own.
+#include "scenes/opening_scene.h"
+
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/present.h"
-#include "scenes/opening_credits.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 namespace {
-
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 
 constexpr int16_t kEndRow = 60;  // the music has started row 59 of its pattern
 constexpr int kTailPasses = 20;

@@ -4,19 +4,15 @@
 // the centre line, with orange captions above it.
 #include "scenes/ripple_scene.h"
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 RippleStateRecord RippleState;
 
 namespace {
-
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 
 constexpr auto kLine1 = SmallText("Splash!");
 constexpr auto kLine2 = SmallText("Dive into the liquid.");

@@ -1,7 +1,10 @@
-// The ripple scene's state and its per-pass procedures.
+// RippleScene, its state and its per-pass procedures.
 #pragma once
 
 #include <cstdint>
+
+// Dark text on white, then a rippling, rising and falling liquid pool.
+void RippleScene();
 
 struct RippleStateRecord {
   uint8_t wavePhase = 0;  // WaveTable row of the previous pass, 0 to 63

@@ -2,11 +2,11 @@
 // zooms in and out and drifts diagonally, every pixel computed each frame and
 // written straight to the ScreenBuffer. The step along a row grows from row to
 // row, so the texture shows larger at the top and squeezed towards the bottom.
-#include "driver/assets.h"
+#include "scenes/rotozoom_scene.h"
+
 #include "platform/services.h"
 #include "present/present.h"
-#include "scenes/flag_rotozoom_final.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 // ---- State -------------------------------------------------------------------------
 

@@ -7,12 +7,11 @@
 #include <bit>
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
-#include "scenes/scenes.h"
+#include "startup/assets.h"
 
 // The stored table: close to the rounded sine, but its second and third
 // quarters deviate by up to 4.
@@ -38,9 +37,6 @@ const int16_t AngleSine[256] = {
 TunnelStateRecord TunnelState;
 
 namespace {
-
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 
 // Colours 0 to 13 of the framed picture: black, the frame's blues and the
 // brown label bar (colour 2).

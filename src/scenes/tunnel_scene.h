@@ -1,7 +1,10 @@
-// The star tunnel's state and its per-pass procedures.
+// TunnelScene, its state and its per-pass procedures.
 #pragma once
 
 #include <cstdint>
+
+// Particles flying out of a framed picture, then a planet zooming out.
+void TunnelScene();
 
 struct TunnelStateRecord {
   int16_t liveCounter = 0;  // particles in flight

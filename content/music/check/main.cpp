@@ -20,6 +20,8 @@
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <vector>
 
+#include "platform/module_player.h"
+
 namespace {
 
 constexpr int kRate = 22000;
@@ -34,6 +36,7 @@ constexpr size_t kBlock = 110;  // 5 ms
 
 Render RenderAll(const std::vector<char>& bytes, int solo) {
   openmpt::module_ext mod(bytes);
+  mod.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, kModuleStereoSeparation);
   auto* interactive =
       static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
   // solo >= 0: only that channel; solo <= -2: all but channel -solo - 1 (1-based).

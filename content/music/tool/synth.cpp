@@ -148,14 +148,20 @@ SampleData Kick(Params& p) {
   double click = p.Num("click", 0.0);
   double drive = p.Num("drive", 1.0);
   double level = p.Num("level", 1.0);
+  // A second sine held at the sweep's end pitch, slower to fade: the weight a
+  // thin synthetic kick lacks.
+  double sub = p.Num("sub", 0.0);
+  double subDecay = p.Num("subdecay", decay * 2);
   Noise noise{uint32_t(p.Num("seed", 1))};
   OnePole clickFilter(p.Num("clicktone", 3000), rate);
   std::vector<double> x(n);
-  double phase = 0;
+  double phase = 0, subPhase = 0;
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / rate;
     double f = f1 + (f0 - f1) * std::exp(-t / sweep);
     double v = std::sin(phase) * std::exp(-t / decay);
+    v += sub * std::sin(subPhase) * (1.0 - std::exp(-t / 0.004)) * std::exp(-t / subDecay);
+    subPhase += kTwoPi * f1 / rate;
     v += click * clickFilter.High(noise.Next()) * std::exp(-t / 0.003);
     x[i] = drive > 1.0 ? std::tanh(drive * v) / std::tanh(drive) : v;
     phase += kTwoPi * f / rate;
@@ -173,15 +179,21 @@ SampleData Snare(Params& p) {
   auto [low, high] = p.Pair("band", 900, 7000);
   double drive = p.Num("drive", 1.0);
   double level = p.Num("level", 1.0);
+  // The snares' rattle: lower, darker noise that outlasts the crack.
+  double rattle = p.Num("rattle", 0.0);
+  double rattleDecay = p.Num("rattledecay", noiseDecay * 2);
   Noise noise{uint32_t(p.Num("seed", 2))};
   OnePole hp(low, rate), lp1(high, rate), lp2(high, rate);
+  OnePole rattleHp(low * 0.5, rate), rattleLp(high * 0.5, rate);
   std::vector<double> x(n);
   for (size_t i = 0; i < n; ++i) {
     double t = double(i) / rate;
     double body = 0;
     for (double f : tones) body += std::sin(kTwoPi * f * t * (1.0 + 0.3 * std::exp(-t / 0.01)));
     body *= std::exp(-t / toneDecay) / double(tones.size());
-    double hiss = lp2.Low(lp1.Low(hp.High(noise.Next()))) * std::exp(-t / noiseDecay);
+    double white = noise.Next();
+    double hiss = lp2.Low(lp1.Low(hp.High(white))) * std::exp(-t / noiseDecay);
+    hiss += rattle * rattleLp.Low(rattleHp.High(white)) * std::exp(-t / rattleDecay);
     double v = (1.0 - mix) * body + mix * 2.5 * hiss;
     x[i] = drive > 1.0 ? std::tanh(drive * v) / std::tanh(drive) : v;
   }

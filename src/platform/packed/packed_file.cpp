@@ -170,10 +170,6 @@ uint32_t DirectoryEntryOffset(const LinkedDirectory& directory, uint32_t index) 
   return ReadLe32(directory.entries + index * kDirectoryEntrySize + 16);
 }
 
-uint32_t DirectoryEntryValue(const LinkedDirectory& directory, uint32_t index) {
-  return ReadLe32(directory.entries + index * kDirectoryEntrySize + 12);
-}
-
 void DirectoryEntryName(const LinkedDirectory& directory, uint32_t index,
                         char name[kDirectoryNameSize + 1]) {
   std::memcpy(name, directory.entries + index * kDirectoryEntrySize, kDirectoryNameSize);

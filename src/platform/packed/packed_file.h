@@ -145,7 +145,6 @@ int FindDirectoryEntry(const LinkedDirectory& directory, const char* name);
 
 // Entry fields.
 uint32_t DirectoryEntryOffset(const LinkedDirectory& directory, uint32_t index);
-uint32_t DirectoryEntryValue(const LinkedDirectory& directory, uint32_t index);
 void DirectoryEntryName(const LinkedDirectory& directory, uint32_t index,
                         char name[kDirectoryNameSize + 1]);
 

@@ -2,9 +2,9 @@
 // doubling and the rotozoom texture.
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/present.h"
+#include "startup/assets.h"
 
 // ---- Opening-scene letters -----------------------------------------------------
 

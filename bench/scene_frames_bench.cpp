@@ -1,5 +1,6 @@
-// Per-frame costs of the object, the glow, the tunnel, the blitter and the
-// ripple, on the shipped object when it is built and on generated data.
+// Per-frame costs of the object, the glow, the tunnel, the blitter, the
+// ripple, the flag and the rotozoom, on the shipped object when it is built
+// and on generated data.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,11 +9,15 @@
 #include <iterator>
 #include <vector>
 
-#include "driver/assets.h"
+#include "../tests/scene_test_util.h"
 #include "object3d/object3d.h"
+#include "platform/services.h"
 #include "present/present.h"
+#include "scenes/flag_scene.h"
 #include "scenes/ripple_scene.h"
+#include "scenes/rotozoom_scene.h"
 #include "scenes/tunnel_scene.h"
+#include "startup/assets.h"
 
 namespace {
 
@@ -162,5 +167,38 @@ void BM_RipplePass(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RipplePass);
+
+std::vector<uint8_t> flagPicture(kFrameBytes), rotozoomTexture(65536);
+std::vector<int16_t> sinCos(1024);
+
+void PrepareFlagPicture() {
+  BackBuffer = backBuffer.data();
+  FlagPicture = flagPicture.data();
+  for (int i = 0; i < kFrameBytes; ++i) FlagPicture[i] = uint8_t(64 + (i * 7 + i / 320 * 13) % 190);
+}
+
+void BM_FlagFrame(benchmark::State& state) {
+  PrepareFlagPicture();
+  for (auto _ : state) {
+    FlagFrame();
+    benchmark::DoNotOptimize(BackBuffer[100 * 320 + 160]);
+  }
+}
+BENCHMARK(BM_FlagFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RotozoomFrame(benchmark::State& state) {
+  PrepareFlagPicture();
+  RotozoomTexture = rotozoomTexture.data();
+  BuildRotozoomTexture();
+  scene_test::BuildSinCosTables(sinCos.data());
+  SinCosTables = sinCos.data();
+  RotozoomZoom = 400;
+  for (auto _ : state) {
+    RotozoomFrame();
+    ++RotozoomAngle;
+    benchmark::DoNotOptimize(ScreenBuffer[100 * 320 + 160]);
+  }
+}
+BENCHMARK(BM_RotozoomFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

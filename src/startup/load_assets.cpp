@@ -2,10 +2,10 @@
 // loaded once, in a fixed order, while the loading text is on the screen.
 #include <cstring>
 
-#include "driver/assets.h"
 #include "platform/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
+#include "startup/assets.h"
 
 // The half pictures stay loaded like every other block (nothing is ever
 // released); only their doubled copies are used after the start-up.

@@ -1,6 +1,7 @@
-#include <gtest/gtest.h>
-
+// GlyphText: texts encoded at compile time through the fonts' glyph maps.
 #include "present/glyph_text.h"
+
+#include <gtest/gtest.h>
 
 TEST(GlyphText, EncodesThroughTheFontMaps) {
   constexpr auto line = SmallText("Hi 9!");

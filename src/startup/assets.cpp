@@ -1,5 +1,5 @@
 // The start-up data: every pointer is set once by LoadAssets.
-#include "driver/assets.h"
+#include "startup/assets.h"
 
 LetterLine LetterLines[4];
 
