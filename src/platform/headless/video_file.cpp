@@ -38,6 +38,8 @@ std::vector<std::string> EncoderArguments(const std::string& output) {
           "-y",
           "-f",
           "bmp_pipe",
+          "-frame_size",  // reads of 1 MiB rather than 4 KiB: fewer system calls
+          "1048576",
           "-framerate",
           kFrameRate,
           "-i",
