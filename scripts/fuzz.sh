@@ -27,6 +27,13 @@ printf 'not a program' >"$seeds/exe"
 "$build/farhaven-pack" pack -o "$seeds/packed" "$seeds"/in/*
 "$build/farhaven-pack" link "$seeds/exe" -o "$seeds/packed/linked.img" "$seeds"/in/*
 
+# The -max_len option for a target whose inputs are cut to a size of its own.
+max_len_of() {
+  case $1 in
+  encoder_fuzz) echo "-max_len=160" ;;
+  esac
+}
+
 # The -runs option for a target: its executions from FUZZ_RUNS, else none.
 runs_of() {
   local t
@@ -44,7 +51,8 @@ for t in "${targets[@]}"; do
   corpus=$build/fuzz-corpus/$t
   mkdir -p "$corpus"
   # shellcheck disable=SC2046
-  "$build/fuzz/$t" -max_total_time="$seconds" $(runs_of "$t") -timeout=20 -rss_limit_mb=2048 \
+  "$build/fuzz/$t" -max_total_time="$seconds" $(runs_of "$t") $(max_len_of "$t") -timeout=20 \
+    -rss_limit_mb=2048 \
     -print_final_stats=1 -artifact_prefix="$build/fuzz-corpus/$t-" "$corpus" "$seeds/packed" \
     >"$build/$t.log" 2>&1 &
   pids+=($!)

@@ -32,13 +32,11 @@ scripts/valgrind-run.sh build
 
 if [ -x scripts/fuzz.sh ]; then
   echo "== fuzzers"
-  # Side by side, each up to the executions given or five minutes. On one
-  # core the decoder makes about 25,000 a second, the directory reader and the
-  # module loader 150,000: a few million each well within the time. Unpacking
-  # (2,000 a second once the corpus has grown) and the encoder's round trip
-  # (450 a second) take and clear fresh blocks of hundreds of kilobytes to
-  # megabytes for every input under the sanitizers: they make what the five
-  # minutes allow.
+  # Side by side, each up to the executions given or five minutes. On two
+  # cores of a busy machine (taskset -c 0,1) the directory reader and the
+  # module loader reach their 3,000,000 in about 100 s; in the five minutes
+  # the decoder made 1,400,000, unpacking 1,700,000 and the encoder's round
+  # trip (inputs cut to 160 bytes) 1,190,000.
   FUZZ_RUNS=${FUZZ_RUNS:-"decoder_fuzz=3000000 directory_fuzz=3000000 module_load_fuzz=3000000
     pack_unpack_fuzz=3000000 encoder_fuzz=3000000"} scripts/fuzz.sh "${FUZZ_SECONDS:-300}"
 fi

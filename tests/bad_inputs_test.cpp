@@ -160,6 +160,14 @@ TEST_F(BadInputs, EachEndsWithItsLineAndExitCode) {
        "--no-sound", 1, kNotFound + "TABLEAU.DAT\r\n", false},
       {"a corrupt linked picture", [] { return RendererWithCorrupt("bad-picture", "TABLEAU.DAT"); },
        "--no-sound", 1, kCorrupt + "TABLEAU.DAT\r\n", false},
+      {"a one-byte linked picture", [] { return ImageWith("short-picture", "TABLEAU.DAT", "x"); },
+       "--no-sound", 1, kCorrupt + "TABLEAU.DAT\r\n", false},
+      {"a linked small font one byte short",
+       [] {
+         std::string font = ReadWhole(work / "assets" / "FONT2.DAT");
+         return ImageWith("short-font", "FONT2.DAT", font.substr(0, font.size() - 1));
+       },
+       "--no-sound", 1, kCorrupt + "FONT2.DAT\r\n", false},
       {"a corrupt large font (loaded after the others)",
        [] { return RendererWithCorrupt("bad-font", "FONT.DAT"); }, "--no-sound", 1,
        kCorrupt + "FONT.DAT\r\n", false},
@@ -217,6 +225,32 @@ TEST_F(BadInputs, EachEndsWithItsLineAndExitCode) {
       EXPECT_EQ(o.out.find("File Not Found"), std::string::npos) << c.what;
       EXPECT_NE(o.timeline.find("\"ClosingSweep\""), std::string::npos) << c.what;
     }
+  }
+}
+
+// Separate files (an --assets file without a directory) that are shorter than
+// what the intro reads: empty, cut, or packed with a damaged signature, which
+// makes them plain files of the packed length.
+TEST_F(BadInputs, ShortSeparateFilesAreCorrupt) {
+  fs::path packed = work / "packed";
+  fs::create_directories(packed);
+  Outcome pack = Shell(work, "'" + kPack + "' pack -o packed assets/FONT2.DAT");
+  ASSERT_EQ(pack.exitCode, 0) << pack.err;
+  std::string damaged = ReadWhole(packed / "FONT2.DAT");
+  damaged[6] = 'X';
+  const std::pair<std::string, std::string> cases[] = {
+      {"LAND.DAT", ""},
+      {"TABLEAU.DAT", ReadWhole(work / "assets" / "TABLEAU.DAT").substr(0, 1000)},
+      {"FONT2.DAT", damaged},
+  };
+  for (const auto& [name, bytes] : cases) {
+    fs::path dir = work / "separate";
+    fs::remove_all(dir);
+    fs::copy(work / "assets", dir);
+    WriteWhole(dir / name, bytes);
+    Outcome o = Render(dir, "--no-sound --assets '" + (work / "program").string() + "'");
+    EXPECT_EQ(o.exitCode, 1) << name << "\n" << o.out << o.err;
+    EXPECT_TRUE(EndsWith(o.out, kCorrupt + name + "\r\n")) << name << ": " << o.out;
   }
 }
 

@@ -161,35 +161,39 @@ TEST(Golden, RunWithSoundMatchesItsFrameAndSoundHashes) {
   CheckGolden("sound", {});
 }
 
-TEST(Golden, ComparisonNamesTheFirstDifferingFrameAndItsChapter) {
-  const std::string golden =
-      "chapter Start\n0 aaaaaaaaaaaaaaaa 1111111111111111\n"
-      "chapter Next\n1 bbbbbbbbbbbbbbbb 2222222222222222\n2 cccccccccccccccc 3333333333333333\n";
-  EXPECT_EQ(Compare(golden, golden), "");
-  std::string picture = golden;
-  picture.replace(picture.find("cccc"), 4, "dddd");
-  EXPECT_EQ(Compare(golden, picture)
-                .rfind("frame 2 (chapter Next, its frame 1) is the first that "
-                       "differs: its picture changed",
-                       0),
-            0u)
-      << Compare(golden, picture);
-  std::string sound = golden;
-  sound.replace(sound.find("2222"), 4, "2223");
-  EXPECT_NE(Compare(golden, sound).find("frame 1 (chapter Next, its frame 0)"), std::string::npos);
-  EXPECT_NE(Compare(golden, sound).find("its sound changed"), std::string::npos);
-  EXPECT_NE(Compare(golden, sound).find("1 of 3 frames differ"), std::string::npos);
-  std::string shorter = golden.substr(0, golden.rfind("2 cccc"));
-  EXPECT_NE(Compare(golden, shorter).find("The run has 2 frames, the golden list 3"),
-            std::string::npos);
-  std::string moved =
-      "chapter Start\n0 aaaaaaaaaaaaaaaa 1111111111111111\n"
-      "1 bbbbbbbbbbbbbbbb 2222222222222222\nchapter Next\n"
-      "2 cccccccccccccccc 3333333333333333\n";
-  EXPECT_NE(Compare(golden, moved).find("Chapter 1 is Next at frame 2, golden Next at frame 1"),
+// A key one frame later than the golden run's: frame 701 closes at the
+// boundary where the golden run's key came, so it still shows the letters and
+// is the first to differ; every later chapter starts a frame later and the run
+// is a frame longer. The comparison names all of it.
+TEST(Golden, AKeyOneFrameLaterDiffersFromFrame701On) {
+  if (Updating()) GTEST_SKIP() << "the golden lists are being written";
+  RenderRun run = Render({"--no-sound", "--key", "701"});
+  ASSERT_EQ(run.exitCode, 0) << run.out;
+  std::string golden = ReadWhole(kGoldenDir / "no-sound.hashes");
+  HashList want = Parse(golden);
+  ASSERT_EQ(want.error, "");
+  uint64_t opening = 0, fade = 0;
+  for (const auto& [name, first] : want.chapters) {
+    if (name == "OpeningScene") opening = first;
+    if (name == "FadeBackgroundToWhite") fade = first;
+  }
+  ASSERT_GT(fade, 701u);
+  ASSERT_LT(opening, 701u);
+  std::string why = Compare(golden, run.hashes);
+  EXPECT_EQ(
+      why.rfind("frame 701 (chapter OpeningScene, its frame " + std::to_string(701 - opening) +
+                    ") is the first that differs: its picture changed",
+                0),
+      0u)
+      << why;
+  EXPECT_NE(why.find("The run has " + std::to_string(want.frames.size() + 1) +
+                     " frames, the golden list " + std::to_string(want.frames.size())),
             std::string::npos)
-      << Compare(golden, moved);
-  EXPECT_NE(Compare(golden, "chapter Start\n1 aaaa\n").find("malformed"), std::string::npos);
+      << why;
+  EXPECT_NE(why.find("is FadeBackgroundToWhite at frame " + std::to_string(fade + 1) +
+                     ", golden FadeBackgroundToWhite at frame " + std::to_string(fade)),
+            std::string::npos)
+      << why;
 }
 
 // The renderer's --frame-times for the benchmarks: a line per frame closed by

@@ -51,38 +51,40 @@ void ReferenceGlowFilter(uint8_t* f) {
   }
 }
 
-// The line as plainly written, with 16-bit state, each pixel through a checked plot.
+int16_t Wrap16(int v) {
+  return int16_t(uint16_t(v));
+}
+
+// The line by the rule: the longer side (x on a tie) steps every pixel, the
+// other whenever the error passes half the longer side; every value held in
+// 16 bits. Pixels off the frame are left out.
 void ReferenceDrawLine(uint8_t* frame, uint8_t colour, int16_t x0, int16_t y0, int16_t x1,
                        int16_t y1) {
-  auto plot = [&](int16_t x, int16_t y) {
+  int16_t dy = Wrap16(y1 - y0), ystep = 1;
+  if (dy < 0) ystep = -1, dy = Wrap16(-dy);
+  int16_t dx = Wrap16(x1 - x0), xstep = 1;
+  if (dx < 0) xstep = -1, dx = Wrap16(-dx);
+  bool xLonger = dx >= dy;
+  int16_t longer = xLonger ? dx : dy, shorter = xLonger ? dy : dx;
+  int16_t x = x0, y = y0, err = 0, half = Wrap16(longer >> 1);
+  int16_t& along = xLonger ? x : y;
+  int16_t& across = xLonger ? y : x;
+  int16_t alongStep = xLonger ? xstep : ystep, acrossStep = xLonger ? ystep : xstep;
+  for (int n = 0; n < longer + 1; ++n) {
     if (x >= 0 && x < kW && y >= 0 && y < kH) frame[y * kW + x] = colour;
-  };
-  int16_t dy = int16_t(y1 - y0), ystep = 1, dx = int16_t(x1 - x0), xstep = 1;
-  if (dy < 0) ystep = -1, dy = int16_t(-dy);
-  if (dx < 0) xstep = -1, dx = int16_t(-dx);
-  int16_t x = x0, y = y0, err = 0;
-  if (dx >= dy) {
-    int16_t half = int16_t(dx >> 1);
-    for (int n = dx + 1; n > 0; --n) {
-      plot(x, y);
-      x = int16_t(x + xstep);
-      err = int16_t(err + dy);
-      if (err > half) err = int16_t(err - dx), y = int16_t(y + ystep);
-    }
-  } else {
-    int16_t half = int16_t(dy >> 1);
-    for (int n = dy + 1; n > 0; --n) {
-      plot(x, y);
-      y = int16_t(y + ystep);
-      err = int16_t(err + dx);
-      if (err > half) err = int16_t(err - dy), x = int16_t(x + xstep);
+    along = Wrap16(along + alongStep);
+    err = Wrap16(err + shorter);
+    if (err > half) {
+      err = Wrap16(err - longer);
+      across = Wrap16(across + acrossStep);
     }
   }
 }
 
+// |t| z / 256 rounded down with the sign of t: C++ division already rounds
+// towards zero.
 int32_t ReferenceStep(int16_t t, int32_t zoom) {
-  int32_t m = (t < 0 ? -t : t) * zoom / 256;
-  return t < 0 ? -m : m;
+  return t * zoom / 256;
 }
 
 // Pixel (x, y) from the closed form: the texel at u = ru + y du' + (x + 1)(du + 3y)
@@ -103,10 +105,22 @@ void ReferenceRotozoomFrame(const int16_t* tables, const uint8_t* texture, uint8
   }
 }
 
-// One TunnelStep on copies of the pool and state, as the steps read.
-void ReferenceTunnelStep(std::vector<TunnelParticle>& pool, TunnelStateRecord& st, uint8_t* frame) {
-  auto cosine = [](uint8_t a) { return AngleSine[uint8_t(a + 64)]; };
-  if (st.liveCounter < 5119) {
+// The tunnel's particles and state held apart from the scene's own types:
+// plain ints, every wrap written out.
+struct RefParticle {
+  int x = 0, y = 0, depth = 0, lastOffset = 0;
+};
+struct RefTunnel {
+  int live = 0, cursor = 0, radiusX = 60, radiusY = 60, phaseX = 64, phaseY = 0, pass = 0;
+};
+
+// One TunnelStep as the steps read. A batch that takes over the last slot
+// while it is in flight replaces that particle and does not count it again.
+void ReferenceTunnelStep(std::vector<RefParticle>& pool, RefTunnel& st, uint8_t* frame) {
+  auto sine = [](int a) { return int(AngleSine[a % 256]); };
+  auto cosine = [&](int a) { return sine(a + 64); };
+  auto halved = [](int v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); };  // rounded down
+  if (st.live < 5119) {
     for (int n = 0; n < 19; ++n) {
       int slot = 5119;
       for (int s = 0; s < 5119; ++s) {
@@ -115,41 +129,41 @@ void ReferenceTunnelStep(std::vector<TunnelParticle>& pool, TunnelStateRecord& s
           break;
         }
       }
-      TunnelParticle& p = pool[slot];
+      RefParticle& p = pool[slot];
       bool replaces = p.depth != 0;
-      uint8_t a = uint8_t(AnglePermutation[st.angleCursor]);
-      p.x = int16_t((cosine(a) >> 1) * st.radiusX);
-      p.y = int16_t((AngleSine[a] >> 1) * st.radiusY);
+      int a = AnglePermutation[st.cursor] % 256;
+      p.x = Wrap16(halved(cosine(a)) * st.radiusX);
+      p.y = Wrap16(halved(sine(a)) * st.radiusY);
       p.depth = 512;
-      ++st.angleCursor;
-      if (!replaces) ++st.liveCounter;
+      st.cursor = (st.cursor + 1) % 256;
+      if (!replaces) ++st.live;
     }
   }
-  int visits = st.liveCounter;
+  int visits = st.live;
   for (int slot = 0; slot < visits; ++slot) {
-    TunnelParticle& p = pool[slot];
+    RefParticle& p = pool[slot];
     if (p.depth == 0) continue;
     int sx = p.x / p.depth + 160, sy = p.y / p.depth + 100;
     if (sx < 0 || sx >= kW || sy < 0 || sy >= kH) {
       p.depth = 0;
-      --st.liveCounter;
+      --st.live;
       continue;
     }
     int o = sy * kW + sx;
     if (frame[o] == 0) {
-      p.lastOffset = uint16_t(o);
+      p.lastOffset = o;
       frame[o] = uint8_t(p.depth / 8 + 13);
     }
-    p.depth = uint16_t(p.depth - 8);
-    if (p.depth == 0) --st.liveCounter;
+    p.depth -= 8;
+    if (p.depth == 0) --st.live;
   }
-  if (st.passCounter % 5 == 0) {
-    st.radiusX = int16_t(st.radiusX + (cosine(st.phaseX) >> 1) * 20 / 255);
-    st.radiusY = int16_t(st.radiusY + (AngleSine[st.phaseY] >> 1) * 20 / 255);
-    ++st.phaseX;
-    ++st.phaseY;
+  if (st.pass % 5 == 0) {
+    st.radiusX = Wrap16(st.radiusX + halved(cosine(st.phaseX)) * 20 / 255);
+    st.radiusY = Wrap16(st.radiusY + halved(sine(st.phaseY)) * 20 / 255);
+    st.phaseX = (st.phaseX + 1) % 256;
+    st.phaseY = (st.phaseY + 1) % 256;
   }
-  ++st.passCounter;
+  st.pass = (st.pass + 1) % 256;
 }
 
 // ---- Fixtures -------------------------------------------------------------------
@@ -250,6 +264,70 @@ TEST(Kernels, DrawLineMatchesTheReferenceInsideAndAcrossTheEdges) {
   ObjectFrame = saved;
 }
 
+// The steps of worked angles and zooms, given by hand from their table entries:
+// every pixel must show the texel of the closed form with those steps.
+TEST(Kernels, RotozoomFrameUsesTheWorkedSteps) {
+  std::vector<int16_t> tables(1024, 0);
+  // Angle 255: S = -6, C = 256, CY = 307, SY = 8. Angle 0: S = 0, C = 256,
+  // CY = 307, SY = 0.
+  tables[255] = -6, tables[256 + 255] = 256, tables[512 + 255] = 307, tables[768 + 255] = 8;
+  tables[0] = 0, tables[256] = 256, tables[512] = 307, tables[768] = 0;
+  std::vector<uint8_t> columns(65536), rows(65536);
+  for (int i = 0; i < 65536; ++i) columns[i] = uint8_t(i % 256), rows[i] = uint8_t(i / 256);
+  int16_t* savedTables = SinCosTables;
+  uint8_t* savedTexture = RotozoomTexture;
+  SinCosTables = tables.data();
+  struct Case {
+    uint8_t angle;
+    int32_t zoom;
+    uint32_t centreU, centreV;
+    int64_t du, dv, duDown, dvDown;
+  };
+  const Case cases[] = {
+      {255, 250, 32768, 0, 250, -5, 7, 299},  // the first frame: -1,500 / 256 gives -5
+      {255, 600, 32768, 0, 600, -14, 18, 719},
+      {0, 200, 1000, 70000, 200, 0, 0, 239},
+      {0, 449, 0xFFFFFF00u, 0x12345678u, 449, 0, 0, 538},
+      {0, 600, 32768, 0, 600, 0, 0, 719},
+  };
+  for (const Case& c : cases) {
+    RotozoomAngle = c.angle;
+    RotozoomZoom = c.zoom;
+    RotozoomCentreU = c.centreU;
+    RotozoomCentreV = c.centreV;
+    RotozoomTexture = columns.data();
+    RotozoomFrame();
+    std::vector<uint8_t> shownColumns(ScreenBuffer, ScreenBuffer + kFrameBytes);
+    RotozoomTexture = rows.data();
+    RotozoomFrame();
+    for (int64_t y = 0; y < kH; ++y) {
+      for (int64_t x = 0; x < kW; ++x) {
+        int64_t u = int64_t(c.centreU) - 160 * c.du - 100 * c.duDown + y * c.duDown +
+                    (x + 1) * (c.du + 3 * y);
+        int64_t v =
+            int64_t(c.centreV) - 160 * c.dv - 100 * c.dvDown + y * c.dvDown + (x + 1) * c.dv;
+        ASSERT_EQ(shownColumns[y * kW + x], (u >> 8) & 0xFF)
+            << "angle " << int(c.angle) << ", zoom " << c.zoom << ": column at (" << x << ", " << y
+            << ")";
+        ASSERT_EQ(ScreenBuffer[y * kW + x], (v >> 8) & 0xFF)
+            << "angle " << int(c.angle) << ", zoom " << c.zoom << ": row at (" << x << ", " << y
+            << ")";
+      }
+    }
+  }
+  // The first frame's top-left pixel, by hand: u = 32768 - 40000 - 700 + 250,
+  // v = 800 - 29900 - 5, so texel row 142, column 225.
+  RotozoomAngle = 255, RotozoomZoom = 250, RotozoomCentreU = 32768, RotozoomCentreV = 0;
+  RotozoomTexture = columns.data();
+  RotozoomFrame();
+  EXPECT_EQ(ScreenBuffer[0], 225);
+  RotozoomTexture = rows.data();
+  RotozoomFrame();
+  EXPECT_EQ(ScreenBuffer[0], 142);
+  SinCosTables = savedTables;
+  RotozoomTexture = savedTexture;
+}
+
 TEST(Kernels, RotozoomFrameMatchesTheClosedFormAtEveryAngleAndZoom) {
   std::vector<int16_t> tables(1024);
   std::vector<uint8_t> texture(65536), want(kFrameBytes);
@@ -280,7 +358,8 @@ TEST(Kernels, RotozoomFrameMatchesTheClosedFormAtEveryAngleAndZoom) {
 // partly lit (lit pixels are not overwritten), then a pool filled up to the
 // spawn limit so that the last slot is taken over.
 TEST(Kernels, TunnelStepMatchesTheReferenceThroughTheSceneAndAFullPool) {
-  std::vector<TunnelParticle> pool(kParticleCount), want(kParticleCount);
+  std::vector<TunnelParticle> pool(kParticleCount);
+  std::vector<RefParticle> want(kParticleCount);
   std::vector<uint16_t> angles(256);
   std::vector<uint8_t> frame(kFrameBytes), wantFrame(kFrameBytes);
   std::mt19937 rng(13);
@@ -294,18 +373,27 @@ TEST(Kernels, TunnelStepMatchesTheReferenceThroughTheSceneAndAFullPool) {
   BackBuffer = frame.data();
 
   TunnelState = TunnelStateRecord{};
-  TunnelStateRecord wantState;
+  RefTunnel wantState;
   std::vector<uint8_t> lit = RandomFrame(17, 2);
   auto same = [&](int step) -> ::testing::AssertionResult {
-    if (std::memcmp(pool.data(), want.data(), pool.size() * sizeof pool[0]) != 0) {
-      return ::testing::AssertionFailure() << "pool differs after step " << step;
+    for (int s = 0; s < kParticleCount; ++s) {
+      const TunnelParticle& p = pool[s];
+      const RefParticle& w = want[s];
+      if (p.x != w.x || p.y != w.y || p.depth != w.depth || p.lastOffset != w.lastOffset) {
+        return ::testing::AssertionFailure() << "slot " << s << " differs after step " << step;
+      }
     }
-    const TunnelStateRecord& t = TunnelState;  // field by field: the record has padding
-    if (t.liveCounter != wantState.liveCounter || t.angleCursor != wantState.angleCursor ||
-        t.radiusX != wantState.radiusX || t.radiusY != wantState.radiusY ||
-        t.phaseX != wantState.phaseX || t.phaseY != wantState.phaseY ||
-        t.passCounter != wantState.passCounter) {
-      return ::testing::AssertionFailure() << "state differs after step " << step;
+    const TunnelStateRecord& t = TunnelState;
+    const RefTunnel& r = wantState;
+    if (t.liveCounter != r.live || t.angleCursor != r.cursor || t.radiusX != r.radiusX ||
+        t.radiusY != r.radiusY || t.phaseX != r.phaseX || t.phaseY != r.phaseY ||
+        t.passCounter != r.pass) {
+      return ::testing::AssertionFailure()
+             << "state differs after step " << step << ": live " << t.liveCounter << "/" << r.live
+             << ", cursor " << int(t.angleCursor) << "/" << r.cursor << ", radii " << t.radiusX
+             << "," << t.radiusY << "/" << r.radiusX << "," << r.radiusY << ", phases "
+             << int(t.phaseX) << "," << int(t.phaseY) << "/" << r.phaseX << "," << r.phaseY
+             << ", pass " << int(t.passCounter) << "/" << r.pass;
     }
     return SameFrame(wantFrame.data(), frame.data()) << " after step " << step;
   };
@@ -320,16 +408,18 @@ TEST(Kernels, TunnelStepMatchesTheReferenceThroughTheSceneAndAFullPool) {
     TunnelStep();
     ASSERT_TRUE(same(step));
   }
+  EXPECT_EQ(TunnelState.passCounter, 1200 % 256);  // wrapped four times
 
   // Slots 0 to 5100 and 5119 in flight, near the centre so that they stay: the
   // first batch fills slots 5101 to 5118 and takes over slot 5119 with its last.
   for (int s = 0; s < kParticleCount; ++s) {
-    want[s] = s <= 5100 ? TunnelParticle{int16_t(s % 7), int16_t(s % 5), 512, 0} : TunnelParticle{};
+    want[s] = s <= 5100 ? RefParticle{s % 7, s % 5, 512, 0} : RefParticle{};
+    pool[s] = s <= 5100 ? TunnelParticle{int16_t(s % 7), int16_t(s % 5), 512, 0} : TunnelParticle{};
   }
   want[5119] = {3, 3, 256, 0};
-  wantState.liveCounter = 5102;
-  pool = want;
-  TunnelState = wantState;
+  pool[5119] = {3, 3, 256, 0};
+  wantState.live = 5102;
+  TunnelState.liveCounter = 5102;
   for (int step = 0; step < 3; ++step) {
     if (step == 1) {
       EXPECT_EQ(pool[5119].depth, 512 - 8);  // a newborn, moved once

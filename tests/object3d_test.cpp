@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform_seam.h"
 #include "present/present.h"
 #include "scenes/object_scene.h"
 #include "startup/assets.h"
@@ -101,14 +102,17 @@ struct Mesh {
 }  // namespace
 
 TEST(Sine, QuarterPointsWrapAndTheTableAgainstTheRoundedSine) {
-  EXPECT_EQ(Sine(0), 0);
-  EXPECT_EQ(Sine(128), 512);
-  EXPECT_EQ(Sine(256), 0);
-  EXPECT_EQ(Sine(384), -512);
-  EXPECT_EQ(Cosine(0), 512);
-  EXPECT_EQ(Cosine(128), 0);
-  EXPECT_EQ(Cosine(256), -512);
-  EXPECT_EQ(Cosine(384), 0);
+  // The quarter points as angles wrap: only the low 9 bits count, also of a
+  // negative angle (a 16-bit value read as signed).
+  struct Case {
+    int32_t angle, sine, cosine;
+  };
+  for (Case c : {Case{0, 0, 512}, Case{128, 512, 0}, Case{256, 0, -512}, Case{384, -512, 0},
+                 Case{-128, -512, 0}, Case{-256, 0, -512}, Case{-1, -6, 512}, Case{65535, -6, 512},
+                 Case{-32768, 0, 512}}) {
+    EXPECT_EQ(Sine(c.angle), c.sine) << "angle " << c.angle;
+    EXPECT_EQ(Cosine(c.angle), c.cosine) << "angle " << c.angle;
+  }
   for (int i = 0; i <= 128; ++i) {
     ASSERT_EQ(QuarterSine[i], std::lround(512 * std::sin(i * M_PI / 256))) << i;
   }
@@ -227,6 +231,33 @@ TEST(DrawLine, PixelsOffTheFrameAreSkipped) {
   for (int x = 300; x < 320; ++x) expected.insert({x, 10});
   EXPECT_EQ(PixelsOfColour(5), expected);
 
+  // Off the frame the steps go on as if it were there, so a line that starts
+  // or ends outside lights the pixels of the whole line that fall inside.
+  struct Case {
+    int16_t x0, y0, x1, y1;
+    std::set<Pixel> pixels;
+  };
+  std::set<Pixel> row50;
+  for (int x = 100; x < 320; ++x) row50.insert({x, 50});
+  const Case cases[] = {
+      {-1, 0, 3, 1, {{0, 0}, {1, 0}, {2, 1}, {3, 1}}},
+      {3, 1, -1, 0, {{3, 1}, {2, 1}, {1, 1}, {0, 0}}},
+      {318, 10, 322, 11, {{318, 10}, {319, 10}}},
+      {5, 197, 6, 203, {{5, 197}, {5, 198}, {5, 199}}},
+      {-3, -10, 1, 2, {{0, 0}, {1, 1}, {1, 2}}},
+      {-50, -50, -10, -20, {}},
+      // The difference wraps in 16 bits: this line runs left from x = -32758
+      // round to 32767 and on down to 100.
+      {-32758, 50, 100, 50, row50},
+  };
+  for (const Case& c : cases) {
+    UseFreshObjectFrame();
+    DrawLine(c.x0, c.y0, c.x1, c.y1);
+    EXPECT_EQ(PixelsOfColour(5), c.pixels)
+        << "(" << c.x0 << "," << c.y0 << ")->(" << c.x1 << "," << c.y1 << ")";
+    EXPECT_TRUE(GuardsClean());
+  }
+
   UseFreshObjectFrame();
   DrawLine(-50, -50, 400, 400);
   DrawLine(319, -1000, 319, 1000);
@@ -314,6 +345,25 @@ TEST(ObjectPass, TextRangesAndTheGlowFromFrame901) {
     ObjectPass(frame);
     EXPECT_EQ(ObjectFrame[100 * 320 + 100] == 64, frame == 900) << "frame " << frame;
   }
+}
+
+// 1,401 passes, each turning the object one step about every axis; only the
+// first 1,101 wait for a frame, the last 300 run unpaced.
+TEST(ObjectScene, TurnsFourteenHundredAndOneTimesAndWaitsElevenHundredAndOne) {
+  Mesh mesh({}, {}, std::vector<std::array<uint16_t, 3>>(40, {0, 0, 0}));  // nothing drawn
+  std::vector<uint8_t> font(66 * 64, 0), palette(768, 0);
+  SmallFont = font.data();
+  uint8_t* savedPalette = ObjectPalette;
+  ObjectPalette = palette.data();
+  UseFreshObjectFrame();
+  PlatformSeam seam;
+  ObjectScene();
+  ObjectPalette = savedPalette;
+  EXPECT_EQ(seam.waits, 1101u);
+  // The angles of the last pass: 1401, 1401 and 128 + 1401.
+  EXPECT_EQ(ObjectPose.angleX, 1401);
+  EXPECT_EQ(ObjectPose.angleY, 1401);
+  EXPECT_EQ(ObjectPose.angleZ, 1529);
 }
 
 namespace {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "packed_test_util.h"
@@ -208,6 +210,79 @@ TEST_F(PackToolTest, UnpackWritesOnlyInsideItsFolder) {
     EXPECT_EQ(r.code, 1) << name;
     EXPECT_NE(r.err.find("refused entry name"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(folder / "out")) << name;  // nothing is written at all
+  }
+}
+
+// Outputs are created under new names of their own and renamed into place:
+// links planted in the output folder, at the final name or at a name beside
+// it, are replaced or left alone, never written through, and no temporary
+// file is left behind.
+TEST_F(PackToolTest, OutputsNeverWriteThroughLinks) {
+  std::string victim = Write("victim.txt", TextBytes(50, 9));
+  std::string image = ImageWithNames("image", {"LAND.DAT", "WAVES.DAT"});
+  fs::create_directories(folder / "out");
+  fs::create_symlink(victim, folder / "out" / "LAND.DAT.partial");
+  fs::create_symlink(victim, folder / "out" / "WAVES.DAT");
+  ToolRun r = Run({"unpack", image, "-o", Path("out")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadBytes(victim), TextBytes(50, 9));
+  EXPECT_FALSE(fs::is_symlink(folder / "out" / "WAVES.DAT"));
+  EXPECT_EQ(ReadBytes(folder / "out" / "WAVES.DAT"), TextBytes(500, 1));
+  std::vector<std::string> left;
+  for (const auto& e : fs::directory_iterator(folder / "out")) left.push_back(e.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"LAND.DAT", "LAND.DAT.partial", "WAVES.DAT"}));
+}
+
+// Inputs are read only when they are regular files of a size the format can
+// hold, checked before reading; outputs that are the same file, an output
+// that is an input, or a folder, are refused before anything is written, by
+// what the file system says (also through a link or another spelling).
+TEST_F(PackToolTest, RefusesInputsAndOutputsThatWouldLoseFiles) {
+  std::vector<uint8_t> small = TextBytes(100, 7);
+  std::string a = Write("a/x.dat", small), b = Write("b/x.dat", TextBytes(80, 8));
+  std::string self = Write("in/self.txt", small), exe = Write("exe", small);
+  fs::create_directory_symlink(folder / "in", folder / "also-in");
+  std::string sparse = Path("sparse.bin");
+  { std::ofstream(sparse, std::ios::binary).put(0); }
+  fs::resize_file(sparse, uint64_t(5) << 30);  // 5 GiB, but no blocks: refused at once
+  fs::create_directories(folder / "o" / "LAND.DAT");
+  std::string image = ImageWithNames("image", {"LAND.DAT"});
+  struct Case {
+    std::vector<std::string> args;
+    std::string subject, reason;
+  };
+  const std::vector<Case> cases = {
+      {{"pack", "-o", Path("o"), a, b}, Path("o/x.dat"), "both " + a + " and " + b},
+      {{"pack", "-o", Path("in"), self}, Path("in/self.txt"), "would replace the input"},
+      {{"pack", "-o", Path("also-in"), self}, Path("also-in/self.txt"), "would replace the input"},
+      {{"link", exe, "-o", exe, a}, exe, "would replace the input"},
+      {{"link", exe, "-o", Path("./a/../a/x.dat"), a}, Path("./a/../a/x.dat"), "would replace"},
+      {{"unpack", Path("in/self.txt"), "-o", Path("also-in")},
+       Path("also-in/self.txt"),
+       "would replace the input"},
+      {{"unpack", image, "-o", Path("o")}, Path("o/LAND.DAT"), "is a folder"},
+      {{"link", exe, "-o", Path("no/such/folder/out"), a}, Path("no/such/folder/out"), "cannot"},
+      {{"pack", "-o", Path("o"), sparse}, sparse, "more than the 4194303"},
+      {{"link", sparse, "-o", Path("linked"), a}, sparse, "more than the 4294967295"},
+      {{"list", "/dev/zero"}, "/dev/zero", "not a regular file"},
+      {{"pack", "-o", Path("o"), "/dev/zero"}, "/dev/zero", "not a regular file"},
+      {{"list", Path("a")}, Path("a"), "is a folder"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Run(c.args);
+    EXPECT_EQ(r.code, 1) << c.args[0] << " " << c.args[1] << ": " << r.err;
+    EXPECT_EQ(r.err.rfind("farhaven-pack: " + c.subject + ": ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+  }
+  // Nothing was replaced, and nothing was left beside the files.
+  EXPECT_EQ(ReadBytes(a), small);
+  EXPECT_EQ(ReadBytes(self), small);
+  EXPECT_EQ(ReadBytes(exe), small);
+  EXPECT_FALSE(fs::exists(folder / "o" / "x.dat"));
+  for (const char* dir : {"a", "in", "o", "."}) {
+    for (const auto& e : fs::directory_iterator(folder / dir))
+      EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
   }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "packed_test_util.h"
 #include "platform/packed/packed_file.h"
@@ -384,37 +385,74 @@ TEST(LinkedDirectory, NameLookup) {
   EXPECT_EQ(DirectoryEntryOffset(d, 3), 1003u);
 }
 
-TEST(LinkedDirectory, EntriesAreScrambledAndMalformedDirectoriesAreTold) {
+// The key stream of the entries: the seed 5Bh, then after each byte a rotation
+// left by 3, XOR 6Dh and the addition of 29h, all in 8 bits. A round trip
+// would cancel any key, so the stream itself is pinned.
+const uint8_t kEntryKeys[20] = {0x5B, 0xE0, 0x93, 0x1A, 0xE6, 0x83, 0x9A, 0xE2, 0xA3, 0x99,
+                                0xCA, 0x64, 0x77, 0xFF, 0xBB, 0xD9, 0xCC, 0x34, 0xF5, 0xEB};
+
+TEST(LinkedDirectory, EntriesAreStoredUnderTheKeyStream) {
+  uint8_t zeros[4] = {};
+  ScrambleDirectoryEntries(zeros, 4);
+  EXPECT_EQ(std::vector<uint8_t>(zeros, zeros + 4), (std::vector<uint8_t>{0x5B, 0xE0, 0x93, 0x1A}));
+
   std::vector<uint8_t> image(50, 0);
   std::vector<uint8_t> tail = WriteLinkedDirectory({{"LAND.DAT", 7, 9}}, 50);
   image.insert(image.end(), tail.begin(), tail.end());
   ASSERT_EQ(image.size(), 50u + 20 + 20 + 4);
   EXPECT_EQ(std::memcmp(image.data() + 50, "EOS\0", 4), 0);
   EXPECT_EQ(image[54], 1);
+  for (int i = 55; i < 70; ++i) EXPECT_EQ(image[i], 0) << "header byte " << i - 50;
   const std::string name = "LAND";
   EXPECT_EQ(std::search(image.begin(), image.end(), name.begin(), name.end()), image.end())
       << "the entry's name is stored in the clear";
+  // The entry as it reads unscrambled: the name zero-padded to 12 bytes, the
+  // value, the offset.
+  const uint8_t plain[20] = {'L', 'A', 'N', 'D', '.', 'D', 'A', 'T', 0, 0,
+                             0,   0,   7,   0,   0,   0,   9,   0,   0, 0};
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(image[70 + i], plain[i] ^ kEntryKeys[i]) << "entry byte " << i;
+  }
+  EXPECT_EQ(ReadLe32(image.data() + image.size() - 4), 50u);
 
-  auto status = [](std::vector<uint8_t> bytes) {
+  LinkedDirectory d;
+  PackedInput in = PackedMemoryInput(image.data(), image.size());
+  ASSERT_EQ(ReadLinkedDirectory(in, d), DirectoryStatus::kOk);
+  ASSERT_EQ(d.count, 1u);
+  EXPECT_EQ(std::memcmp(d.entries, plain, 20), 0);
+}
+
+TEST(LinkedDirectory, MalformedDirectoriesAreTold) {
+  std::vector<uint8_t> image(50, 0);
+  std::vector<uint8_t> tail = WriteLinkedDirectory({{"LAND.DAT", 7, 9}}, 50);
+  image.insert(image.end(), tail.begin(), tail.end());
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> edit;
+    DirectoryStatus status;
+  };
+  const Case cases[] = {
+      {"well formed", [](auto&) {}, DirectoryStatus::kOk},
+      {"65 entries", [](auto& b) { b[54] = 65; }, DirectoryStatus::kTooMany},
+      // The second entry would run into the offset and past the end.
+      {"entries cut", [](auto& b) { b[54] = 2; }, DirectoryStatus::kTruncated},
+      {"no tag", [](auto& b) { b[51] = 'X'; }, DirectoryStatus::kNone},
+      {"no zero after the tag", [](auto& b) { b[53] = 1; }, DirectoryStatus::kNone},
+      {"offset past the end", [](auto& b) { WriteLe32(b.data() + b.size() - 4, 0xFFFFFFF0); },
+       DirectoryStatus::kNone},
+      {"header cut by the end",
+       [](auto& b) { WriteLe32(b.data() + b.size() - 4, uint32_t(b.size() - 10)); },
+       DirectoryStatus::kNone},
+      {"shorter than the offset", [](auto& b) { b.assign(3, 1); }, DirectoryStatus::kNone},
+      {"empty", [](auto& b) { b.clear(); }, DirectoryStatus::kNone},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = image;
+    c.edit(bytes);
     LinkedDirectory d;
     PackedInput in = PackedMemoryInput(bytes.data(), bytes.size());
-    return ReadLinkedDirectory(in, d);
-  };
-  EXPECT_EQ(status(image), DirectoryStatus::kOk);
-  std::vector<uint8_t> tooMany = image;
-  tooMany[54] = 65;
-  EXPECT_EQ(status(tooMany), DirectoryStatus::kTooMany);
-  std::vector<uint8_t> cut = image;
-  cut[54] = 2;  // the second entry would run into the offset and past the end
-  EXPECT_EQ(status(cut), DirectoryStatus::kTruncated);
-  std::vector<uint8_t> noTag = image;
-  noTag[51] = 'X';
-  EXPECT_EQ(status(noTag), DirectoryStatus::kNone);
-  std::vector<uint8_t> farOffset = image;
-  WriteLe32(farOffset.data() + farOffset.size() - 4, 0xFFFFFFF0);
-  EXPECT_EQ(status(farOffset), DirectoryStatus::kNone);
-  EXPECT_EQ(status({1, 2, 3}), DirectoryStatus::kNone);
-  EXPECT_EQ(status({}), DirectoryStatus::kNone);
+    EXPECT_EQ(ReadLinkedDirectory(in, d), c.status) << c.what;
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/services.h"
+#include "platform_seam.h"
 #include "scene_test_util.h"
 
 namespace {
@@ -54,10 +55,37 @@ TEST(SmoothFrame, LoneBrightPixelSpreadsAsymmetrically) {
   }
 }
 
+// Rounding down in both steps: a frame of one value keeps it (also 255, whose
+// sums need more than 8 bits), and a lone faint pixel sinks at once. No pixel
+// ever exceeds the largest value in the frame.
 TEST(SmoothFrame, KeepsZeroFrameAndNeverExceedsTheMaximum) {
+  for (uint8_t value : {uint8_t(0), uint8_t(1), uint8_t(128), uint8_t(255)}) {
+    UseFreshBackBuffer();
+    std::memset(BackBuffer, value, kFrameBytes);
+    SmoothFrame();
+    // The last pixel visited may read past the frame: its value is free.
+    for (int i = 0; i < kFrameBytes; ++i) {
+      if (i == 199 * 320) continue;
+      ASSERT_EQ(BackBuffer[i], value) << "value " << int(value) << " at " << i;
+    }
+  }
   UseFreshBackBuffer();
+  BackBuffer[100 * 320 + 100] = 1;
   SmoothFrame();
-  for (int i = 0; i < kFrameBytes; ++i) ASSERT_EQ(BackBuffer[i], 0);
+  for (int i = 0; i < kFrameBytes; ++i) ASSERT_EQ(BackBuffer[i], 0) << "at " << i;
+  // A pixel of 3 among 0s keeps (0 + 3) / 2 = 1, and its neighbours get
+  // ((1 + 0 + 0 + 0) / 4 + 0) / 2 = 0; one of 7 keeps 3, and its neighbours
+  // get 0: the one above ((7 + 0 + 0 + 0) / 4 + 0) / 2, the others from 3.
+  UseFreshBackBuffer();
+  BackBuffer[50 * 320 + 50] = 3;
+  BackBuffer[60 * 320 + 60] = 7;
+  SmoothFrame();
+  EXPECT_EQ(BackBuffer[50 * 320 + 50], 1);
+  EXPECT_EQ(BackBuffer[60 * 320 + 60], 3);
+  for (int i = 0; i < kFrameBytes; ++i) {
+    if (i == 50 * 320 + 50 || i == 60 * 320 + 60) continue;
+    ASSERT_EQ(BackBuffer[i], 0) << "at " << i;
+  }
   for (int i = 0; i < kFrameBytes; ++i) BackBuffer[i] = uint8_t((i * 7919) % 200);
   SmoothFrame();
   for (int i = 0; i < kFrameBytes; ++i) ASSERT_LT(BackBuffer[i], 200);
@@ -160,19 +188,39 @@ TEST(DrawGlyphText, ShadesColoursAndSeeThroughValues) {
   TextColourBase = 0;
 }
 
+// Glyph i of the line is on screen from wait 10 i + 1 on, and the call takes
+// exactly ten waits a glyph; any value but 5 is off.
 TEST(DrawGlyphText, TypingDelayPresentsTenFramesPerGlyph) {
   std::vector<uint8_t> font(66 * 64, 2);
   SmallFont = font.data();
   UseFreshBackBuffer();
   TextTarget = BackBuffer;
   std::memset(ScreenBuffer, 0, kFrameBytes);
-  TypingDelay = 5;
   const uint8_t text[] = {3, 1, 2, 3};
-  DrawGlyphText(0, 0, text);
-  TypingDelay = 0;
-  // The last presented frame holds all three glyphs.
-  EXPECT_EQ(ScreenBuffer[2 * 9], 8);
-  EXPECT_EQ(ScreenBuffer[0], 8);
+  {
+    PlatformSeam seam;
+    std::vector<int> glyphsShown;  // at each wait, the glyphs on screen
+    seam.afterWait = [&](uint32_t) {
+      int shown = 0;
+      for (int i = 0; i < 3; ++i) shown += ScreenBuffer[9 * i] == 8;
+      glyphsShown.push_back(shown);
+    };
+    TypingDelay = 5;
+    DrawGlyphText(0, 0, text);
+    TypingDelay = 0;
+    EXPECT_EQ(seam.waits, 30u);
+    ASSERT_EQ(glyphsShown.size(), 30u);
+    for (int n = 0; n < 30; ++n) EXPECT_EQ(glyphsShown[n], n / 10 + 1) << "wait " << n + 1;
+  }
+  for (uint8_t off : {uint8_t(0), uint8_t(4), uint8_t(6), uint8_t(255)}) {
+    PlatformSeam seam;
+    std::memset(ScreenBuffer, 0, kFrameBytes);
+    TypingDelay = off;
+    DrawGlyphText(0, 10, text);
+    TypingDelay = 0;
+    EXPECT_EQ(seam.waits, 0u) << "TypingDelay " << int(off);
+    EXPECT_EQ(ScreenBuffer[0], 0) << "nothing presented with TypingDelay " << int(off);
+  }
 }
 
 namespace {

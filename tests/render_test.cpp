@@ -307,6 +307,7 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
       {"--bogus"},
       {"--frames"},
       {"--menu-frames", "ten"},
+      {"--menu-frames", "12x"},  // a number and more
       {"--key", "-1"},
       {"--hold-frames", "99999999999"},
       {"--first", "5", "--last", "4", "--frames", "f"},

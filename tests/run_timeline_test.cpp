@@ -1,6 +1,7 @@
 // The whole run's chapters, with the music and without a sound card: each step
 // of the graphics phase lasts as long as its own timeline says.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,8 +17,10 @@ namespace fs = std::filesystem;
 
 // Chapter name -> first frame, from a renderer run with `options`.
 std::map<std::string, long> RunTimeline(const std::string& options) {
+  // The process id keeps runs of the suite side by side apart.
   fs::path dir = fs::path(testing::TempDir()) /
-                 ("farhaven-timeline-" + std::to_string(std::hash<std::string>{}(options)));
+                 ("farhaven-timeline-" + std::to_string(std::hash<std::string>{}(options)) + "-" +
+                  std::to_string(getpid()));
   fs::create_directories(dir);
   fs::path timeline = dir / "t.json";
   std::string command = std::string(FARHAVEN_BUILD_DIR) + "/farhaven-render " + options +
@@ -30,6 +33,8 @@ std::map<std::string, long> RunTimeline(const std::string& options) {
     std::smatch m;
     if (std::regex_match(text, m, line)) frames[m[1]] = std::stol(m[2]);
   }
+  in.close();
+  fs::remove_all(dir);
   return frames;
 }
 

@@ -3,11 +3,14 @@
 // orderly stop when memory runs out.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +41,12 @@ std::map<std::string, std::vector<uint8_t>> FixtureFiles() {
   files["HRMOBI03.PTS"][1] = 380 >> 8;
   files["HRMOBI03.FAC"][0] = 571 & 0xFF;
   files["HRMOBI03.FAC"][1] = 571 >> 8;
+  // Faces name points 0 to 379, as a well-formed file does.
+  for (size_t i = 2; i + 1 < 2 + 6 * 571; i += 2) {
+    uint16_t point = uint16_t((i * 37) % 380);
+    files["HRMOBI03.FAC"][i] = uint8_t(point);
+    files["HRMOBI03.FAC"][i + 1] = uint8_t(point >> 8);
+  }
   return files;
 }
 
@@ -68,6 +77,79 @@ void ExpectDoubled(const uint8_t* half, const uint8_t* full) {
 }
 
 }  // namespace
+
+// A file shorter than what the intro reads from it, or a drawn face naming a
+// point that is not there, ends the run at its load with the corrupt-file
+// line and code 1; a file of exactly what is read loads.
+TEST(LoadAssets, AFileTooShortForWhatIsReadIsCorrupt) {
+  using Change = std::function<void(std::vector<uint8_t>&)>;
+  auto cut = [](size_t size) {
+    return Change([size](std::vector<uint8_t>& f) { f.resize(size); });
+  };
+  auto face = [](size_t j, uint16_t point) {
+    return Change([j, point](std::vector<uint8_t>& f) {
+      f[2 + 6 * j + 4] = uint8_t(point);
+      f[2 + 6 * j + 5] = uint8_t(point >> 8);
+    });
+  };
+  struct Case {
+    const char* name;
+    Change change;
+    bool corrupt;
+  };
+  const Case cases[] = {
+      {"TABLEAU.DAT", cut(1), true},
+      {"TABLEAU.DAT", cut(63999), true},
+      {"Land.dat", cut(5119), true},
+      {"Waves.dat", cut(0), true},
+      {"HRVNEW2.DAT", cut(15999), true},
+      {"HRVNEW2.PAL", cut(767), true},
+      {"FONT2.DAT", cut(4223), true},
+      {"ZEP.DAT", cut(7067), true},
+      {"TUVA.DAT", cut(7953), true},
+      {"image.dat", cut(15999), true},
+      {"farhaven.dat", cut(15999), true},
+      {"sincos.rot", cut(2047), true},
+      {"HRMOBI03.PTS", cut(1), true},
+      {"HRMOBI03.PTS", cut(2 + 16 * 380 - 1), true},
+      {"HRMOBI03.FAC", cut(1), true},
+      {"HRMOBI03.FAC", cut(2 + 6 * 531 - 1), true},
+      {"3DFHV.PAL", cut(767), true},
+      {"FONT.DAT", cut(51 * 272 - 1), true},
+      {"HRMOBI03.FAC", face(530, 380), true},
+      // Exactly what is read: the undrawn faces and the unread palette rest
+      // may be missing, the normals file may be empty.
+      {"HRMOBI03.PTS", cut(2 + 16 * 380), false},
+      {"HRMOBI03.FAC", cut(2 + 6 * 531), false},
+      {"3DFHV.PAL", cut(768), false},
+      {"HRMOBI03.NOR", cut(0), false},
+      {"FONT.DAT", cut(51 * 272), false},
+      {"HRMOBI03.FAC", face(531, 380), false},
+  };
+  std::string printed =
+      (std::filesystem::path(testing::TempDir()) / "farhaven-corrupt.txt").string();
+  for (const Case& c : cases) {
+    std::fflush(stdout);
+    EXPECT_EXIT(
+        {
+          std::freopen(printed.c_str(), "w", stdout);
+          PlatformSeam seam;
+          seam.files = FixtureFiles();
+          seam.files["FONT.DAT"] = std::vector<uint8_t>(51 * 272 + 2, 64);
+          c.change(seam.files[c.name]);
+          if (LoadAssets()) LoadAsset("FONT.DAT");
+          std::exit(0);
+        },
+        testing::ExitedWithCode(c.corrupt ? 1 : 0), "")
+        << c.name;
+    std::ifstream in(printed, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string upper = c.name;
+    for (char& ch : upper) ch = char(std::toupper(ch));
+    EXPECT_EQ(text, c.corrupt ? "    \xE2\x96\xA0 File Corrupt : " + upper + "\r\n" : "") << c.name;
+  }
+  std::filesystem::remove(printed);
+}
 
 TEST(ShuffleRandom, FirstValuesAfterProgramStart) {
   ShuffleState = 0;
@@ -191,7 +273,10 @@ struct RenderResult {
 
 RenderResult Render(const std::string& options) {
   namespace fs = std::filesystem;
-  std::string timeline = (fs::temp_directory_path() / "farhaven_startup_timeline.json").string();
+  // The process id keeps runs of the suite side by side apart.
+  std::string timeline = (fs::temp_directory_path() /
+                          ("farhaven_startup_timeline-" + std::to_string(getpid()) + ".json"))
+                             .string();
   fs::remove(timeline);
   std::string command = "cd '" + fs::temp_directory_path().string() + "' && timeout 60 '" +
                         FARHAVEN_BUILD_DIR "/farhaven-render' " + options + " --timeline '" +
@@ -208,6 +293,7 @@ RenderResult Render(const std::string& options) {
   std::stringstream text;
   text << in.rdbuf();
   result.timeline = text.str();
+  fs::remove(timeline);
   return result;
 }
 

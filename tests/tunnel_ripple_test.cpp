@@ -311,7 +311,8 @@ TEST(RippleSpan, PaintsUpToTheTargetAndNeverAboveRowZero) {
     EXPECT_EQ(Pixel(319, y), 100);
     EXPECT_EQ(Pixel(0, y), 100);
   }
-  RippleSpan(159, -100);
+  RippleSpan(159, -100);  // the top row is already above the frame: nothing more
+  EXPECT_EQ(RippleState.topRow, -1);
   RippleState.topRow = 0;
   RippleSpan(0, 0);
   EXPECT_EQ(Pixel(160, 0), 100);

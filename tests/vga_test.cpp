@@ -233,6 +233,34 @@ TEST(Beam, FrameStartsInVerticalBlankingBeforeLineZero) {
   EXPECT_LT(reads, 100000);
 }
 
+// Every read moves the beam one step: 20 steps a line (16 of display, 4 of
+// horizontal blanking), 449 lines a frame, the retrace on lines 412 and 413.
+// A frame starts at line 414, so 35 lines of blanking come before line 0 and
+// the retrace shows on the read that brings the beam round to line 412.
+TEST(Beam, EachReadMovesOneStepAndTheFrameComesRoundExactly) {
+  SetVideoMode(3);
+  vga::BeginFrame(1);
+  int firstDisplay = 0, firstBlanking = 0, firstRetrace = 0;
+  for (int read = 1; read <= 9000 && !firstRetrace; ++read) {
+    uint8_t status = PortIn(0x3DA);
+    if (!firstDisplay && !(status & 1)) firstDisplay = read;
+    if (firstDisplay && !firstBlanking && (status & 1)) firstBlanking = read;
+    if (status & 0x08) firstRetrace = read;
+  }
+  EXPECT_EQ(firstDisplay, 700);        // 35 x 20 steps of blanking
+  EXPECT_EQ(firstBlanking, 700 + 16);  // the horizontal blanking after line 0
+  EXPECT_EQ(firstRetrace, 8940);
+  EXPECT_EQ(vga::BeamLine(), 412);
+  for (int read = 1; read < 40; ++read) {
+    ASSERT_EQ(PortIn(0x3DA) & 0x09, 0x09) << "read " << read << " of the retrace";
+  }
+  EXPECT_EQ(vga::BeamLine(), 413);
+  uint8_t status = PortIn(0x3DA);  // the 40th read after the retrace began
+  EXPECT_EQ(status & 0x08, 0);
+  EXPECT_EQ(status & 0x01, 0x01);
+  EXPECT_EQ(vga::BeamLine(), 414);
+}
+
 TEST(Beam, TextLinesShowTheDacTheirBeamBeganWith) {
   SetVideoMode(3);
   vga::BeginFrame(1);

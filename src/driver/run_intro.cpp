@@ -125,7 +125,7 @@ void RunIntro() {
 
   // A failed allocation or module load skips straight to the shut-down.
   if (LoadAssets()) {
-    LargeFont = LoadFile("FONT.DAT");
+    LargeFont = LoadAsset("FONT.DAT");
     if (ModuleLoad("FHV7SHIT.MOD", kMixRate, kModuleFlags)) RunGraphicsPhase();
   }
 

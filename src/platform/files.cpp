@@ -43,10 +43,6 @@ const char* DirectorySourcePath() {
   StopLoading("File Not Found", name, true);
 }
 
-[[noreturn]] void FileCorrupt(const char* name) {
-  StopLoading("File Corrupt", name, true);
-}
-
 // Once, at the first load: the directory of the executable (or of the file a
 // backend named), or none. `loading` is the name being loaded, for the
 // message when the directory itself is malformed.
@@ -153,6 +149,14 @@ LoadOutcome LoadSeparate(const char* name, uint32_t extra, uint8_t** block, uint
 }
 
 }  // namespace
+
+void FileCorrupt(const char* name) {
+  StopLoading("File Corrupt", name, true);
+}
+
+const char* AssetSourcePath() {
+  return DirectorySourcePath();
+}
 
 void SetAssetSource(const char* path) {
   AssetSource = path ? path : "";

@@ -20,6 +20,11 @@ void* AllocBlock(uint32_t size);
 // program with exit code 1. `size`, when given, receives the unpacked size.
 uint8_t* LoadFile(const char* name, uint32_t* size = nullptr);
 
+// Ends the program for a file that loaded but cannot be what it should be (too
+// short for its layout): prints "    ■ File Corrupt : NAME", as LoadFile does
+// for a damaged stream, and exits with code 1.
+[[noreturn]] void FileCorrupt(const char* name);
+
 // The second entry point: always opens `name` as a separate file (packed or
 // plain), even when a directory exists; reports failure instead of exiting.
 // `extra` bytes are added to the block of a packed file. Returns nullptr on

@@ -80,6 +80,10 @@ extern int32_t* ScreenPoints;       // N x (x, y)
 // allocation failed (the blocks taken so far stay).
 bool LoadAssets();
 
+// LoadFile, and then a file shorter than what the intro reads from it is
+// corrupt: "    ■ File Corrupt : NAME" and exit code 1.
+uint8_t* LoadAsset(const char* name, uint32_t* size = nullptr);
+
 // (S x 129 + 361962E9h) mod 2^32, then (S >> 16) mod n.
 uint16_t ShuffleRandom(uint16_t n);
 extern uint32_t ShuffleState;  // S, 0 at program start

@@ -42,10 +42,40 @@ constexpr uint32_t kTextureBytes = 256 * 256;
 constexpr uint32_t kTransformedPointBytes = 16;  // per point
 constexpr uint32_t kScreenPointBytes = 8;        // per point
 constexpr uint32_t kTriangleCornerBytes = 3 * 8;
+constexpr uint32_t kUndrawnFaces = 40;  // the object file's last 40 faces
 
 uint16_t FirstWord(const uint8_t* file) {
   return uint16_t(file[0] | file[1] << 8);  // little-endian
 }
+
+// The bytes the intro reads from each file, in whole records of its layout.
+// A counted file holds its count in its first word, then that many records,
+// of which the last `unreadRecords` are never read.
+struct AssetSize {
+  const char* name;
+  uint32_t bytes;
+  uint32_t recordBytes = 0;  // per counted record
+  uint32_t unreadRecords = 0;
+};
+
+constexpr AssetSize kAssetSizes[] = {
+    {"TABLEAU.DAT", kFrameBytes},
+    {"Land.dat", 32 * 160},
+    {"Waves.dat", 64 * 128},
+    {"HRVNEW2.DAT", 160 * 100},
+    {"HRVNEW2.PAL", 768},
+    {"FONT2.DAT", 66 * 64},  // 66 glyphs of 8 x 8
+    {"ZEP.DAT", 76 * 93},
+    {"TUVA.DAT", 82 * 97},
+    {"image.dat", 160 * 100},
+    {"farhaven.dat", 160 * 100},
+    {"sincos.rot", 4 * 256 * 2},
+    {"HRMOBI03.PTS", 2, 16},
+    {"HRMOBI03.FAC", 2, 6, kUndrawnFaces},
+    {"HRMOBI03.NOR", 0},     // shading reads only the records that are there
+    {"3DFHV.PAL", 768},      // the rest of the file is not read
+    {"FONT.DAT", 51 * 272},  // 51 glyphs of 16 x 16 and 16 unused bytes
+};
 
 // Every value 0 to 255 once: a descending start, then 127 shuffling passes.
 void BuildAnglePermutation() {
@@ -60,7 +90,37 @@ void BuildAnglePermutation() {
   }
 }
 
+// Every face that is drawn names three points of the object.
+bool FacesNameKnownPoints() {
+  for (int j = 0; j < int(ObjectFaceCount) - int(kUndrawnFaces); ++j) {
+    const uint8_t* face = ObjectFaces + 2 + 6 * j;
+    for (int c = 0; c < 3; ++c) {
+      if (FirstWord(face + 2 * c) >= ObjectPointCount) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+uint8_t* LoadAsset(const char* name, uint32_t* size) {
+  uint32_t length = 0;
+  uint8_t* file = LoadFile(name, &length);
+  const AssetSize* need = nullptr;
+  for (const AssetSize& a : kAssetSizes) {
+    if (std::strcmp(a.name, name) == 0) need = &a;
+  }
+  uint64_t bytes = need ? need->bytes : 0;
+  if (length < bytes) FileCorrupt(name);
+  if (need && need->recordBytes) {
+    uint32_t count = FirstWord(file);
+    if (count > need->unreadRecords)
+      bytes += uint64_t(count - need->unreadRecords) * need->recordBytes;
+    if (length < bytes) FileCorrupt(name);
+  }
+  if (size) *size = length;
+  return file;
+}
 
 bool LoadAssets() {
   BackBuffer = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
@@ -71,7 +131,7 @@ bool LoadAssets() {
     if (!InitLetterLine(LetterLines[i], kOpeningLayout[i].xBase, kOpeningLayout[i].y)) return false;
   }
 
-  TableauPicture = LoadFile("TABLEAU.DAT");
+  TableauPicture = LoadAsset("TABLEAU.DAT");
 
   ParticlePool = static_cast<TunnelParticle*>(AllocBlock(kParticlePoolBytes));
   if (!ParticlePool) return false;
@@ -80,39 +140,40 @@ bool LoadAssets() {
   BuildAnglePermutation();
   std::memset(ParticlePool, 0, kParticlePoolBytes);
 
-  LandMap = LoadFile("Land.dat");
-  WaveTable = LoadFile("Waves.dat");
-  FlagLogo = LoadFile("HRVNEW2.DAT");
-  FlagPalette = LoadFile("HRVNEW2.PAL");
+  LandMap = LoadAsset("Land.dat");
+  WaveTable = LoadAsset("Waves.dat");
+  FlagLogo = LoadAsset("HRVNEW2.DAT");
+  FlagPalette = LoadAsset("HRVNEW2.PAL");
 
   FlagPicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
   if (!FlagPicture) return false;
   DoublePicture(FlagLogo, FlagPicture);
 
-  SmallFont = LoadFile("FONT2.DAT");
-  ZepPortrait = LoadFile("ZEP.DAT");
-  TuvaPortrait = LoadFile("TUVA.DAT");
-  PlanetHalfPicture = LoadFile("image.dat");
+  SmallFont = LoadAsset("FONT2.DAT");
+  ZepPortrait = LoadAsset("ZEP.DAT");
+  TuvaPortrait = LoadAsset("TUVA.DAT");
+  PlanetHalfPicture = LoadAsset("image.dat");
   PlanetPicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
   if (!PlanetPicture) return false;
   DoublePicture(PlanetHalfPicture, PlanetPicture);
 
   TitlePicture = static_cast<uint8_t*>(AllocBlock(kFrameBytes));
   if (!TitlePicture) return false;
-  TitleHalfPicture = LoadFile("farhaven.dat");
+  TitleHalfPicture = LoadAsset("farhaven.dat");
   DoublePicture(TitleHalfPicture, TitlePicture);
 
   RotozoomTexture = static_cast<uint8_t*>(AllocBlock(kTextureBytes));
   if (!RotozoomTexture) return false;
-  SinCosTables = reinterpret_cast<int16_t*>(LoadFile("sincos.rot"));
+  SinCosTables = reinterpret_cast<int16_t*>(LoadAsset("sincos.rot"));
   BuildRotozoomTexture();
 
-  ObjectPoints = LoadFile("HRMOBI03.PTS");
+  ObjectPoints = LoadAsset("HRMOBI03.PTS");
   ObjectPointCount = FirstWord(ObjectPoints);
-  ObjectFaces = LoadFile("HRMOBI03.FAC");
+  ObjectFaces = LoadAsset("HRMOBI03.FAC");
   ObjectFaceCount = FirstWord(ObjectFaces);
-  ObjectNormals = LoadFile("HRMOBI03.NOR", &ObjectNormalsSize);
-  ObjectPalette = LoadFile("3DFHV.PAL");
+  ObjectNormals = LoadAsset("HRMOBI03.NOR", &ObjectNormalsSize);
+  ObjectPalette = LoadAsset("3DFHV.PAL");
+  if (!FacesNameKnownPoints()) FileCorrupt("HRMOBI03.FAC");
 
   uint32_t n = ObjectPointCount;
   TransformedPoints = static_cast<int32_t*>(AllocBlock(n * kTransformedPointBytes));

@@ -4,10 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <memory>
 #include <set>
 
+#include "platform/host/host_files.h"
 #include "platform/packed/packed_file.h"
 
 namespace fs = std::filesystem;
@@ -29,47 +29,78 @@ int Fail(const PackError& error) {
   return Fail(error.subject, error.reason);
 }
 
-bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) {
-    reason = "is a folder";
-    return false;
-  }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = std::string("cannot open: ") + std::strerror(errno);
-    return false;
-  }
-  data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    reason = "cannot read";
-    return false;
-  }
-  return true;
+// Inputs are regular files no larger than what they can be used for: a file to
+// pack up to what a packed file holds, an image up to what its 32-bit offsets
+// reach.
+constexpr uint64_t kLargestImage = 0xFFFFFFFFu;
+
+bool ReadFileToPack(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+  return host::ReadRegularFile(path, kMaxUnpackedSize, "4194303 a packed file can hold", data,
+                               reason);
 }
 
-// Written beside the target and renamed over it, so a program that is running
-// from the old file keeps it and nobody sees a half-written one.
-bool WriteWholeFile(const fs::path& path, const std::vector<uint8_t>& data, std::string& reason) {
-  fs::path partial = path;
-  partial += ".partial";
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (out) out.write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
-  if (out) out.close();
-  if (!out) {
-    reason = std::string("cannot write: ") + std::strerror(errno);
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return false;
+bool ReadImage(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+  return host::ReadRegularFile(path, kLargestImage, "4294967295 a linked image can reach", data,
+                               reason);
+}
+
+// Every output of a command, made ready before anything is written: each is
+// created under a temporary name beside its final one, none is another output
+// or one of the inputs (as the file system tells them apart, through links
+// too), and none is a folder. The previous files stay until Commit.
+class Outputs {
+ public:
+  bool Add(const std::string& path, const std::string& from, const std::vector<std::string>& inputs,
+           PackError& error) {
+    error.subject = path;
+    host::FileIdentity id = host::IdentifyFile(path);
+    if (id.folder) {
+      error.reason = "is a folder";
+      return false;
+    }
+    for (size_t i = 0; i < ids_.size(); ++i) {
+      if (host::SameFile(id, ids_[i])) {
+        error.reason = "both " + from_[i] + " and " + from + " would be written here";
+        return false;
+      }
+    }
+    for (const std::string& input : inputs) {
+      if (host::SameFile(id, host::IdentifyFile(input))) {
+        error.reason = "would replace the input " + input;
+        return false;
+      }
+    }
+    files_.push_back(std::make_unique<host::PendingFile>());
+    if (!files_.back()->Create(path, error.reason)) return false;
+    ids_.push_back(id);
+    from_.push_back(from);
+    return true;
   }
-  std::error_code ec;
-  fs::rename(partial, path, ec);
-  if (ec) {
-    reason = "cannot write: " + ec.message();
-    fs::remove(partial, ec);
-    return false;
+  bool Write(size_t i, const std::vector<uint8_t>& data) {
+    std::FILE* f = files_[i]->File();
+    return data.empty() || std::fwrite(data.data(), 1, data.size(), f) == data.size();
   }
-  return true;
+  host::PendingFile& operator[](size_t i) { return *files_[i]; }
+  size_t size() const { return files_.size(); }
+
+ private:
+  std::vector<std::unique_ptr<host::PendingFile>> files_;
+  std::vector<host::FileIdentity> ids_;
+  std::vector<std::string> from_;
+};
+
+// Writes each output's data, then renames them all into place.
+int WriteOutputs(Outputs& outputs, const std::vector<const std::vector<uint8_t>*>& data,
+                 const std::vector<std::string>& paths) {
+  std::string reason;
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!outputs.Write(i, *data[i]))
+      return Fail(paths[i], "cannot write: " + std::string(std::strerror(errno)));
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!outputs[i].Commit(reason)) return Fail(paths[i], reason);
+  }
+  return 0;
 }
 
 bool MakeFolder(const std::string& dir, std::string& reason) {
@@ -120,13 +151,18 @@ bool ReadLinkedHeader(const std::vector<uint8_t>& image, uint32_t offset, Packed
 
 bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t size,
               std::vector<uint8_t>& out, std::string& reason) {
-  out.assign(size, 0);
+  // One buffer for every decode, neither cleared nor taken anew: a header can
+  // ask for 4 MiB, and a damaged stream fails long before it fills them. A
+  // stream that decodes writes exactly `size` bytes.
+  static std::vector<uint8_t> decoded;
+  if (decoded.size() < size) decoded.resize(size);
   PackedInput in = PackedMemoryInput(image.data(), image.size(), streamOffset);
-  DecodeResult result = DecodePackedStream(in, out.data(), size);
+  DecodeResult result = DecodePackedStream(in, decoded.data(), size);
   if (result.status != DecodeStatus::kOk) {
     reason = DecodeStatusText(result.status);
     return false;
   }
+  out.assign(decoded.begin(), decoded.begin() + size);
   return true;
 }
 
@@ -135,7 +171,7 @@ bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t s
 int ListCommand(const std::string& file) {
   std::vector<uint8_t> image;
   std::string reason;
-  if (!ReadWholeFile(file, image, reason)) return Fail(file, reason);
+  if (!ReadImage(file, image, reason)) return Fail(file, reason);
   LinkedDirectory directory;
   DirectoryStatus status = ReadImageDirectory(image, directory);
   if (status == DirectoryStatus::kNone) return Fail(file, "no linked directory");
@@ -161,7 +197,7 @@ int UnpackCommand(const std::string& file, const std::string& dir,
                   const std::vector<std::string>& names) {
   std::vector<uint8_t> image;
   std::string reason;
-  if (!ReadWholeFile(file, image, reason)) return Fail(file, reason);
+  if (!ReadImage(file, image, reason)) return Fail(file, reason);
   std::vector<UnpackedFile> files;
   PackError error;
   if (!UnpackImage(image, BaseName(file), names, files, error)) {
@@ -169,11 +205,15 @@ int UnpackCommand(const std::string& file, const std::string& dir,
     return Fail(error);
   }
   if (!MakeFolder(dir, reason)) return Fail(dir, reason);
+  Outputs outputs;
+  std::vector<std::string> paths;
+  std::vector<const std::vector<uint8_t>*> data;
   for (const UnpackedFile& f : files) {
-    fs::path path = fs::path(dir) / f.name;
-    if (!WriteWholeFile(path, f.data, reason)) return Fail(path.string(), reason);
+    paths.push_back((fs::path(dir) / f.name).string());
+    data.push_back(&f.data);
+    if (!outputs.Add(paths.back(), f.name, {file}, error)) return Fail(error);
   }
-  return 0;
+  return WriteOutputs(outputs, data, paths);
 }
 
 // Packs `data` and checks that it unpacks to the same bytes.
@@ -198,37 +238,45 @@ bool PackChecked(const std::vector<uint8_t>& data, PackedSignature signature,
 int PackCommand(const std::string& dir, const std::vector<std::string>& files) {
   std::string reason;
   std::vector<std::vector<uint8_t>> packed(files.size());
+  std::vector<const std::vector<uint8_t>*> data;
   for (size_t i = 0; i < files.size(); ++i) {
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(files[i], data, reason)) return Fail(files[i], reason);
-    if (!PackChecked(data, PackedSignature::kSeparate, packed[i], reason))
+    std::vector<uint8_t> contents;
+    if (!ReadFileToPack(files[i], contents, reason)) return Fail(files[i], reason);
+    if (!PackChecked(contents, PackedSignature::kSeparate, packed[i], reason))
       return Fail(files[i], reason);
+    data.push_back(&packed[i]);
   }
   if (!MakeFolder(dir, reason)) return Fail(dir, reason);
-  for (size_t i = 0; i < files.size(); ++i) {
-    fs::path path = fs::path(dir) / BaseName(files[i]);
-    if (!WriteWholeFile(path, packed[i], reason)) return Fail(path.string(), reason);
+  Outputs outputs;
+  PackError error;
+  std::vector<std::string> paths;
+  for (const std::string& file : files) {
+    paths.push_back((fs::path(dir) / BaseName(file)).string());
+    if (!outputs.Add(paths.back(), file, files, error)) return Fail(error);
   }
-  return 0;
+  return WriteOutputs(outputs, data, paths);
 }
 
 int LinkCommand(const std::string& exe, const std::string& out,
                 const std::vector<std::string>& files) {
   std::string reason;
   std::vector<uint8_t> exeImage;
-  if (!ReadWholeFile(exe, exeImage, reason)) return Fail(exe, reason);
+  if (!ReadImage(exe, exeImage, reason)) return Fail(exe, reason);
   std::vector<std::vector<uint8_t>> contents(files.size());
   for (size_t i = 0; i < files.size(); ++i)
-    if (!ReadWholeFile(files[i], contents[i], reason)) return Fail(files[i], reason);
+    if (!ReadFileToPack(files[i], contents[i], reason)) return Fail(files[i], reason);
   std::vector<uint8_t> image;
   PackError error;
   if (!LinkImage(exeImage, files, contents, image, error)) return Fail(error);
-  if (!WriteWholeFile(out, image, reason)) return Fail(out, reason);
+  Outputs outputs;
+  std::vector<std::string> inputs = files;
+  inputs.push_back(exe);
+  if (!outputs.Add(out, "the linked image", inputs, error)) return Fail(error);
   // The result runs as the executable did.
   std::error_code ec;
-  fs::permissions(out, fs::status(exe, ec).permissions(), ec);
+  fs::permissions(outputs[0].TempPath(), fs::status(exe, ec).permissions(), ec);
   if (ec) return Fail(out, "cannot set its permissions");
-  return 0;
+  return WriteOutputs(outputs, {&image}, {out});
 }
 
 }  // namespace
@@ -374,6 +422,7 @@ bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& 
 }
 
 int RunPackTool(int argc, char** argv) {
+  host::EndOnInterrupt();  // an interrupted command leaves no temporary file
   if (argc < 2) {
     std::fputs(kUsage, stderr);
     return 2;

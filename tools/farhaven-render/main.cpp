@@ -1,6 +1,7 @@
 // farhaven-render: the intro on the headless backend. It prints the intro's
 // console output to stdout as UTF-8 and exits with the intro's exit code
-// (2: bad options; 3: an output could not be written).
+// (2: bad options; 3: an output could not be written; 4: the run did not end
+// within --max-frames; 130 and 143: interrupted by SIGINT or SIGTERM).
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,12 +9,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
 #include "driver/run_intro.h"
 #include "platform/files.h"
 #include "platform/headless/headless.h"
+#include "platform/host/host_files.h"
 #include "platform/memory.h"
 
 namespace {
@@ -37,12 +40,18 @@ constexpr const char* kUsage =
     "  --hold-frames N   frames of the final screen after the exit (210)\n"
     "  --no-sound        run as on a machine without a sound card\n"
     "  --memory BYTES    the most that the intro's memory blocks take in all\n"
-    "  --assets FILE     read the linked files from FILE instead of this program\n";
+    "  --assets FILE     read the linked files from FILE instead of this program\n"
+    "  --max-frames N    stop a run that has not ended after N frames (default\n"
+    "                    35000 and the menu and hold frames)\n";
 
 [[noreturn]] void BadOption(const std::string& message) {
   std::fprintf(stderr, "farhaven-render: %s (try --help)\n", message.c_str());
   std::exit(2);
 }
+
+// A run ends after about 8,600 frames with the default menu and hold: this is
+// four times that.
+constexpr uint64_t kDefaultMaxFrames = 35000;
 
 uint64_t Number(std::string_view option, const char* text, uint64_t max) {
   uint64_t value = 0;
@@ -66,11 +75,13 @@ uint64_t CountFrames(headless::Options options) {
   if (pid == 0) {
     close(fds[0]);
     std::freopen("/dev/null", "w", stdout);
+    std::freopen("/dev/null", "w", stderr);  // the real run reports what goes wrong
     headless::Options counting;
     counting.keyFrames = options.keyFrames;
     counting.menuFrames = options.menuFrames;
     counting.holdFrames = options.holdFrames;
     counting.sound = options.sound;
+    counting.maxFrames = options.maxFrames;
     counting.frameCountFd = fds[1];
     std::string error;
     headless::ConfigureHeadless(counting, &error);
@@ -78,10 +89,12 @@ uint64_t CountFrames(headless::Options options) {
     _exit(3);
   }
   close(fds[1]);
+  if (pid > 0) host::StopOnInterrupt(pid);
   uint64_t frames = 0;
   if (pid < 0 || read(fds[0], &frames, sizeof frames) != sizeof frames) frames = 0;
   close(fds[0]);
   if (pid > 0) waitpid(pid, nullptr, 0);
+  if (pid > 0) host::ForgetChild(pid);
   return frames;
 }
 
@@ -94,6 +107,7 @@ int Configure(int argc, char** argv) {
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
+  uint64_t maxFrames = 0;  // 0: the default
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -107,7 +121,7 @@ int Configure(int argc, char** argv) {
     static constexpr std::string_view kWithValue[] = {
         "--frames", "--first",  "--last",        "--timeline",    "--wav",
         "--video",  "--key",    "--menu-frames", "--hold-frames", "--memory",
-        "--assets", "--hashes", "--frame-times"};
+        "--assets", "--hashes", "--frame-times", "--max-frames"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -141,21 +155,35 @@ int Configure(int argc, char** argv) {
     } else if (arg == "--memory") {
       memory = Number(arg, value, UINT64_MAX);
       memoryLimited = true;
+    } else if (arg == "--max-frames") {
+      maxFrames = Number(arg, value, UINT64_MAX);
+      if (maxFrames == 0) BadOption("--max-frames needs at least 1");
     } else {
       assets = value;
-      if (access(value, R_OK) != 0)
-        BadOption(std::string("--assets: cannot read \"") + value + "\"");
+      if (access(value, R_OK) != 0 || !host::IsRegularFile(value))
+        BadOption(std::string("--assets: cannot read \"") + value + "\" as a file");
     }
   }
   if ((firstGiven || lastGiven) && options.framesDir.empty())
     BadOption("--first and --last go with --frames");
   if (options.firstFrame > options.lastFrame) BadOption("--first is after --last");
-  if (!options.wavPath.empty() && options.wavPath == options.videoPath) {
-    BadOption("--wav and --video name the same file");
-  }
+  options.maxFrames =
+      maxFrames ? maxFrames : kDefaultMaxFrames + options.menuFrames + options.holdFrames;
+  // Frames up to --last are all that is asked when no output needs the whole run.
+  options.stopAfterLast = lastGiven && options.timelinePath.empty() && options.wavPath.empty() &&
+                          options.videoPath.empty() && options.hashesPath.empty() &&
+                          options.frameTimesPath.empty();
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
+  std::string refused;
+  std::error_code ec;
+  std::filesystem::path input = std::filesystem::canonical(AssetSourcePath(), ec);
+  if (ec) input = AssetSourcePath();
+  if (!headless::CheckOutputs(options, {input.string()}, &refused)) {
+    std::fprintf(stderr, "farhaven-render: %s\n", refused.c_str());
+    return 3;
+  }
   if (!options.videoPath.empty()) options.expectedFrames = CountFrames(options);
   std::string error;
   if (!headless::ConfigureHeadless(options, &error)) {
@@ -168,6 +196,7 @@ int Configure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::EndOnInterrupt();
   if (int code = Configure(argc, argv)) return code;
   RunIntro();
 }

@@ -18,6 +18,7 @@
 #include "platform/headless/png_file.h"
 #include "platform/headless/video_file.h"
 #include "platform/headless/wav_file.h"
+#include "platform/host/host_files.h"
 #include "platform/module_player.h"
 #include "platform/vga.h"
 
@@ -37,6 +38,8 @@ uint64_t framesClosed = 0;
 size_t nextKey = 0;
 bool keyDelivered = false;
 
+// Each written under a temporary name and renamed into place at the exit.
+host::PendingFile timelineFile, frameTimesFile, hashesFile;
 std::FILE* timeline = nullptr;
 std::FILE* frameTimes = nullptr;  // --frame-times
 std::chrono::steady_clock::time_point workStart;
@@ -54,10 +57,48 @@ uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 uint64_t samplesRendered = 0;
 std::vector<int16_t> mix;
 
-[[noreturn]] void OutputFailed(const std::string& what) {
+// Ends a run that cannot finish: the ffmpeg child stopped, the temporary
+// files removed, the files that were there before left as they were.
+[[noreturn]] void EndIncomplete(int code, const std::string& why) {
+  host::AbandonOutputs();
+  ReleaseModulePlayer();
   std::fflush(stdout);
-  std::fprintf(stderr, "farhaven-render: %s\n", what.c_str());
-  std::exit(3);
+  std::fprintf(stderr, "farhaven-render: %s\n", why.c_str());
+  std::exit(code);
+}
+
+[[noreturn]] void OutputFailed(const std::string& what) {
+  EndIncomplete(3, what);
+}
+
+// Every frame asked for is written and nothing else needs the rest of the run.
+[[noreturn]] void EndAfterLastFrame() {
+  ReleaseModulePlayer();
+  std::fflush(stdout);
+  std::exit(0);
+}
+
+[[noreturn]] void RunTooLong() {
+  std::string why =
+      "the run did not end within " + std::to_string(options.maxFrames) + " frames (--max-frames)";
+  if (!options.sound)
+    why += "; without a sound card the opening waits for a key: give --key N, N after the menu";
+  EndIncomplete(4, why);
+}
+
+// Opens `file` for `path` under its temporary name.
+std::FILE* OpenPending(host::PendingFile& file, const std::string& path, std::string* error) {
+  std::string reason;
+  if (file.Create(path, reason)) return file.File();
+  *error = path + ": " + reason;
+  return nullptr;
+}
+
+// Renames `file` over its final name.
+void CommitPending(host::PendingFile& file, std::FILE*& stream, const std::string& path) {
+  std::string reason;
+  stream = nullptr;
+  if (file.IsOpen() && !file.Commit(reason)) OutputFailed("cannot write " + path + ": " + reason);
 }
 
 std::string FramePath(uint64_t frame) {
@@ -146,6 +187,8 @@ void CloseFrame(const vga::Picture* held) {
     std::fprintf(hashes, "%llu %016llx\n", (unsigned long long)n, (unsigned long long)pictureHash);
   }
   ++framesClosed;
+  if (options.stopAfterLast && n >= options.lastFrame) EndAfterLastFrame();
+  if (framesClosed >= options.maxFrames) RunTooLong();
 }
 
 // The key presses due at the boundary that closed frame `frame`.
@@ -172,6 +215,47 @@ void WriteTimeline(const Chapter& chapter) {
 
 }  // namespace
 
+bool CheckOutputs(const Options& settings, const std::vector<std::string>& inputs,
+                  std::string* error) {
+  const std::pair<const char*, const std::string*> files[] = {
+      {"--timeline", &settings.timelinePath},
+      {"--wav", &settings.wavPath},
+      {"--video", &settings.videoPath},
+      {"--hashes", &settings.hashesPath},
+      {"--frame-times", &settings.frameTimesPath}};
+  std::vector<std::pair<std::string, host::FileIdentity>> seen;
+  if (!settings.framesDir.empty())
+    seen.push_back({"--frames", host::IdentifyFile(settings.framesDir)});
+  for (const auto& [option, path] : files) {
+    if (path->empty()) continue;
+    host::FileIdentity id = host::IdentifyFile(*path);
+    if (id.folder) {
+      *error = std::string(option) + " " + *path + ": is a folder";
+      return false;
+    }
+    for (const auto& [other, otherId] : seen) {
+      if (host::SameFile(id, otherId)) {
+        *error = std::string(option) + " and " + other + " name the same file";
+        return false;
+      }
+    }
+    for (const std::string& input : inputs) {
+      if (host::SameFile(id, host::IdentifyFile(input))) {
+        *error = std::string(option) + " " + *path + ": would replace the input " + input;
+        return false;
+      }
+    }
+    host::PendingFile probe;  // made and removed again: the name can be written
+    std::string reason;
+    if (!probe.Create(*path, reason)) {
+      *error = *path + ": " + reason;
+      return false;
+    }
+    seen.push_back({option, id});
+  }
+  return true;
+}
+
 bool ConfigureHeadless(const Options& settings, std::string* error) {
   options = settings;
   std::sort(options.keyFrames.begin(), options.keyFrames.end());
@@ -185,19 +269,13 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
     }
   }
   if (!options.timelinePath.empty() &&
-      !(timeline = std::fopen(options.timelinePath.c_str(), "w"))) {
-    *error = options.timelinePath + ": cannot write";
+      !(timeline = OpenPending(timelineFile, options.timelinePath, error)))
     return false;
-  }
   if (!options.frameTimesPath.empty() &&
-      !(frameTimes = std::fopen(options.frameTimesPath.c_str(), "w"))) {
-    *error = options.frameTimesPath + ": cannot write";
+      !(frameTimes = OpenPending(frameTimesFile, options.frameTimesPath, error)))
     return false;
-  }
-  if (!options.hashesPath.empty() && !(hashes = std::fopen(options.hashesPath.c_str(), "w"))) {
-    *error = options.hashesPath + ": cannot write";
+  if (!options.hashesPath.empty() && !(hashes = OpenPending(hashesFile, options.hashesPath, error)))
     return false;
-  }
   if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
     *error = options.wavPath + ": cannot write";
     return false;
@@ -263,23 +341,21 @@ void BackendExit(int code) {
   static const vga::Picture kNoPicture{};
   while (framesClosed < holdEnd) CloseFrame(held ? held : &kNoPicture);
 
-  if (timeline && std::fclose(timeline) != 0) OutputFailed("cannot write " + options.timelinePath);
-  timeline = nullptr;
-  if (hashes && std::fclose(hashes) != 0) OutputFailed("cannot write " + options.hashesPath);
-  hashes = nullptr;
-  if (frameTimes && std::fclose(frameTimes) != 0) {
-    OutputFailed("cannot write " + options.frameTimesPath);
-  }
-  frameTimes = nullptr;
+  // Every output is complete before any of them is renamed into place.
   uint32_t rate = soundRate ? soundRate : kDefaultRate;
-  if (wav.IsOpen() && !wav.Close(rate)) OutputFailed("cannot write " + options.wavPath);
+  bool wavOpen = wav.IsOpen();
+  if (wavOpen && !wav.Close(rate)) OutputFailed("cannot write " + options.wavPath);
   if (videoSound.IsOpen() && !videoSound.Close(rate))
     OutputFailed("cannot write the video's sound");
   if (video.IsOpen()) {
     std::string error;
-    std::string sound = options.wavPath.empty() ? video.WorkDir() + "/sound.wav" : options.wavPath;
+    std::string sound = wavOpen ? wav.Path() : videoSound.Path();
     if (!video.Close(sound, chapters, framesClosed, &error)) OutputFailed(error);
   }
+  if (wavOpen && !wav.Commit()) OutputFailed("cannot write " + options.wavPath);
+  CommitPending(timelineFile, timeline, options.timelinePath);
+  CommitPending(hashesFile, hashes, options.hashesPath);
+  CommitPending(frameTimesFile, frameTimes, options.frameTimesPath);
   if (options.frameCountFd >= 0) {
     uint64_t frames = framesClosed;
     if (write(options.frameCountFd, &frames, sizeof frames) != sizeof frames) std::exit(3);

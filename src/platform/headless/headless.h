@@ -24,10 +24,18 @@ struct Options {
   bool sound = true;                // false: no sound card
   uint64_t expectedFrames = 0;      // the run's length for the progress bar, if known
   int frameCountFd = -1;            // at exit, the number of frames is written here
+  uint64_t maxFrames = UINT64_MAX;  // a run that has not ended by then stops (exit 4)
+  bool stopAfterLast = false;       // end once frame lastFrame is written (exit 0)
 };
 
-// Takes the settings and opens the outputs; on failure returns false with a
-// one-line reason.
+// Before any work: every file output can be created, none is a folder, another
+// output or one of `inputs` (as the file system tells them apart); false with
+// a one-line reason.
+bool CheckOutputs(const Options& options, const std::vector<std::string>& inputs,
+                  std::string* error);
+
+// Takes the settings and opens the outputs, each under a temporary name until
+// the run ends; on failure returns false with a one-line reason.
 bool ConfigureHeadless(const Options& options, std::string* error);
 
 // Frames closed so far (the number of the frame in progress).

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/host/host_files.h"
+
 namespace headless {
 
 namespace {
@@ -53,15 +55,16 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, const vga::Pic
 }  // namespace
 
 bool WritePng(const std::string& path, const vga::Picture& picture) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
+  host::PendingFile pending;  // a frame is there whole or not at all
+  std::string reason;
+  if (!pending.Create(path, reason)) return false;
+  std::FILE* file = pending.File();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<uint8_t> row(size_t(picture.width) * 3);
   bool ok = png && info && WriteImage(png, info, file, picture, row.data());
   png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0) ok = false;
-  return ok;
+  return ok && pending.Commit(reason);
 }
 
 bool ReadPng(const std::string& path, PngImage* image) {

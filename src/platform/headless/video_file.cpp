@@ -12,12 +12,16 @@
 #include <filesystem>
 
 #include "platform/headless/bmp_frame.h"
+#include "platform/host/host_files.h"
 
 extern char** environ;
 
 namespace headless {
 
 namespace {
+
+// What the passes write into the work folder.
+constexpr const char* kWorkFiles[] = {"pictures.mp4", "sound.wav", "chapters.txt", "video.mp4"};
 
 // 70.086 frames a second, exactly as the display runs.
 constexpr const char* kFrameRate = "70086/1000";
@@ -132,20 +136,26 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
 bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::string* error) {
   path_ = path;
   expected_ = expectedFrames;
-  std::filesystem::path dir = std::filesystem::absolute(path).parent_path();
-  std::string pattern = (dir / ".farhaven-video-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) {
-    *error = dir.string() + ": cannot make a working directory: " + std::strerror(errno);
+  // Beside the final file, so the finished video is renamed into place.
+  if (!host::MakeWorkFolder(std::filesystem::absolute(path).string(), "farhaven-video", workDir_,
+                            *error))
     return false;
-  }
-  workDir_ = pattern;
+  for (const char* name : kWorkFiles) host::RemoveOnInterrupt(workDir_ + "/" + name);
   std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a failed write
   pid_ = Spawn(EncoderArguments(workDir_ + "/pictures.mp4"), &pipe_, error);
   if (pid_ < 0) {
-    std::filesystem::remove_all(workDir_);
+    RemoveWorkDir();
     return false;
   }
+  host::StopOnInterrupt(pid_);
   return true;
+}
+
+void VideoFile::RemoveWorkDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(workDir_, ignored);
+  for (const char* name : kWorkFiles) host::ForgetOnInterrupt(workDir_ + "/" + name);
+  host::ForgetOnInterrupt(workDir_);
 }
 
 void VideoFile::ShowProgress(bool last) {
@@ -184,9 +194,11 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   close(pipe_);
   pipe_ = -1;
   bool ok = Finished(pid_);
+  host::ForgetChild(pid_);
   pid_ = -1;
   if (!ok) *error = "ffmpeg could not encode the pictures";
   std::string chaptersPath = workDir_ + "/chapters.txt";
+  std::string video = workDir_ + "/video.mp4";
   if (ok && !WriteChapters(chaptersPath, chapters, frames)) {
     *error = "cannot write " + chaptersPath;
     ok = false;
@@ -224,13 +236,19 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
                        "48000",
                        "-movflags",
                        "+faststart",
-                       path_},
+                       video},
                       nullptr, error);
+    if (mux > 0) host::StopOnInterrupt(mux);
     ok = mux > 0 && Finished(mux);
+    if (mux > 0) host::ForgetChild(mux);
     if (mux > 0 && !ok) *error = "ffmpeg could not write " + path_;
   }
-  std::error_code ignored;
-  std::filesystem::remove_all(workDir_, ignored);
+  // Only a finished video replaces what was there.
+  if (ok && std::rename(video.c_str(), path_.c_str()) != 0) {
+    *error = "cannot write " + path_ + ": " + std::strerror(errno);
+    ok = false;
+  }
+  RemoveWorkDir();
   return ok;
 }
 

@@ -2,8 +2,9 @@
 //
 // Pass 1 pipes every frame at its own size (320 x 200 indexed or 720 x 400
 // RGB) to an ffmpeg that enlarges it to 1440 x 1080 (4:3) with sharp pixels
-// and encodes the pictures alone; pass 2 muxes them with the run's
-// sound (resampled to 48 kHz for AAC) and the chapters into the final file.
+// and encodes the pictures alone; pass 2 muxes them with the run's sound
+// (resampled to 48 kHz for AAC) and the chapters into a file that is then
+// renamed over the final one.
 // Two passes, because one ffmpeg reading pictures and sound from two pipes
 // would stall on whichever the run is not writing.
 #pragma once
@@ -32,11 +33,13 @@ class VideoFile {
   bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
              std::string* error);
   bool IsOpen() const { return pid_ > 0; }
-  // A directory of its own for the passes' files (removed on Close).
+  // A directory of its own for the passes' files (removed on Close, and on
+  // SIGINT and SIGTERM).
   const std::string& WorkDir() const { return workDir_; }
 
  private:
   void ShowProgress(bool last);
+  void RemoveWorkDir();
 
   std::string path_, workDir_;
   pid_t pid_ = -1;

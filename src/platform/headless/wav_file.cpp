@@ -19,8 +19,9 @@ constexpr int kHeaderBytes = 44;
 }  // namespace
 
 bool WavFile::Open(const std::string& path) {
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) return false;
+  std::string reason;
+  if (!pending_.Create(path, reason)) return false;
+  file_ = pending_.File();
   uint8_t header[kHeaderBytes] = {};
   return std::fwrite(header, 1, kHeaderBytes, file_) == kHeaderBytes;
 }
@@ -55,9 +56,15 @@ bool WavFile::Close(uint32_t rate) {
   Put32(h + 40, dataBytes);
   bool ok =
       std::fseek(file_, 0, SEEK_SET) == 0 && std::fwrite(h, 1, kHeaderBytes, file_) == kHeaderBytes;
-  ok = std::fclose(file_) == 0 && ok;
   file_ = nullptr;
-  return ok;
+  std::string reason;
+  if (!ok) pending_.Discard();
+  return ok && pending_.Close(reason);
+}
+
+bool WavFile::Commit() {
+  std::string reason;
+  return pending_.Commit(reason);
 }
 
 }  // namespace headless

@@ -12,6 +12,7 @@
 // after the end token's last bit). The optimal parse is a shortest path over
 // (position, B mod 16), so the size it minimises is exact.
 #include <cstring>
+#include <memory>
 
 #include "platform/packed/packed_file.h"
 
@@ -169,16 +170,50 @@ struct Matches {
 struct MatchFinder {
   const uint8_t* data;
   size_t size;
-  std::vector<int32_t> previous;  // the last earlier position with the same two bytes, or -1
+  std::unique_ptr<int32_t[]> previous;  // the last earlier position with the same two bytes, or -1
+};
+
+// The last position seen of each two-byte key. The table has at least twice
+// as many slots as the file has positions (open addressing, the key kept in
+// its slot), and one slot per key once the file is long enough to use them:
+// a small file does not pay for clearing all 65,536.
+class KeyHeads {
+ public:
+  explicit KeyHeads(size_t positions) {
+    while (bits_ < 16 && (size_t(1) << bits_) < 2 * positions) ++bits_;
+    slots_.reset(new Slot[size_t(1) << bits_]);
+    std::memset(slots_.get(), 0xFF, sizeof(Slot) << bits_);  // empty, position -1
+  }
+  int32_t& operator[](uint32_t key) {
+    if (bits_ == 16) return slots_[key].position;
+    uint32_t mask = (1u << bits_) - 1;
+    for (uint32_t i = ((key * 40503u) & 0xFFFF) >> (16 - bits_);; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.key == key || slot.key == kEmpty) {
+        slot.key = key;
+        return slot.position;
+      }
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFF;
+  struct Slot {
+    uint32_t key;
+    int32_t position;
+  };
+  int bits_ = 1;
+  std::unique_ptr<Slot[]> slots_;
 };
 
 MatchFinder StartMatchFinder(const uint8_t* data, size_t size) {
-  MatchFinder f{data, size, std::vector<int32_t>(size, -1)};
-  std::vector<int32_t> head(65536, -1);
+  MatchFinder f{data, size, std::unique_ptr<int32_t[]>(new int32_t[size ? size : 1])};
+  if (size) f.previous[size - 1] = -1;  // the last position starts no pair
+  KeyHeads head(size);
   for (size_t p = 0; p + 1 < size; ++p) {
-    uint32_t key = data[p] | data[p + 1] << 8;
-    f.previous[p] = head[key];
-    head[key] = int32_t(p);
+    int32_t& last = head[uint32_t(data[p] | data[p + 1] << 8)];
+    f.previous[p] = last;
+    last = int32_t(p);
   }
   return f;
 }
@@ -236,8 +271,10 @@ constexpr size_t kWindow = kMaxLength + 1;  // positions p to p + 272 are open a
 // states per position need to be carried on.
 std::vector<uint32_t> OptimalLengths(const MatchFinder& f) {
   size_t n = f.size;
-  std::vector<uint32_t> cost(kWindow * 16, kUnreached);
-  std::vector<uint16_t> choice((n + 1) * 16, 0);  // length << 4 | previous r
+  uint32_t cost[kWindow * 16];
+  std::memset(cost, 0xFF, sizeof cost);  // kUnreached
+  // length << 4 | previous r; only the entries of reached states are read.
+  std::unique_ptr<uint16_t[]> choice(new uint16_t[(n + 1) * 16]);
   Matches m;
   cost[0] = 0;
   uint32_t bestSize = kUnreached, bestR = 0;
