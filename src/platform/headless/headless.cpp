@@ -29,9 +29,10 @@ namespace {
 constexpr uint8_t kSpaceKey = 0x39;
 constexpr uint32_t kDefaultRate = 22000;  // the sound's rate while no module is loaded
 constexpr uint64_t kFramesPer1000Seconds = 70086;
-// Frames the module player mixes ahead of the one closing: enough to carry
-// the frames with little work of the intro's own.
-constexpr uint32_t kMixAheadFrames = 8;
+// Frames the module player mixes ahead of the one closing (7.3 s of music):
+// enough for the mixing to fill the stretches where the intro works long
+// between frames and to carry the ones where it hardly works at all.
+constexpr uint32_t kMixAheadFrames = 512;
 
 Options options;
 uint64_t framesClosed = 0;
@@ -56,6 +57,9 @@ uint32_t clockRate = kDefaultRate;
 uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 uint64_t samplesRendered = 0;
 std::vector<int16_t> mix;
+std::vector<uint32_t> upcoming;  // sample frames of the frames after the closing one
+uint64_t upcomingRemainder = 0;  // sampleRemainder after the last of them
+uint32_t upcomingRate = 0;       // the clock rate they were counted at (0: none)
 
 // Ends a run that cannot finish: the ffmpeg child stopped, the temporary
 // files removed, the files that were there before left as they were.
@@ -143,15 +147,24 @@ uint32_t MixFrame() {
   uint32_t count = SamplesOfFrame(&sampleRemainder);
   bool keep = wav.IsOpen() || videoSound.IsOpen() || (hashes && options.sound);
   if (rate) {
-    uint32_t upcoming[kMixAheadFrames];
-    uint64_t remainder = sampleRemainder;
-    for (uint32_t& c : upcoming) c = SamplesOfFrame(&remainder);
+    // The counts of the frames after this one, kept from frame to frame:
+    // this frame leaves the front and one more joins at the back.
+    if (upcomingRate != clockRate) {
+      upcoming.clear();
+      upcomingRemainder = sampleRemainder;
+      upcomingRate = clockRate;
+    } else if (!upcoming.empty()) {
+      upcoming.erase(upcoming.begin());
+    }
+    while (upcoming.size() < kMixAheadFrames)
+      upcoming.push_back(SamplesOfFrame(&upcomingRemainder));
     mix.resize(size_t(count) * 2);
-    ModuleRenderAhead(mix.data(), count, upcoming, kMixAheadFrames);
+    ModuleRenderAhead(mix.data(), count, upcoming.data(), kMixAheadFrames);
     samplesRendered += count;
     ModuleHeard(samplesRendered);
-  } else if (keep) {
-    mix.assign(size_t(count) * 2, 0);
+  } else {
+    upcomingRate = 0;
+    if (keep) mix.assign(size_t(count) * 2, 0);
   }
   if (wav.IsOpen() && !wav.Append(mix.data(), count))
     OutputFailed("cannot write " + options.wavPath);
