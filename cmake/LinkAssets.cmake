@@ -15,3 +15,20 @@ function(farhaven_link_assets target bare)
     VERBATIM)
   add_custom_target(${target} ALL DEPENDS ${out})
 endfunction()
+
+# farhaven_pack_assets(name): ${CMAKE_BINARY_DIR}/<name> holds every registered
+# asset packed and linked with its directory, and nothing else: the assets of
+# the browser build, or `farhaven-render --assets`.
+function(farhaven_pack_assets name)
+  get_property(files GLOBAL PROPERTY FARHAVEN_ASSET_FILES)
+  get_property(deps GLOBAL PROPERTY FARHAVEN_ASSET_TARGETS)
+  set(out ${CMAKE_BINARY_DIR}/${name})
+  set(empty ${CMAKE_CURRENT_BINARY_DIR}/empty-program)
+  file(WRITE ${empty} "")
+  add_custom_command(OUTPUT ${out}
+    COMMAND $<TARGET_FILE:farhaven-pack> link ${empty} -o ${out} ${files}
+    DEPENDS farhaven-pack ${files} ${deps}
+    COMMENT "Packing the assets into ${name}"
+    VERBATIM)
+  add_custom_target(${name} ALL DEPENDS ${out})
+endfunction()

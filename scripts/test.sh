@@ -2,7 +2,8 @@
 # Installs what is missing, checks the formatting, builds and runs every test:
 # the test suite, the same suite and the whole run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the whole run under valgrind, the fuzzers up to a
-# few million executions each, and the real-window run under Xvfb.
+# few million executions each, the real-window run under Xvfb, and the browser
+# build in chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -45,4 +46,7 @@ if [ -x scripts/window-test.sh ]; then
   echo "== the real window under Xvfb"
   scripts/window-test.sh
 fi
+echo "== the browser build in chromium"
+scripts/web-test.sh
+
 echo "All tests passed."

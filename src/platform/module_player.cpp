@@ -56,6 +56,11 @@ constexpr uint32_t kLoadExtra = 65536;  // extra bytes of a packed module's bloc
 constexpr uint32_t kLowestRate = 8000;  // the mixer's range of rates
 constexpr uint32_t kHighestRate = 192000;
 constexpr uint8_t kFullVolume = 64;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;  // a browser build without threads mixes ahead in the caller
+#else
+constexpr bool kThreads = true;
+#endif
 
 // The card presented for a working audio output.
 constexpr const char* kCardReport =
@@ -392,6 +397,7 @@ void ModuleRenderAhead(int16_t* out, uint32_t count, const uint32_t* upcoming,
   }
   Ahead& a = p.ahead;
   std::unique_lock aheadGuard(a.lock);
+  if (!kThreads) a.noThread = true;
   if (!a.thread.joinable() && !a.noThread) {
     try {
       a.thread = std::thread(MixAhead, &p);

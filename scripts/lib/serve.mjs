@@ -1,0 +1,85 @@
+// A static server for the browser build's site, on 127.0.0.1 only: the files
+// of one folder, nothing outside it, GET and HEAD only.
+//   node scripts/lib/serve.mjs DIR [PORT]   serves DIR (port 0: any free one)
+// The browser tests import serveSite() from here.
+import { createReadStream } from 'node:fs';
+import { realpath, stat } from 'node:fs/promises';
+import { createServer } from 'node:http';
+import { extname, join, sep } from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.pack': 'application/octet-stream',
+};
+
+// The file under `root` that `urlPath` names, or null when there is none or
+// the name would lead outside it.
+async function resolveFile(root, urlPath) {
+  let name;
+  try {
+    name = decodeURIComponent(urlPath);
+  } catch {
+    return null;
+  }
+  if (name.includes('\0')) return null;
+  if (name.endsWith('/')) name += 'index.html';
+  try {
+    const file = await realpath(join(root, name));
+    if (!file.startsWith(root + sep)) return null;
+    const info = await stat(file);
+    return info.isFile() ? { file, size: info.size } : null;
+  } catch {
+    return null;
+  }
+}
+
+// Serves `dir` on 127.0.0.1:`port`; resolves to {server, url} once it listens.
+export async function serveSite(dir, port = 0) {
+  const root = await realpath(dir);
+  const server = createServer(async (request, response) => {
+    if (request.method !== 'GET' && request.method !== 'HEAD') {
+      response.writeHead(405, { Allow: 'GET, HEAD' }).end();
+      return;
+    }
+    const path = new URL(request.url, 'http://127.0.0.1').pathname;
+    const found = await resolveFile(root, path);
+    if (!found) {
+      response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found\n');
+      return;
+    }
+    response.writeHead(200, {
+      'Content-Type': kTypes[extname(found.file)] || 'application/octet-stream',
+      'Content-Length': found.size,
+      'Cache-Control': 'no-cache',
+    });
+    if (request.method === 'HEAD') {
+      response.end();
+      return;
+    }
+    createReadStream(found.file).on('error', () => response.destroy()).pipe(response);
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return { server, url: `http://127.0.0.1:${server.address().port}/` };
+}
+
+if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+  const [dir, portText = '8086'] = process.argv.slice(2);
+  const port = Number(portText);
+  if (!dir || !/^\d+$/.test(portText) || port > 65535) {
+    console.error('usage: node scripts/lib/serve.mjs DIR [PORT]  (PORT from 0 to 65535)');
+    process.exit(2);
+  }
+  try {
+    const { url } = await serveSite(dir, port);
+    console.log(`Serving ${dir} at ${url} (Ctrl+C stops)`);
+  } catch (error) {
+    console.error(`serve: ${error.message}`);
+    process.exit(1);
+  }
+}

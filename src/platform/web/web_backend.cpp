@@ -1,0 +1,406 @@
+// The browser backend: the intro in a page, compiled to WebAssembly. Its
+// blocking loop stays as it is: at each frame boundary the program suspends
+// (asyncify) and the browser runs its events until the boundary is due.
+//
+// Two clocks, chosen by the page:
+//   real     boundary k is due k / 70.086 s after the start, by the page's
+//            clock, nudged by small steps so that the frames follow the sound
+//            that is heard. The picture goes to the page's canvas at its
+//            boundary, when it differs from the one on view; the page's keys
+//            are delivered at the next boundary; the sound goes ahead of the
+//            speaker by a short lead into the page's AudioWorklet.
+//   virtual  the headless rules and frame hashes (virtual_clock.h): as fast as
+//            the browser allows, giving it the thread back now and then to draw
+//            the picture of the moment.
+//
+// The page (farhaven.js) supplies the calls made here through Module.page.
+#include "platform/web/web_backend.h"
+
+#include <emscripten.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/files.h"
+#include "platform/module_player.h"
+#include "platform/vga.h"
+
+// ---- The page's side --------------------------------------------------------------
+
+// Shows a width x height RGBA picture; `hash` is its hash in the frame list (hex).
+EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* hash), {
+  Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                   UTF8ToString(hash));
+});
+// The next key pressed on the page (a PC scan code), 0 when none is waiting.
+EM_JS(int, PageTakeKey, (), { return Module.page.takeKey(); });
+// True when the browser can play sound.
+EM_JS(int, PageAudioAvailable, (), { return Module.page.audioAvailable() ? 1 : 0; });
+// The frame of the queue's clock (frames put out since the last
+// PageAudioRestart) at the speaker now, or -1 while the page's sound does not run.
+EM_JS(double, PageAudioHeard, (int rate), { return Module.page.audioHeard(rate); });
+// Starts a new queue: whatever the old one held is dropped.
+EM_JS(void, PageAudioRestart, (), { Module.page.audioRestart(); });
+// `count` interleaved stereo 16-bit sample frames to play from frame `start`
+// of the queue's clock on.
+EM_JS(void, PageAudioPush, (const int16_t* samples, int count, double start),
+      { Module.page.audioPush(HEAP16.slice(samples >> 1, (samples >> 1) + count * 2), start); });
+EM_JS(void, PageAudioStop, (), { Module.page.audioStop(); });
+// The real clock's figures so far, as JSON.
+EM_JS(void, PageStatistics, (const char* json), { Module.page.statistics(UTF8ToString(json)); });
+// The run is over: its exit code and, on the virtual clock, the frame list.
+EM_JS(void, PageEnded, (int code, const char* hashes, int length),
+      { Module.page.ended(code, hashes ? UTF8ToString(hashes, length) : null); });
+
+namespace {
+
+constexpr uint32_t kIntroRate = 22000;  // the sound's rate while no module is loaded
+constexpr double kFrameMs = 1e6 / 70086.0;
+constexpr double kLeadSeconds = 0.15;  // sound sent ahead of the speaker
+constexpr double kYieldMs = 25;        // the virtual clock's turns between the browser's
+// The frames follow the sound by at most this much per boundary, a tenth of
+// what the drift amounts to: a change of period no viewer sees.
+constexpr double kNudgeMs = 0.2;
+constexpr double kNudgeGain = 0.1;
+constexpr const char* kAssets = "/assets.pack";  // written by the page before the start
+
+WebSettings settings;
+bool soundOn = false;
+
+// ---- The picture on view --------------------------------------------------------
+
+int shownWidth = 0, shownHeight = 0;
+bool shownIndexed = false;
+std::vector<uint8_t> shownIndices;
+uint8_t shownPalette[768];
+std::vector<uint32_t> shownRgb;
+std::vector<uint8_t> rgba;  // what the canvas gets
+char shownHash[17];
+bool pictureWaiting = false;  // taken, not yet on the canvas
+
+// Takes a composed picture; true when it differs from the one on view (it
+// then waits for ShowPicture).
+bool TakePicture(const vga::Picture& picture) {
+  const int width = picture.width, height = picture.height;
+  if (width <= 0 || height <= 0) return false;
+  const size_t count = size_t(width) * size_t(height);
+  bool same = width == shownWidth && height == shownHeight && picture.indexed == shownIndexed;
+  if (picture.indexed) {
+    same = same && std::memcmp(shownIndices.data(), picture.indices, count) == 0 &&
+           std::memcmp(shownPalette, picture.palette, 768) == 0;
+  } else {
+    same = same && std::memcmp(shownRgb.data(), picture.rgb, count * 4) == 0;
+  }
+  if (same) return false;
+  shownWidth = width;
+  shownHeight = height;
+  shownIndexed = picture.indexed;
+  rgba.resize(count * 4);
+  if (picture.indexed) {
+    shownIndices.assign(picture.indices, picture.indices + count);
+    std::memcpy(shownPalette, picture.palette, 768);
+    for (size_t i = 0; i < count; ++i) {
+      std::memcpy(&rgba[i * 4], &shownPalette[picture.indices[i] * 3], 3);
+      rgba[i * 4 + 3] = 255;
+    }
+  } else {
+    shownRgb.assign(picture.rgb, picture.rgb + count);
+    for (size_t i = 0; i < count; ++i) {
+      uint32_t c = picture.rgb[i];
+      rgba[i * 4] = uint8_t(c >> 16);
+      rgba[i * 4 + 1] = uint8_t(c >> 8);
+      rgba[i * 4 + 2] = uint8_t(c);
+      rgba[i * 4 + 3] = 255;
+    }
+  }
+  std::snprintf(shownHash, sizeof shownHash, "%016llx",
+                (unsigned long long)virtual_clock::PictureHash(picture));
+  pictureWaiting = true;
+  return true;
+}
+
+// Puts the picture taken last on the canvas; true when there was one.
+bool ShowPicture() {
+  if (!pictureWaiting) return false;
+  pictureWaiting = false;
+  PageShow(rgba.data(), shownWidth, shownHeight, shownHash);
+  return true;
+}
+
+// ---- The real clock -------------------------------------------------------------
+
+double startMs = 0;
+double nudgeMs = 0;     // the sum of the steps the frames took towards the sound
+uint64_t boundary = 0;  // the last boundary reached
+uint64_t keysDelivered = 0;
+
+struct Statistics {
+  uint64_t boundaries = 0;  // boundaries reached
+  uint64_t missed = 0;      // boundaries that passed while the intro or the browser was busy
+  uint64_t presents = 0;    // boundaries that showed a new picture
+  double lateSumMs = 0, lateMaxMs = 0;     // how long after its boundary a picture went up
+  uint64_t driftBoundaries = 0;            // boundaries at which the sound was measured
+  double driftLastMs = 0, driftMaxMs = 0;  // the sound heard ahead of the frames (negative: behind)
+} stats;
+
+// The sound: a queue in the page, fed ahead of what is heard. Sample n of the
+// mixer plays at frame n - queueBase of the queue's clock; samples whose time
+// passed while the browser was busy are mixed and dropped, so the music keeps
+// to the clock as it would on a sound card. While the page's sound does not
+// run, the frame's samples are mixed at its boundary and count as heard at
+// once, so the music moves on all the same.
+bool queueRunning = false;
+uint64_t queueBase = 0;  // ModuleRendered() when the queue started
+uint64_t lastHeard = 0;
+uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
+std::vector<int16_t> sound;
+
+// The reference for the drift: the first boundary at which sound was heard
+// from the queue, and the samples heard then.
+bool driftStarted = false;
+uint64_t driftBoundary = 0, driftHeard = 0;
+
+double BoundaryTime(uint64_t k) {
+  return startMs + nudgeMs + double(k) * kFrameMs;
+}
+
+void Render(uint32_t count) {
+  sound.resize(size_t(count) * 2);
+  ModuleRender(sound.data(), count);
+}
+
+// Mixes `count` sample frames that nobody hears.
+void Drop(uint64_t count) {
+  constexpr uint32_t kPiece = 4096;
+  for (; count > kPiece; count -= kPiece) Render(kPiece);
+  Render(uint32_t(count));
+}
+
+void FollowDrift(uint64_t heard, uint32_t rate) {
+  if (!driftStarted) {
+    driftStarted = true;
+    driftBoundary = boundary;
+    driftHeard = heard;
+    return;
+  }
+  double ms = double(heard - driftHeard) * 1000.0 / double(rate) -
+              double(boundary - driftBoundary) * kFrameMs;
+  ++stats.driftBoundaries;
+  stats.driftLastMs = ms;
+  if ((ms < 0 ? -ms : ms) > (stats.driftMaxMs < 0 ? -stats.driftMaxMs : stats.driftMaxMs))
+    stats.driftMaxMs = ms;
+  // Sound ahead: the next boundaries come a little sooner; behind: later.
+  double step = ms * kNudgeGain;
+  if (step > kNudgeMs) step = kNudgeMs;
+  if (step < -kNudgeMs) step = -kNudgeMs;
+  nudgeMs -= step;
+}
+
+// At a boundary, `passed` boundaries after the one before.
+void FollowSound(uint32_t passed) {
+  uint32_t rate = ModuleMixRate();
+  if (rate == 0) rate = kIntroRate;
+  double queueHeard = soundOn ? PageAudioHeard(int(rate)) : -1;
+  if (queueHeard < 0) {
+    queueRunning = false;
+    driftStarted = false;
+    sampleRemainder += uint64_t(rate) * 1000 * passed;
+    uint32_t count = uint32_t(sampleRemainder / 70086);
+    sampleRemainder %= 70086;
+    Render(count);
+    lastHeard = ModuleRendered();
+    ModuleHeard(lastHeard);
+    return;
+  }
+  if (!queueRunning) {
+    queueRunning = true;
+    PageAudioRestart();
+    queueBase = ModuleRendered();
+    queueHeard = 0;
+  }
+  uint64_t heard = queueBase + uint64_t(queueHeard);
+  if (heard < lastHeard) heard = lastHeard;
+  uint64_t rendered = ModuleRendered();
+  if (heard > rendered) {
+    Drop(heard - rendered);
+    rendered = heard;
+  }
+  // Topped up to the lead once a third of it has been played.
+  uint64_t want = heard + uint64_t(kLeadSeconds * rate);
+  if (rendered + uint64_t(kLeadSeconds * rate / 3) < want) {
+    uint32_t count = uint32_t(want - rendered);
+    Render(count);
+    PageAudioPush(sound.data(), int(count), double(rendered - queueBase));
+  }
+  if (heard > queueBase) FollowDrift(heard, rate);
+  lastHeard = heard;
+  ModuleHeard(heard);
+}
+
+void DeliverKeys() {
+  while (int key = PageTakeKey()) {
+    ++keysDelivered;
+    PlatformKeyPressed(uint8_t(key));
+  }
+}
+
+void ReportStatistics() {
+  char json[512];
+  double lateMean = stats.presents ? stats.lateSumMs / double(stats.presents) : 0;
+  std::snprintf(json, sizeof json,
+                "{\"boundaries\": %llu, \"missed\": %llu, \"presents\": %llu, "
+                "\"lateMeanMs\": %.3f, \"lateMaxMs\": %.3f, \"driftBoundaries\": %llu, "
+                "\"driftLastMs\": %.3f, \"driftMaxMs\": %.3f}",
+                (unsigned long long)stats.boundaries, (unsigned long long)stats.missed,
+                (unsigned long long)stats.presents, lateMean, stats.lateMaxMs,
+                (unsigned long long)stats.driftBoundaries, stats.driftLastMs, stats.driftMaxMs);
+  PageStatistics(json);
+}
+
+uint32_t RealBoundary() {
+  // The picture is taken before the wait and goes up at the boundary.
+  TakePicture(vga::ComposePicture());
+  double next = BoundaryTime(boundary + 1);
+  double now = emscripten_get_now();
+  uint32_t passed = 1;
+  if (now < next) {
+    // The browser's timers take whole milliseconds and never fire early.
+    emscripten_sleep(unsigned(std::ceil(next - now)));
+    now = emscripten_get_now();
+  }
+  if (now >= next + kFrameMs) {
+    passed = uint32_t(1 + (now - next) / kFrameMs);
+    stats.missed += passed - 1;
+  }
+  boundary += passed;
+  ++stats.boundaries;
+  if (ShowPicture()) {
+    double late = emscripten_get_now() - BoundaryTime(boundary);
+    ++stats.presents;
+    stats.lateSumMs += late;
+    if (late > stats.lateMaxMs) stats.lateMaxMs = late;
+  }
+  FollowSound(passed);
+  DeliverKeys();
+  if (stats.boundaries % 70 == 0) ReportStatistics();
+  return passed;
+}
+
+// ---- The virtual clock ----------------------------------------------------------
+
+char* hashesText = nullptr;
+size_t hashesLength = 0;
+std::FILE* hashes = nullptr;
+double lastYieldMs = 0;
+
+uint32_t VirtualBoundary() {
+  virtual_clock::Frame frame = virtual_clock::CloseFrame(false, false);
+  double now = emscripten_get_now();
+  if (now - lastYieldMs >= kYieldMs) {
+    if (frame.picture && TakePicture(*frame.picture)) ShowPicture();
+    emscripten_sleep(0);
+    lastYieldMs = emscripten_get_now();
+  }
+  return 1;
+}
+
+bool ReadNumber(const char* text, uint64_t* value) {
+  std::string_view s(text);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
+  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+}
+
+}  // namespace
+
+bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error) {
+  WebSettings read;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--no-sound") {
+      read.rules.sound = false;
+      continue;
+    }
+    if (arg != "--clock" && arg != "--key") {
+      *error = "unknown setting \"" + std::string(arg) + "\"";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      *error = std::string(arg) + " needs a value";
+      return false;
+    }
+    const char* value = argv[++i];
+    if (arg == "--clock") {
+      std::string_view clock = value;
+      if (clock != "real" && clock != "virtual") {
+        *error = "clock must be real or virtual, not \"" + std::string(clock) + "\"";
+        return false;
+      }
+      read.virtualClock = clock == "virtual";
+    } else {
+      uint64_t frame = 0;
+      if (!ReadNumber(value, &frame)) {
+        *error = "key needs a frame number, not \"" + std::string(value) + "\"";
+        return false;
+      }
+      read.rules.keyFrames.push_back(frame);
+    }
+  }
+  *out = read;
+  return true;
+}
+
+void WebBackendStart(const WebSettings& chosen) {
+  settings = chosen;
+  SetAssetSource(kAssets);
+  if (settings.virtualClock) {
+    hashes = open_memstream(&hashesText, &hashesLength);
+    virtual_clock::Start(settings.rules, hashes);
+  } else {
+    soundOn = settings.rules.sound && PageAudioAvailable();
+  }
+  lastYieldMs = startMs = emscripten_get_now();
+}
+
+uint32_t BackendBoundary() {
+  return settings.virtualClock ? VirtualBoundary() : RealBoundary();
+}
+
+void BackendWaitKey() {
+  if (settings.virtualClock) {
+    virtual_clock::WaitKey();
+    return;
+  }
+  uint64_t seen = keysDelivered;
+  while (keysDelivered == seen) PlatformBoundaryPassed(BackendBoundary());
+}
+
+bool BackendHasSound() {
+  return settings.virtualClock ? settings.rules.sound : soundOn;
+}
+
+void BackendChapter(const char* name) {
+  if (settings.virtualClock) virtual_clock::Chapter(name);
+}
+
+void BackendExit(int code) {
+  if (settings.virtualClock) {
+    virtual_clock::HoldFinalScreen(false, false, nullptr);
+    std::fclose(hashes);  // the text is complete in hashesText
+  } else {
+    PageAudioStop();
+    ReportStatistics();
+  }
+  // The final screen stays on the canvas.
+  TakePicture(vga::ComposePicture());
+  ShowPicture();
+  ReleaseModulePlayer();  // nothing mixes any more
+  std::fflush(stdout);
+  PageEnded(code, hashesText, int(hashesLength));
+  std::exit(code);
+}

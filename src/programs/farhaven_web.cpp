@@ -1,0 +1,17 @@
+// farhaven in a browser page: the page passes its settings as arguments.
+#include <cstdio>
+#include <string>
+
+#include "driver/run_intro.h"
+#include "platform/web/web_backend.h"
+
+int main(int argc, char** argv) {
+  WebSettings settings;
+  std::string error;
+  if (!ReadWebSettings(argc, argv, &settings, &error)) {
+    std::fprintf(stderr, "farhaven: %s\n", error.c_str());
+    return 2;
+  }
+  WebBackendStart(settings);
+  RunIntro();
+}
