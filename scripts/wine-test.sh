@@ -10,10 +10,9 @@
 #   3. bad inputs named by Windows paths (a missing asset, outputs in folders
 #      that cannot be made or written) end with the native programs' lines
 #      and exit codes; --video without ffmpeg.exe on the PATH says so;
-#   4. farhaven.exe in a window under Xvfb: the menu, a key, the end of the
-#      opening scene or a later one (screenshots against the renderer's
-#      frames), then closing the window ends it with exit code 0. Skipped only
-#      when Xvfb cannot start.
+#   4. farhaven.exe in a window under Xvfb: the menu, a key, the credits
+#      scene (screenshots against the renderer's frames), then closing the
+#      window ends it with exit code 0. Skipped only when Xvfb cannot start.
 # Each run gets a fresh wine prefix in a temporary folder; the files of a
 # failure stay in WINDOWS_BUILD_DIR/wine-test/.
 # Usage: scripts/wine-test.sh [WINDOWS_BUILD_DIR [NATIVE_BUILD_DIR]]
@@ -206,13 +205,17 @@ window_run() {
   key_time=$(now)
   expect_match "the menu" "$artifacts/menu.png" 0 $((key_frame - 1)) 0
   # Wine on two busy cores may load for seconds after the key, so the window
-  # can be well behind the clock: the shot is taken near the end of the
-  # opening scene, may lag it by most of the scene, and is taken again a few
-  # times while it matches nothing.
+  # can be well behind the clock, and a shot of a moving scene can catch the
+  # window between two frames: the shot is of the credits scene, whose
+  # portraits hold still, may lag it by seconds, and is taken again a few
+  # times while it matches nothing. Wine's window may show the picture half
+  # updated: a shot may differ from its frame in up to half a per cent of its
+  # pixels (another scene differs in tens of per cent).
   frames_behind=400
-  local scene_end tries=0
-  scene_end=$(chapter_frame "$artifacts/timeline.json" FadeBackgroundToWhite)
-  sleep_until "$(awk -v f="$((scene_end - 20))" -v key="$key_time" -v first="$key_frame" \
+  max_wrong_percent=0.5
+  local middle tries=0
+  middle=$(middle_of CreditsScene ObjectScene)
+  sleep_until "$(awk -v f="$middle" -v key="$key_time" -v first="$key_frame" \
     'BEGIN { printf "%.3f", key + (f - first) / 70.086 }')"
   until take_shot "$artifacts/scene.png" &&
     shot_matches "$artifacts/scene.png" $((shot_first - frames_behind)) \
@@ -221,7 +224,7 @@ window_run() {
     if [ $tries -ge 4 ] || ! program_running; then break; fi
     sleep 1.5
   done
-  expect_match "a scene" "$artifacts/scene.png" $((shot_first - frames_behind)) \
+  expect_match "the credits scene" "$artifacts/scene.png" $((shot_first - frames_behind)) \
     $((shot_last + frames_ahead)) "$shot_first"
   "$closer" "$window" || fail "could not ask window $window to close"
   wait_for_exit 30 || fail "farhaven.exe still runs three seconds after its window was asked to close"
@@ -233,7 +236,7 @@ window_run() {
     ! cmp -s -n "$printed" "$artifacts/window.stdout" "$artifacts/renderer-stdout.txt"; then
     fail "farhaven.exe printed other texts than the renderer"
   fi
-  note "the window showed the menu and a scene and closed with exit code 0"
+  note "the window showed the menu and the credits scene and closed with exit code 0"
 }
 
 host_check
