@@ -19,25 +19,8 @@ export CC=$host-gcc-posix CXX=$host-g++-posix AR=$host-ar RANLIB=$host-ranlib
 export PKG_CONFIG_LIBDIR=$sysroot/lib/pkgconfig PKG_CONFIG_PATH=""
 
 log() { echo "windows-libs: $*" >&2; }
-
-sudo=""
-if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
-
-# apt-get source needs a deb-src entry; a fresh machine may have none.
-ensure_sources() {
-  if [ -n "$(apt-cache showsrc libpng1.6 2>/dev/null)" ]; then return; fi
-  log "adding the Debian source packages to apt's lists"
-  local codename
-  codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-  $sudo tee /etc/apt/sources.list.d/farhaven-deb-src.sources >/dev/null <<EOF
-Types: deb-src
-URIs: http://deb.debian.org/debian
-Suites: $codename $codename-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-  $sudo apt-get update -qq
-}
+# shellcheck source=scripts/lib/deb-src.sh
+. scripts/lib/deb-src.sh
 
 # The newest version of source package PACKAGE apt knows.
 source_version() {
@@ -157,7 +140,7 @@ Libs: -L\${prefix}/lib -lxxhash
 EOF
 }
 
-ensure_sources
+ensure_deb_src
 command -v dpkg-source >/dev/null || { log "dpkg-source is missing (dpkg-dev)"; exit 1; }
 [ -f "$sysroot/lib/libz.a" ] || { log "zlib for $host is missing (libz-mingw-w64-dev)"; exit 1; }
 echo "$sysroot"

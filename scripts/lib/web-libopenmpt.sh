@@ -7,6 +7,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/emscripten.sh
 . "$here/emscripten.sh"
+# shellcheck source=scripts/lib/deb-src.sh
+. "$here/deb-src.sh"
 
 version=$(dpkg-query -W -f='${source:Version}' libopenmpt-dev 2>/dev/null) || {
   echo "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)" >&2
@@ -24,6 +26,7 @@ if [ -f "$prefix/lib/libopenmpt.a" ]; then
   exit 0
 fi
 
+ensure_deb_src
 echo "Building libopenmpt $version with emscripten into $prefix (once per version)" >&2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
