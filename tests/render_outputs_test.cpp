@@ -139,11 +139,11 @@ TEST(RenderOutputs, SignalsEndTheRunCleanly) {
   if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
   struct Case {
     int signal;
-    const char* during;  // the work file that shows the phase: pictures.mp4 or video.mp4
+    const char* during;  // the work file that shows the phase: a piece's pictures or the video
     bool group;
   };
-  const Case cases[] = {{SIGINT, "pictures.mp4", true},
-                        {SIGTERM, "pictures.mp4", false},
+  const Case cases[] = {{SIGINT, "pictures-0000.h264", true},
+                        {SIGTERM, "pictures-0001.h264", false},
                         {SIGTERM, "video.mp4", true},
                         {SIGINT, "video.mp4", false}};
   for (const Case& c : cases) {

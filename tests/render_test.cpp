@@ -339,7 +339,7 @@ TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
   RunResult probe =
       Spawn("ffprobe",
             {"-v", "error", "-count_frames", "-show_entries",
-             "stream=codec_type,codec_name,width,height,r_frame_rate,"
+             "stream=codec_type,codec_name,width,height,r_frame_rate,duration,"
              "nb_read_frames,sample_rate,channels:chapter=start_time:chapter_tags=title",
              "-of", "default=noprint_wrappers=1", "run.mp4"},
             dir);
@@ -351,6 +351,8 @@ TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
   EXPECT_TRUE(has("height=1080")) << p;
   EXPECT_TRUE(has("r_frame_rate=35043/500")) << p;  // 70.086
   EXPECT_TRUE(has("nb_read_frames=482")) << p;
+  // The two pieces (350 and 132 frames) joined without a gap or an overlap.
+  EXPECT_TRUE(has("duration=6.877265")) << p;  // 482 / 70.086 s
   EXPECT_TRUE(has("codec_name=aac")) << p;
   EXPECT_TRUE(has("sample_rate=48000")) << p;
   EXPECT_TRUE(has("channels=2")) << p;

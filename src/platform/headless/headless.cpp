@@ -105,8 +105,9 @@ void WriteFrame(const virtual_clock::Frame& frame) {
   if (frame.picture && FrameToFile(frame.number) &&
       !WritePng(FramePath(frame.number), *frame.picture))
     OutputFailed("cannot write " + FramePath(frame.number));
-  if (frame.picture && video.IsOpen() && !video.AddFrame(*frame.picture))
-    OutputFailed("ffmpeg stopped taking frames");
+  std::string error;
+  if (frame.picture && video.IsOpen() && !video.AddFrame(*frame.picture, &error))
+    OutputFailed(error);
   if (wav.IsOpen() && !wav.Append(frame.samples, frame.sampleCount))
     OutputFailed("cannot write " + options.wavPath);
   if (videoSound.IsOpen() && !videoSound.Append(frame.samples, frame.sampleCount))

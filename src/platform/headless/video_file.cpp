@@ -1,5 +1,6 @@
 #include "platform/headless/video_file.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,23 +13,21 @@ namespace headless {
 
 namespace {
 
-// What the passes write into the work folder.
-constexpr const char* kWorkFiles[] = {"pictures.mp4", "sound.wav", "chapters.txt", "video.mp4"};
-
 // 70.086 frames a second, exactly as the display runs.
 constexpr const char* kFrameRate = "70086/1000";
 
-// Pass 1: the frames as BMP files on stdin, enlarged by ffmpeg to 1440 x 1080
-// (4:3) with sharp pixels, into H.264 at `output`. Each frame becomes YUV at
-// its own size with full colour resolution, then every output pixel takes the
-// nearest source pixel, colour included, so no colour bleeds across a pixel's
-// edge. x264's fastest preset, as flat pixel art needs little search, with
-// two things put back: CABAC (a sixth smaller for a little more work) and
-// keyframes at scene changes (so each chapter starts on one), at most 5 s
+// One piece: its BMP frames enlarged by ffmpeg to 1440 x 1080 (4:3) with
+// sharp pixels, into H.264 at `output`. Each frame becomes YUV at its own
+// size with full colour resolution, then every output pixel takes the
+// nearest source pixel, colour included, so no colour bleeds across a
+// pixel's edge. x264's fastest preset, as flat pixel art needs little search,
+// with two things put back: CABAC (a sixth smaller for a little more work)
+// and keyframes at scene changes (so each chapter starts on one), at most 5 s
 // apart. Its lack of deblocking suits pixel art: block edges are real edges.
-std::vector<std::string> EncoderArguments(const std::string& output) {
+std::vector<std::string> EncoderArguments(const std::string& input, const std::string& output) {
   return {"ffmpeg",
           "-hide_banner",
+          "-nostdin",
           "-loglevel",
           "error",
           "-y",
@@ -39,7 +38,7 @@ std::vector<std::string> EncoderArguments(const std::string& output) {
           "-framerate",
           kFrameRate,
           "-i",
-          "pipe:0",
+          input,
           "-vf",
           "format=yuv444p,scale=1440:1080:flags=neighbor,format=yuv420p",
           "-c:v",
@@ -52,9 +51,26 @@ std::vector<std::string> EncoderArguments(const std::string& output) {
           "350",
           "-crf",
           "16",
-          "-video_track_timescale",
-          "70086",
+          "-f",
+          "h264",
           output};
+}
+
+// The sound alone, resampled to 48 kHz, as AAC.
+std::vector<std::string> SoundArguments(const std::string& wav, const std::string& output) {
+  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",    "-i",  wav,
+          "-c:a",   "aac",          "-b:a",     "192k",      "-ar",   "48000", output};
+}
+
+// Pieces encoded at once: each encoder keeps two to three cores busy.
+size_t ParallelPieces() {
+  return std::clamp<size_t>(UsableCores() / 3, 1, 6);
+}
+
+std::string PieceName(const char* stem, size_t index, const char* extension) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-%04zu.%s", stem, index, extension);
+  return name;
 }
 
 // The chapters as an ffmetadata file, in frames (a time base of one frame).
@@ -75,39 +91,81 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
   return std::fclose(f) == 0;
 }
 
+// Appends the whole of file `from` to the open file `to`.
+bool AppendFile(const std::string& from, std::FILE* to) {
+  std::FILE* f = OpenFile(PathFromUtf8(from), "rb");
+  if (!f) return false;
+  static std::vector<char> buffer(1 << 20);
+  size_t n;
+  bool ok = true;
+  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+    ok = std::fwrite(buffer.data(), 1, n, to) == n;
+  ok = ok && !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+void RemovePath(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::remove(PathFromUtf8(path), ignored);
+}
+
 }  // namespace
 
 bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::string* error) {
   path_ = path;
   expected_ = expectedFrames;
+  parallel_ = ParallelPieces();
   // Beside the final file, so the finished video is renamed into place.
   if (!host::MakeWorkFolder(Utf8FromPath(std::filesystem::absolute(PathFromUtf8(path))),
                             "farhaven-video", workDir_, *error))
     return false;
-  for (const char* name : kWorkFiles) host::RemoveOnInterrupt(workDir_ + "/" + name);
-  bool started = encoder_.Start(EncoderArguments(workDir_ + "/pictures.mp4"),
-                                ChildProcess::Pipe::kToStdin, error);
-  if (!started) {
+  // Said now, not after the first piece.
+  ChildProcess probe;
+  if (!probe.Start({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-version"},
+                   ChildProcess::Pipe::kNone, error)) {
     *error = "--video needs ffmpeg: " + *error;
     RemoveWorkDir();
     return false;
   }
-  host::StopOnInterrupt(encoder_.Id());
+  if (probe.Wait() != 0) {
+    *error = "--video needs ffmpeg: ffmpeg does not run";
+    RemoveWorkDir();
+    return false;
+  }
+  std::string pictures = workDir_ + "/pictures.h264";
+  host::RemoveOnInterrupt(pictures);
+  joined_ = OpenFile(PathFromUtf8(pictures), "wb");
+  if (!joined_) return Fail("cannot write " + pictures, error);
+  open_ = true;
   return true;
 }
 
 void VideoFile::RemoveWorkDir() {
+  if (gathering_) std::fclose(gathering_);
+  gathering_ = nullptr;
+  encoding_.clear();  // each encoder is waited for
   std::error_code ignored;
   std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
-  for (const char* name : kWorkFiles) host::ForgetOnInterrupt(workDir_ + "/" + name);
+  if (joined_) std::fclose(joined_);
+  joined_ = nullptr;
+  for (const char* name : {"sound.wav", "sound.m4a", "pictures.h264", "chapters.txt", "video.mp4"})
+    host::ForgetOnInterrupt(workDir_ + "/" + name);
+  if (!gatheringPath_.empty()) host::ForgetOnInterrupt(gatheringPath_);
   host::ForgetOnInterrupt(workDir_);
+  open_ = false;
+}
+
+bool VideoFile::Fail(const std::string& reason, std::string* error) {
+  *error = reason;
+  RemoveWorkDir();
+  return false;
 }
 
 void VideoFile::ShowProgress(bool last) {
-  int percent = expected_ ? int(frames_ * 100 / expected_) : -1;
+  int percent = expected_ ? int(encoded_ * 100 / expected_) : -1;
   if (percent > 100) percent = 100;
   if (!last && expected_ && percent == shownPercent_) return;
-  if (!last && !expected_ && frames_ % 700 != 0) return;
   shownPercent_ = percent;
   constexpr int kBarWidth = 40;
   char bar[kBarWidth + 1];
@@ -116,87 +174,129 @@ void VideoFile::ShowProgress(bool last) {
   bar[kBarWidth] = 0;
   if (expected_) {
     std::fprintf(stderr, "\rvideo [%s] %3d%% frame %llu of %llu", bar, percent,
-                 (unsigned long long)frames_, (unsigned long long)expected_);
+                 (unsigned long long)encoded_, (unsigned long long)expected_);
   } else {
-    std::fprintf(stderr, "\rvideo frame %llu", (unsigned long long)frames_);
+    std::fprintf(stderr, "\rvideo frame %llu", (unsigned long long)encoded_);
   }
   if (last) std::fprintf(stderr, "\n");
   std::fflush(stderr);
 }
 
-bool VideoFile::AddFrame(const vga::Picture& picture) {
+// Starts the encoder of the piece gathered so far, after waiting for the
+// oldest while as many are running as the cores keep busy.
+bool VideoFile::EncodePiece(std::string* error) {
+  if (!gathering_) return true;
+  bool written = std::fclose(gathering_) == 0;
+  gathering_ = nullptr;
+  if (!written) return Fail("cannot write " + gatheringPath_, error);
+  while (encoding_.size() >= parallel_) {
+    if (!FinishOldest(error)) return false;
+  }
+  auto piece = std::make_unique<Piece>();
+  piece->frames = gatheringPath_;
+  piece->pictures = workDir_ + "/" + PieceName("pictures", pieces_++, "h264");
+  piece->count = gathered_;
+  gatheringPath_.clear();
+  gathered_ = 0;
+  host::RemoveOnInterrupt(piece->pictures);
+  if (!piece->encoder.Start(EncoderArguments(piece->frames, piece->pictures),
+                            ChildProcess::Pipe::kNone, error)) {
+    host::ForgetOnInterrupt(piece->frames);
+    RemovePath(piece->frames);
+    return Fail("--video needs ffmpeg: " + *error, error);
+  }
+  host::StopOnInterrupt(piece->encoder.Id());
+  encoding_.push_back(std::move(piece));
+  return true;
+}
+
+// Waits for the oldest running encoder and removes its frames.
+bool VideoFile::FinishOldest(std::string* error) {
+  std::unique_ptr<Piece> piece = std::move(encoding_.front());
+  encoding_.pop_front();
+  int id = piece->encoder.Id();
+  bool ok = piece->encoder.Wait() == 0;
+  host::ForgetChild(id);
+  RemovePath(piece->frames);
+  host::ForgetOnInterrupt(piece->frames);
+  if (!ok) return Fail("ffmpeg could not encode the pictures", error);
+  // The pieces' streams join into one, in order: one stream of the same
+  // settings, whose frames the muxer times at the display's rate.
+  if (!AppendFile(piece->pictures, joined_))
+    return Fail("cannot write " + workDir_ + "/pictures.h264", error);
+  RemovePath(piece->pictures);
+  host::ForgetOnInterrupt(piece->pictures);
+  encoded_ += piece->count;
+  ShowProgress(false);
+  return true;
+}
+
+bool VideoFile::AddFrame(const vga::Picture& picture, std::string* error) {
+  if (!gathering_) {
+    gatheringPath_ = workDir_ + "/" + PieceName("frames", pieces_, "bmp");
+    host::RemoveOnInterrupt(gatheringPath_);
+    gathering_ = OpenFile(PathFromUtf8(gatheringPath_), "wb");
+    if (!gathering_) return Fail("cannot write " + gatheringPath_, error);
+  }
   static std::vector<uint8_t> frame;
   EncodeBmp(picture, &frame);
-  if (!encoder_.Write(frame.data(), frame.size())) return false;
+  if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
+    return Fail("cannot write " + gatheringPath_, error);
   ++frames_;
-  ShowProgress(false);
+  if (++gathered_ == kPieceFrames) return EncodePiece(error);
   return true;
 }
 
 bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& chapters,
                       uint64_t frames, std::string* error) {
+  if (!EncodePiece(error)) return false;
+  if (pieces_ == 0) return Fail("the run made no frames", error);
+  // The sound is encoded while the last pieces are.
+  std::string sound = workDir_ + "/sound.m4a";
+  host::RemoveOnInterrupt(sound);
+  ChildProcess soundEncoder;
+  if (!soundEncoder.Start(SoundArguments(wavPath, sound), ChildProcess::Pipe::kNone, error))
+    return Fail("--video needs ffmpeg: " + *error, error);
+  int soundId = soundEncoder.Id();
+  host::StopOnInterrupt(soundId);
+  while (!encoding_.empty()) {
+    if (!FinishOldest(error)) return false;
+  }
   ShowProgress(true);
-  encoder_.ClosePipe();
-  int encoder = encoder_.Id();
-  bool ok = encoder_.Wait() == 0;
-  host::ForgetChild(encoder);
-  if (!ok) *error = "ffmpeg could not encode the pictures";
+  bool soundOk = soundEncoder.Wait() == 0;
+  host::ForgetChild(soundId);
+  if (!soundOk) return Fail("ffmpeg could not encode the sound", error);
+
   std::string chaptersPath = workDir_ + "/chapters.txt";
+  std::string pictures = workDir_ + "/pictures.h264";
   std::string video = workDir_ + "/video.mp4";
-  if (ok && !WriteChapters(chaptersPath, chapters, frames)) {
-    *error = "cannot write " + chaptersPath;
-    ok = false;
-  }
-  if (ok) {
-    ChildProcess mux;
-    bool started = mux.Start({"ffmpeg",
-                              "-hide_banner",
-                              "-nostdin",
-                              "-loglevel",
-                              "error",
-                              "-y",
-                              "-i",
-                              workDir_ + "/pictures.mp4",
-                              "-i",
-                              wavPath,
-                              "-f",
-                              "ffmetadata",
-                              "-i",
-                              chaptersPath,
-                              "-map",
-                              "0:v",
-                              "-map",
-                              "1:a",
-                              "-map_metadata",
-                              "2",
-                              "-map_chapters",
-                              "2",
-                              "-c:v",
-                              "copy",
-                              "-c:a",
-                              "aac",
-                              "-b:a",
-                              "192k",
-                              "-ar",
-                              "48000",
-                              "-movflags",
-                              "+faststart",
-                              video},
-                             ChildProcess::Pipe::kNone, error);
-    int muxer = mux.Id();
-    if (started) host::StopOnInterrupt(muxer);
-    ok = started && mux.Wait() == 0;
-    if (started) host::ForgetChild(muxer);
-    if (started && !ok) *error = "ffmpeg could not write " + path_;
-  }
+  for (const std::string& name : {chaptersPath, video}) host::RemoveOnInterrupt(name);
+  bool joined = std::fclose(joined_) == 0;
+  joined_ = nullptr;
+  if (!joined) return Fail("cannot write " + pictures, error);
+  if (!WriteChapters(chaptersPath, chapters, frames))
+    return Fail("cannot write " + chaptersPath, error);
+  ChildProcess mux;
+  bool started = mux.Start(
+      {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "h264", "-framerate",
+       kFrameRate, "-i", pictures, "-i", sound, "-f", "ffmetadata", "-i", chaptersPath, "-map",
+       "0:v", "-map", "1:a", "-map_metadata", "2", "-map_chapters", "2", "-c", "copy",
+       // Frame n at n / 70.086 s exactly, in ticks of 1/70086 s.
+       "-bsf:v", "setts=ts=N*1000:duration=1000:time_base=1/70086", "-video_track_timescale",
+       "70086", "-movflags", "+faststart", video},
+      ChildProcess::Pipe::kNone, error);
+  if (!started) return Fail("--video needs ffmpeg: " + *error, error);
+  int muxer = mux.Id();
+  host::StopOnInterrupt(muxer);
+  bool ok = mux.Wait() == 0;
+  host::ForgetChild(muxer);
+  if (!ok) return Fail("ffmpeg could not write " + path_, error);
   // Only a finished video replaces what was there.
   std::string reason;
-  if (ok && !host::RenameOver(video, path_, reason)) {
-    *error = "cannot write " + path_ + ": " + reason;
-    ok = false;
-  }
+  if (!host::RenameOver(video, path_, reason))
+    return Fail("cannot write " + path_ + ": " + reason, error);
   RemoveWorkDir();
-  return ok;
+  return true;
 }
 
 }  // namespace headless

@@ -1,15 +1,19 @@
 // MP4 output (H.264 and AAC) through Debian's ffmpeg, run as child processes.
 //
-// Pass 1 pipes every frame at its own size (320 x 200 indexed or 720 x 400
-// RGB) to an ffmpeg that enlarges it to 1440 x 1080 (4:3) with sharp pixels
-// and encodes the pictures alone; pass 2 muxes them with the run's sound
-// (resampled to 48 kHz for AAC) and the chapters into a file that is then
-// renamed over the final one.
-// Two passes, because one ffmpeg reading pictures and sound from two pipes
-// would stall on whichever the run is not writing.
+// The frames are gathered in pieces of a few seconds, each a file of BMP
+// frames at their own size (320 x 200 indexed or 720 x 400 RGB) in the work
+// folder. As soon as a piece is complete an ffmpeg of its own enlarges it to
+// 1440 x 1080 (4:3) with sharp pixels and encodes it, while the run goes on
+// with the next: one encoder keeps only a few cores busy, several pieces at
+// once keep them all. At the end the sound is encoded to AAC while the last
+// pieces finish, and a last ffmpeg joins the pieces, the sound and the
+// chapters without encoding again, into a file renamed over the final one.
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,24 +29,44 @@ struct Chapter {
 
 class VideoFile {
  public:
-  // Starts pass 1; `expectedFrames` (0: unknown) sizes the progress bar.
+  // Frames a piece: 5 s, the keyframe spacing, so a piece adds no keyframe.
+  static constexpr uint64_t kPieceFrames = 350;
+
+  // Makes the work folder and checks that ffmpeg runs; `expectedFrames`
+  // (0: unknown) sizes the progress bar.
   bool Open(const std::string& path, uint64_t expectedFrames, std::string* error);
-  bool AddFrame(const vga::Picture& picture);
-  // Ends pass 1 and runs pass 2 with the sound in `wavPath`.
+  bool AddFrame(const vga::Picture& picture, std::string* error);
+  // Encodes what is left, then joins it with the sound in `wavPath`.
   bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
              std::string* error);
-  bool IsOpen() const { return encoder_.Running(); }
-  // A directory of its own for the passes' files (removed on Close, and on
+  bool IsOpen() const { return open_; }
+  // A directory of its own for the work files (removed on Close, and on
   // SIGINT and SIGTERM).
   const std::string& WorkDir() const { return workDir_; }
 
  private:
+  struct Piece {
+    ChildProcess encoder;
+    std::string frames, pictures;  // its BMP frames, its H.264 stream
+    uint64_t count = 0;
+  };
+
+  bool EncodePiece(std::string* error);
+  bool FinishOldest(std::string* error);
+  bool Fail(const std::string& reason, std::string* error);
   void ShowProgress(bool last);
   void RemoveWorkDir();
 
   std::string path_, workDir_;
-  ChildProcess encoder_;  // pass 1's ffmpeg, reading the frames from a pipe
-  uint64_t frames_ = 0, expected_ = 0;
+  bool open_ = false;
+  std::FILE* gathering_ = nullptr;  // the frames of the piece being gathered
+  std::string gatheringPath_;
+  uint64_t gathered_ = 0;  // frames in it
+  std::deque<std::unique_ptr<Piece>> encoding_;
+  std::FILE* joined_ = nullptr;  // the finished pieces' H.264, in order
+  size_t pieces_ = 0;            // pieces started
+  size_t parallel_ = 1;          // pieces encoded at once
+  uint64_t frames_ = 0, encoded_ = 0, expected_ = 0;
   int shownPercent_ = -1;
 };
 

@@ -19,6 +19,11 @@
 #ifdef __APPLE__
 #include <mach-o/dyld.h>
 #endif
+#ifdef __linux__
+#include <sched.h>
+#endif
+
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -133,3 +138,14 @@ fs::path MakeTemporaryDirectory(const fs::path& parent, const std::string& prefi
 }
 
 #endif
+
+unsigned UsableCores() {
+#ifdef __linux__
+  // The cores this process may run on (taskset and containers narrow them).
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+    return unsigned(CPU_COUNT(&set));
+#endif
+  unsigned cores = std::thread::hardware_concurrency();
+  return cores ? cores : 1;
+}

@@ -36,3 +36,6 @@ void UseBinaryStandardStreams();
 // `error`.
 std::filesystem::path MakeTemporaryDirectory(const std::filesystem::path& parent,
                                              const std::string& prefix, std::string* error);
+
+// The processor cores this program may use (at least 1).
+unsigned UsableCores();
