@@ -197,7 +197,7 @@ bool VideoFile::EncodePiece(std::string* error) {
   piece->pictures = workDir_ + "/" + PieceName("pictures", pieces_++, "h264");
   piece->count = gathered_;
   gatheringPath_.clear();
-  gathered_ = 0;
+  gathered_ = gatheredBytes_ = 0;
   host::RemoveOnInterrupt(piece->pictures);
   if (!piece->encoder.Start(EncoderArguments(piece->frames, piece->pictures),
                             ChildProcess::Pipe::kNone, error)) {
@@ -243,7 +243,9 @@ bool VideoFile::AddFrame(const vga::Picture& picture, std::string* error) {
   if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
     return Fail("cannot write " + gatheringPath_, error);
   ++frames_;
-  if (++gathered_ == kPieceFrames) return EncodePiece(error);
+  gatheredBytes_ += frame.size();
+  if (++gathered_ == kPieceFrames || gatheredBytes_ + frame.size() > kPieceBytes)
+    return EncodePiece(error);
   return true;
 }
 

@@ -29,8 +29,11 @@ struct Chapter {
 
 class VideoFile {
  public:
-  // Frames a piece: 5 s, the keyframe spacing, so a piece adds no keyframe.
+  // Frames a piece: 5 s, the keyframe spacing, so a piece of mode 13h frames
+  // adds no keyframe; text-mode frames (720 x 400 RGB) end a piece sooner, at
+  // its bytes' bound, so the work folder stays small.
   static constexpr uint64_t kPieceFrames = 350;
+  static constexpr uint64_t kPieceBytes = 64 << 20;
 
   // Makes the work folder and checks that ffmpeg runs; `expectedFrames`
   // (0: unknown) sizes the progress bar.
@@ -61,7 +64,7 @@ class VideoFile {
   bool open_ = false;
   std::FILE* gathering_ = nullptr;  // the frames of the piece being gathered
   std::string gatheringPath_;
-  uint64_t gathered_ = 0;  // frames in it
+  uint64_t gathered_ = 0, gatheredBytes_ = 0;  // frames and bytes in it
   std::deque<std::unique_ptr<Piece>> encoding_;
   std::FILE* joined_ = nullptr;  // the finished pieces' H.264, in order
   size_t pieces_ = 0;            // pieces started
