@@ -102,6 +102,13 @@ TEST(RenderOutputs, ARunThatCannotEndStopsAtItsBound) {
     EXPECT_NE(run.err.find("give --key N"), std::string::npos) << run.err;
     EXPECT_TRUE(ReadWhole(dir / "t.json") == "a previous timeline");
   }
+  // With a video, whose frames are counted by a first run, the line is said once.
+  RunResult video = Spawn(kRenderer, {"--max-frames", "100", "--video", "v.mp4"}, dir);
+  EXPECT_EQ(video.exitCode, 4) << video.err;
+  size_t said = video.err.find("did not end within 100 frames");
+  ASSERT_NE(said, std::string::npos) << video.err;
+  EXPECT_EQ(video.err.find("did not end", said + 1), std::string::npos) << video.err;
+  EXPECT_FALSE(fs::exists(dir / "v.mp4"));
   RunResult frames =
       Spawn(kRenderer, {"--no-sound", "--frames", "f", "--first", "3", "--last", "4"}, dir);
   EXPECT_EQ(frames.exitCode, 0) << frames.err;

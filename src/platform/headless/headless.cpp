@@ -42,7 +42,7 @@ VideoFile video;
   host::AbandonOutputs();
   ReleaseModulePlayer();
   std::fflush(stdout);
-  std::fprintf(stderr, "farhaven-render: %s\n", why.c_str());
+  if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", why.c_str());
   std::exit(code);
 }
 
@@ -58,6 +58,11 @@ VideoFile video;
 }
 
 [[noreturn]] void RunTooLong() {
+  if (options.printFrameCount) {
+    // The count for the run that asked for it, which says why itself.
+    std::printf("\n%llu\n", (unsigned long long)virtual_clock::FramesClosed());
+    EndIncomplete(4, "");
+  }
   std::string why =
       "the run did not end within " + std::to_string(options.maxFrames) + " frames (--max-frames)";
   if (!options.sound)
