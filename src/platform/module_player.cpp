@@ -51,6 +51,7 @@
 namespace {
 
 constexpr uint32_t kChunkFrames = 32;   // about 1.5 ms at 22 kHz
+constexpr size_t kWakeRequests = 64;    // frames asked for before the mixing-ahead thread wakes
 constexpr uint32_t kMarkCount = 1024;   // position changes kept (many seconds of rows)
 constexpr uint32_t kLoadExtra = 65536;  // extra bytes of a packed module's block
 constexpr uint32_t kLowestRate = 8000;  // the mixer's range of rates
@@ -414,7 +415,10 @@ void ModuleRenderAhead(int16_t* out, uint32_t count, const uint32_t* upcoming,
   }
   // A restart may ask for more than the frames planned before the stop held.
   if (a.samplesAhead < count) RequestAhead(a, uint32_t(count - a.samplesAhead));
-  a.wake.notify_one();
+  // The thread is woken for a batch of frames, not for each: a wake-up per
+  // frame costs more than mixing the frame. It is woken at once when this
+  // call would otherwise wait for it.
+  if (a.requests.size() >= kWakeRequests) a.wake.notify_one();
   --a.framesPlanned;
   if (a.noThread) {
     std::vector<AheadChunk> mixed;
@@ -426,7 +430,10 @@ void ModuleRenderAhead(int16_t* out, uint32_t count, const uint32_t* upcoming,
 
   uint32_t left = count;
   while (left > 0 && p.playing) {
-    a.mixedOne.wait(aheadGuard, [&] { return !a.chunks.empty(); });
+    if (a.chunks.empty()) {
+      a.wake.notify_one();
+      a.mixedOne.wait(aheadGuard, [&] { return !a.chunks.empty(); });
+    }
     AheadChunk& c = a.chunks.front();
     if (c.failed) p.playing = false;  // a mixer failure ends the music, not the program
     uint32_t frames = c.frames < left ? c.frames : left;
