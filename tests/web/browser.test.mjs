@@ -99,17 +99,29 @@ async function waitForResult(page) {
 // What the canvas shows: its size on the page, and how many different
 // colours a sample of its pixels holds.
 function canvasView(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    const box = canvas.getBoundingClientRect();
-    const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    const colours = new Set();
-    for (let i = 0; i < pixels.length; i += 4 * 97) {
-      colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
-    }
-    return { left: box.left, top: box.top, width: box.width, height: box.height,
-             colours: colours.size };
-  });
+  return page.evaluate(canvasViewInPage);
+}
+
+// The page counts a picture when the backend hands it over and draws it at
+// the display's next refresh: a view taken at once may still be blank. Waits
+// (up to `seconds`) for the canvas to show more than one colour.
+async function shownCanvas(page, seconds = 5) {
+  await page.waitForFunction(`(${canvasViewInPage})().colours > 1`, null,
+                             { timeout: seconds * 1000 }).catch(() => {});
+  return canvasView(page);
+}
+
+// Runs in the page.
+function canvasViewInPage() {
+  const canvas = document.getElementById('screen');
+  const box = canvas.getBoundingClientRect();
+  const pixels = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+  const colours = new Set();
+  for (let i = 0; i < pixels.length; i += 4 * 97) {
+    colours.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
+  }
+  return { left: box.left, top: box.top, width: box.width, height: box.height,
+           colours: colours.size };
 }
 
 describe('the virtual clock', () => {
@@ -161,7 +173,7 @@ test('the real clock: menu, key, a mode 13h scene in time, the music playing', a
   let now = await status();
   assert.equal(now.picture.width, 720);
   assert.ok(menu.has(now.picture.hash), `the first picture ${now.picture.hash} is not a menu frame`);
-  const view = await canvasView(page);
+  const view = await shownCanvas(page);
   assert.ok(view.colours > 1, 'the canvas shows nothing');
   // The largest 4:3 box of a 1000 x 500 window, in its middle.
   assert.deepEqual([view.left, view.top, view.width, view.height].map(Math.round),
@@ -182,7 +194,7 @@ test('the real clock: menu, key, a mode 13h scene in time, the music playing', a
                              { timeout: due * 1000 });
   const seconds = (Date.now() - pressed) / 1000;
   assert.ok(seconds <= due, `the scene came ${seconds} s after the key`);
-  assert.ok((await canvasView(page)).colours > 1, 'the canvas shows no scene');
+  assert.ok((await shownCanvas(page)).colours > 1, 'the canvas shows no scene');
 
   // The music starts with the scenes: the worklet plays what it is sent.
   await page.waitForFunction(() => window.farhavenStatus.audio.peakPlayed > 0, null,
