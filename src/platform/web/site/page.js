@@ -84,45 +84,28 @@
 
   // ---- Pictures -----------------------------------------------------------------
 
-  // The picture at its own size, then enlarged onto the canvas by whole
-  // factors to at least the size it is shown at; the browser smooths it down
-  // to that size, so every pixel keeps an even size and only its edges blend.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
+  // The canvas holds the picture at its own size; the page's style stretches
+  // it to the 4:3 box with nearest-pixel scaling, so the pixels stay sharp
+  // and the browser's compositor does the scaling without a copy per size.
   const screen = canvas.getContext('2d', { alpha: false });
   let image = null;
-
-  let box = null;         // the canvas's size on the page, in device pixels
   let drawPending = false;
-
-  function measure() {
-    const rect = canvas.getBoundingClientRect();
-    const scale = window.devicePixelRatio || 1;
-    box = { width: rect.width * scale, height: rect.height * scale };
-  }
 
   function draw() {
     drawPending = false;
     if (!image) return;
-    if (!box) measure();
-    sourceContext.putImageData(image, 0, 0);
-    const width = source.width * Math.max(1, Math.ceil(box.width / source.width));
-    const height = source.height * Math.max(1, Math.ceil(box.height / source.height));
-    if (canvas.width !== width || canvas.height !== height) {
-      canvas.width = width;
-      canvas.height = height;
+    if (canvas.width !== image.width || canvas.height !== image.height) {
+      canvas.width = image.width;
+      canvas.height = image.height;
     }
-    screen.imageSmoothingEnabled = false;
-    screen.drawImage(source, 0, 0, width, height);
+    screen.putImageData(image, 0, 0);
   }
 
   // A picture from a frame boundary; the newest goes up at the display's next
   // refresh (the display could not show the others).
   function show(pixels, width, height, hash) {
     if (!image || image.width !== width || image.height !== height) {
-      source.width = width;
-      source.height = height;
-      image = sourceContext.createImageData(width, height);
+      image = new ImageData(width, height);
     }
     image.data.set(pixels);
     if (!drawPending) {
@@ -133,14 +116,6 @@
     status.picture = { width, height, hash };
     if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
   }
-
-  function resized() {
-    measure();
-    draw();
-  }
-
-  window.addEventListener('resize', resized);
-  document.addEventListener('fullscreenchange', resized);
 
   // ---- Sound ----------------------------------------------------------------------
 
