@@ -80,7 +80,8 @@ bool shownIndexed = false;
 std::vector<uint8_t> shownIndices;
 uint8_t shownPalette[768];
 std::vector<uint32_t> shownRgb;
-std::vector<uint8_t> rgba;  // what the canvas gets
+// What the canvas gets: bytes r, g, b, a, as little-endian words.
+std::vector<uint32_t> rgba;
 char shownHash[17];
 bool pictureWaiting = false;  // taken, not yet on the canvas
 
@@ -101,22 +102,21 @@ bool TakePicture(const vga::Picture& picture) {
   shownWidth = width;
   shownHeight = height;
   shownIndexed = picture.indexed;
-  rgba.resize(count * 4);
+  rgba.resize(count);
   if (picture.indexed) {
     shownIndices.assign(picture.indices, picture.indices + count);
     std::memcpy(shownPalette, picture.palette, 768);
-    for (size_t i = 0; i < count; ++i) {
-      std::memcpy(&rgba[i * 4], &shownPalette[picture.indices[i] * 3], 3);
-      rgba[i * 4 + 3] = 255;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* c = &shownPalette[i * 3];
+      colours[i] = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
     }
+    for (size_t i = 0; i < count; ++i) rgba[i] = colours[picture.indices[i]];
   } else {
     shownRgb.assign(picture.rgb, picture.rgb + count);
     for (size_t i = 0; i < count; ++i) {
       uint32_t c = picture.rgb[i];
-      rgba[i * 4] = uint8_t(c >> 16);
-      rgba[i * 4 + 1] = uint8_t(c >> 8);
-      rgba[i * 4 + 2] = uint8_t(c);
-      rgba[i * 4 + 3] = 255;
+      rgba[i] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
     }
   }
   std::snprintf(shownHash, sizeof shownHash, "%016llx",
@@ -129,7 +129,7 @@ bool TakePicture(const vga::Picture& picture) {
 bool ShowPicture() {
   if (!pictureWaiting) return false;
   pictureWaiting = false;
-  PageShow(rgba.data(), shownWidth, shownHeight, shownHash);
+  PageShow(reinterpret_cast<const uint8_t*>(rgba.data()), shownWidth, shownHeight, shownHash);
   return true;
 }
 

@@ -87,31 +87,20 @@
   // The canvas holds the picture at its own size; the page's style stretches
   // it to the 4:3 box with nearest-pixel scaling, so the pixels stay sharp
   // and the browser's compositor does the scaling without a copy per size.
-  const screen = canvas.getContext('2d', { alpha: false });
+  // A desynchronized canvas goes to the display without waiting for the
+  // page's next rendering: the boundaries come at their own pace anyway.
+  const screen = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;
-  let drawPending = false;
 
-  function draw() {
-    drawPending = false;
-    if (!image) return;
-    if (canvas.width !== image.width || canvas.height !== image.height) {
-      canvas.width = image.width;
-      canvas.height = image.height;
-    }
-    screen.putImageData(image, 0, 0);
-  }
-
-  // A picture from a frame boundary; the newest goes up at the display's next
-  // refresh (the display could not show the others).
+  // A picture from a frame boundary, put up at once.
   function show(pixels, width, height, hash) {
     if (!image || image.width !== width || image.height !== height) {
       image = new ImageData(width, height);
+      canvas.width = width;
+      canvas.height = height;
     }
     image.data.set(pixels);
-    if (!drawPending) {
-      drawPending = true;
-      requestAnimationFrame(draw);
-    }
+    screen.putImageData(image, 0, 0);
     status.pictures++;
     status.picture = { width, height, hash };
     if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
