@@ -1,4 +1,4 @@
-// The whole headless run, writing nothing or writing its frames and sound: its
+// The whole headless run, writing nothing, its frames and sound or its video: its
 // speed as a multiple of real time (the run's frames at 70.086 a second over the wall-clock time of
 // farhaven-render, from its start to its exit), and the intro's own work per
 // frame in each chapter, average and worst. The work is measured inside the
@@ -92,6 +92,10 @@ BENCHMARK_CAPTURE(BM_WholeRun, sound, std::vector<std::string>{})
 // The same run writing every frame as a PNG and the sound as a WAV file.
 BENCHMARK_CAPTURE(BM_WholeRun, frames_and_sound,
                   std::vector<std::string>{"--frames", "frames", "--wav", "sound.wav"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+// The same run encoding its MP4 (ffmpeg's work included).
+BENCHMARK_CAPTURE(BM_WholeRun, video, std::vector<std::string>{"--video", "run.mp4"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

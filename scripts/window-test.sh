@@ -8,7 +8,15 @@
 #      renderer's, byte for byte; a key at the closing text ends the program
 #      with exit code 0;
 #   2. closing the window in the middle of a scene ends the program within a
-#      second, with exit code 0 and nothing of it left running.
+#      second, with exit code 0 and nothing of it left running; this run shows
+#      its pictures through SDL's GL renderer (a texture scaled by the
+#      renderer), asked for by name, where run 1 takes the program's own choice;
+#   3. the choice: on Xvfb without a graphics card (its only GL is Mesa's
+#      software rasteriser), the window keeps its surface and scales in
+#      software; a renderer asked for by name (SDL_RENDER_DRIVER) is used
+#      whatever it is;
+#   4. with sound through ALSA, which on a machine without a sound card fails
+#      with a screenful of complaints, stderr stays empty.
 # Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the
 # frames they were held against stay in BUILD_DIR/window-test/.
 # Usage: scripts/window-test.sh [BUILD_DIR]   (default build/; build it first)
@@ -21,6 +29,7 @@ program=$build/farhaven
 renderer=$build/farhaven-render
 matcher=$build/tests/window/farhaven-frame-match
 closer=$build/tests/window/farhaven-close-request
+presenter=$build/tests/window/farhaven-presenter
 artifacts=$build/window-test
 
 # A screenshot matches a frame when at most this per cent of its pixels lie
@@ -51,7 +60,7 @@ trap "exit 1" INT TERM
 
 check_tools() {
   local file tool
-  for file in "$program" "$renderer" "$matcher" "$closer"; do
+  for file in "$program" "$renderer" "$matcher" "$closer" "$presenter"; do
     [ -x "$file" ] || fail "$file is missing: build first (scripts/build.sh $build)"
   done
   for tool in xdotool import; do
@@ -222,10 +231,12 @@ program_left() {
   return 1
 }
 
-# Run 2: the window is closed in the middle of the opening scene.
+# Run 2: the window, presenting through SDL's GL renderer, is closed in the
+# middle of the opening scene.
 close_run() {
-  note "run 2: closing the window in the middle of a scene"
-  start_program "$program" "$artifacts/stdout-closed.txt" "$artifacts/stderr-closed.txt"
+  note "run 2: closing the window in the middle of a scene, presenting through SDL's GL renderer"
+  SDL_RENDER_DRIVER=opengl start_program "$program" "$artifacts/stdout-closed.txt" \
+    "$artifacts/stderr-closed.txt"
   local pid=$program_pid
   window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-closed.txt")"
   sleep 0.5
@@ -249,9 +260,47 @@ close_run() {
     "after the close request, exit code 0, no process left"
 }
 
+# Run 3: how the window chooses to show its pictures.
+presenter_run() {
+  local chosen
+  note "run 3: the choice of presentation"
+  chosen=$(SDL_AUDIODRIVER=dummy "$presenter") || fail "the window did not open"
+  if echo "$chosen" | grep -q '^renderer '; then
+    # A renderer is taken only when it draws on a graphics card: Xvfb has none.
+    fail "on Xvfb the window chose \"$chosen\", not its surface"
+  fi
+  note "Xvfb's own choice: $chosen"
+  local driver
+  for driver in opengl software; do
+    chosen=$(SDL_RENDER_DRIVER=$driver SDL_AUDIODRIVER=dummy "$presenter") ||
+      fail "the window did not open with SDL_RENDER_DRIVER=$driver"
+    case $chosen in
+      "renderer $driver"*) note "SDL_RENDER_DRIVER=$driver: $chosen" ;;
+      *) fail "with SDL_RENDER_DRIVER=$driver the window chose \"$chosen\"" ;;
+    esac
+  done
+}
+
+# Run 4: stderr stays quiet while the sound is looked for through ALSA.
+quiet_run() {
+  note "run 4: looking for sound through ALSA"
+  sound_driver=alsa
+  start_program "$program" "$artifacts/stdout-alsa.txt" "$artifacts/stderr-alsa.txt"
+  sound_driver=dummy
+  window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-alsa.txt")"
+  sleep 0.5 # the sound report comes before the menu
+  "$closer" "$window" || fail "could not ask window $window to close"
+  wait_for_exit 10 || fail "the program still runs a second after its window was asked to close"
+  [ ! -s "$artifacts/stderr-alsa.txt" ] ||
+    fail "stderr is not empty: $(head -n 5 "$artifacts/stderr-alsa.txt")"
+  note "run 4: $(head -n 1 "$artifacts/stdout-alsa.txt" | sed 's/^ *//'), and nothing on stderr"
+}
+
 check_tools
 start_display
 prepare_reference
 whole_run
 close_run
+presenter_run
+quiet_run
 note "passed"

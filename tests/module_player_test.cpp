@@ -302,6 +302,77 @@ TEST_F(ModulePlayerTest, VolumeScalesAtOnceAndPlaybackIsRepeatable) {
   EXPECT_EQ(ModuleQuery().volume, 64);
 }
 
+// What a frame gives: its samples and the position reported once it is heard.
+struct FrameOut {
+  std::vector<int16_t> samples;
+  ModulePosition position;
+};
+
+// A session of `frames` frames with the headless backend's counts (313 or 314
+// sample frames), a fade of the master volume from frame 40 and a stop from
+// frame 70 to 90, mixed with ModuleRender or with ModuleRenderAhead.
+std::vector<FrameOut> Session(bool ahead, int frames) {
+  constexpr uint32_t kAhead = 8;
+  auto countOf = [](uint64_t n) {
+    return uint32_t((n + 1) * kRate * 1000 / 70086 - n * kRate * 1000 / 70086);
+  };
+  std::vector<FrameOut> out;
+  ModuleStart();
+  for (int n = 0; n < frames; ++n) {
+    if (n >= 40 && n < 104) ModuleVolume(uint8_t(64 - (n - 40)));
+    if (n == 70) ModuleStop();
+    if (n == 90) ModuleStart();
+    uint32_t count = countOf(uint64_t(n));
+    FrameOut frame{std::vector<int16_t>(2 * size_t(count)), {}};
+    if (ahead) {
+      uint32_t upcoming[kAhead];
+      for (uint32_t i = 0; i < kAhead; ++i) upcoming[i] = countOf(uint64_t(n) + 1 + i);
+      ModuleRenderAhead(frame.samples.data(), count, upcoming, kAhead);
+    } else {
+      ModuleRender(frame.samples.data(), count);
+    }
+    ModuleHeard(ModuleRendered());
+    frame.position = ModuleQuery();
+    out.push_back(std::move(frame));
+  }
+  return out;
+}
+
+TEST_F(ModulePlayerTest, MixingAheadGivesTheSameSamplesAndPositions) {
+  // Rows of one tick at tempo 255, notes every third row, a pattern break: the
+  // position changes every 215 samples, often close to a frame's end.
+  ModWriter mod = FastModule(3);
+  mod.Orders({0, 2, 1});
+  for (int p = 0; p < 3; ++p) {
+    mod.Effect(p, 0, 4, 0xF, 255);
+    for (int row = 3; row < 64; row += 3) mod.Cell(p, row, 1, uint16_t(300 + 4 * row), 1, 0, 0);
+  }
+  mod.Effect(2, 7, 0, 0xD, 0x03);
+  const std::vector<uint8_t> bytes = mod.Bytes();
+  ASSERT_TRUE(Load(bytes));
+  const std::vector<FrameOut> plain = Session(false, 140);
+  ASSERT_TRUE(Load(bytes));
+  ModuleVolume(64);
+  const std::vector<FrameOut> ahead = Session(true, 140);
+  bool loud = false;
+  for (size_t n = 0; n < plain.size(); ++n) {
+    SCOPED_TRACE(n);
+    ASSERT_EQ(ahead[n].samples, plain[n].samples);
+    for (int16_t s : plain[n].samples) loud = loud || s != 0;
+    if (n < 90) {  // a restart may report a chunk's start (see ModuleRenderAhead)
+      EXPECT_EQ(ahead[n].position.order, plain[n].position.order);
+      EXPECT_EQ(ahead[n].position.pattern, plain[n].position.pattern);
+      EXPECT_EQ(ahead[n].position.row, plain[n].position.row);
+    }
+  }
+  EXPECT_TRUE(loud);
+  // Freeing drops what was mixed ahead: a new load plays from its start.
+  ASSERT_TRUE(Load(bytes));
+  ModuleVolume(64);
+  const std::vector<FrameOut> again = Session(true, 30);
+  for (size_t n = 0; n < again.size(); ++n) ASSERT_EQ(again[n].samples, plain[n].samples) << n;
+}
+
 TEST_F(ModulePlayerTest, StatesEmptyLoadedPlaying) {
   // Empty: everything is harmless and silent.
   ModuleStart();

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver/console_texts.h"
+#include "platform/headless/bmp_frame.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/png_file.h"
 #include "platform/services.h"
@@ -367,6 +368,44 @@ TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
   // No working files are left beside the video.
   for (const auto& entry : fs::directory_iterator(dir)) {
     EXPECT_EQ(entry.path().filename().string().find(".farhaven-video"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Render, VideoFramesReachFfmpegWithEveryPixelAndColour) {
+  // Both kinds of frame, every pixel different from its neighbours and no row
+  // like another, as BMP files decoded by ffmpeg itself.
+  fs::path dir = WorkDir();
+  std::vector<uint8_t> indices(320 * 200), palette(768);
+  for (size_t i = 0; i < indices.size(); ++i) indices[i] = uint8_t(i * 7 + i / 320);
+  for (size_t i = 0; i < palette.size(); ++i) palette[i] = uint8_t(i * 13 + 5);
+  std::vector<uint32_t> rgb(720 * 400);
+  for (size_t i = 0; i < rgb.size(); ++i) rgb[i] = uint32_t(i * 2654435761u) & 0xFFFFFF;
+  const vga::Picture pictures[] = {{320, 200, true, indices.data(), palette.data(), nullptr},
+                                   {720, 400, false, nullptr, nullptr, rgb.data()}};
+  for (const vga::Picture& picture : pictures) {
+    SCOPED_TRACE(picture.width);
+    std::vector<uint8_t> bmp;
+    headless::EncodeBmp(picture, &bmp);
+    std::ofstream(dir / "frame.bmp", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bmp.data()), std::streamsize(bmp.size()));
+    RunResult decode = Spawn("ffmpeg",
+                             {"-v", "error", "-y", "-i", "frame.bmp", "-f", "rawvideo", "-pix_fmt",
+                              "rgb24", "frame.rgb"},
+                             dir);
+    ASSERT_EQ(decode.exitCode, 0) << decode.err;
+    const std::string decoded = ReadWhole(dir / "frame.rgb");
+    const size_t pixels = size_t(picture.width) * size_t(picture.height);
+    ASSERT_EQ(decoded.size(), pixels * 3);
+    for (size_t i = 0; i < pixels; ++i) {
+      uint32_t want = picture.indexed
+                          ? uint32_t(palette[indices[i] * 3] << 16 |
+                                     palette[indices[i] * 3 + 1] << 8 | palette[indices[i] * 3 + 2])
+                          : picture.rgb[i];
+      uint32_t got = uint32_t(uint8_t(decoded[i * 3]) << 16 | uint8_t(decoded[i * 3 + 1]) << 8 |
+                              uint8_t(decoded[i * 3 + 2]));
+      ASSERT_EQ(got, want) << "pixel " << i;
+    }
   }
   fs::remove_all(dir);
 }

@@ -26,20 +26,20 @@ void PrintFigures() {
   getrusage(RUSAGE_SELF, &usage);
   double user = Seconds(usage.ru_utime), system = Seconds(usage.ru_stime);
   SdlFrameStatistics s = SdlStatistics();
-  // Over the boundaries it was measured on, the drift as a share of the time:
-  // how much faster (or slower) the sound device played than the clock.
   double measuredMs = double(s.driftBoundaries) * 1e6 / 70086.0;
-  double driftShare = measuredMs > 0 ? 100.0 * s.lastDriftMs / measuredMs : 0.0;
+  const double cpu = wall > 0 ? 100.0 * (user + system) / wall : 0.0;
   std::fprintf(stderr,
-               "pacing: boundaries %llu, missed %llu, presents %llu\n"
-               "pacing: present after its boundary: mean %.3f ms, max %.3f ms\n"
-               "pacing: sound heard against frames over %.1f s: last %+.2f ms, largest %+.2f ms "
-               "(a frame is 14.27 ms; the device ran %+.3f %% off the clock)\n"
-               "pacing: cpu %.2f s user + %.2f s system over %.2f s = %.2f %% of one core\n",
-               (unsigned long long)s.boundaries, (unsigned long long)s.missed,
+               "pacing: presents %llu, after their boundary: mean %.3f ms, max %.3f ms\n"
+               "pacing: sound heard against frames over %.1f s (a frame is 14.27 ms); the sound "
+               "played %+.3f %% off the monotonic clock; the frame period's scale stayed within "
+               "%.5f and %.5f\n"
+               "pacing: cpu %.2f s user + %.2f s system over %.2f s\n"
+               "pacing: boundaries %llu, missed %llu, drift max %+.2f ms, end %+.2f ms, CPU %.2f "
+               "%%\n",
                (unsigned long long)s.presents, s.meanDeviationMs, s.maxDeviationMs,
-               measuredMs / 1000.0, s.lastDriftMs, s.maxDriftMs, driftShare, user, system, wall,
-               wall > 0 ? 100.0 * (user + system) / wall : 0.0);
+               measuredMs / 1000.0, 100.0 * s.deviceRateShare, s.leastPeriodScale,
+               s.mostPeriodScale, user, system, wall, (unsigned long long)s.boundaries,
+               (unsigned long long)s.missed, s.maxDriftMs, s.lastDriftMs, cpu);
 }
 
 }  // namespace

@@ -38,10 +38,11 @@ stop_xvfb() {
 }
 
 # Starts PROGRAM with stdout to OUT and stderr to ERR, sound through SDL's
-# dummy driver; sets program_pid.
+# driver $sound_driver (default: the dummy driver); sets program_pid.
+sound_driver=dummy
 start_program() {
   local program=$1 out=$2 err=$3
-  SDL_AUDIODRIVER=dummy "$program" >"$out" 2>"$err" &
+  SDL_AUDIODRIVER=$sound_driver "$program" >"$out" 2>"$err" &
   program_pid=$!
 }
 

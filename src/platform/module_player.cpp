@@ -13,17 +13,35 @@
 // chunk never runs past the end of a ModuleRender call, so a backend that
 // hears everything it rendered gets the exact position at its last sample.
 //
-// Thread safety: one mutex guards everything; ModuleRender may run on an audio
-// thread while the intro calls the other operations.
+// Mixing ahead (ModuleRenderAhead, for a backend on a virtual clock): a thread
+// of the player's own mixes the frames the backend will ask for next while the
+// intro works, in the same chunks ModuleRender would mix them in, and keeps the
+// position after each chunk. Taking a frame then only copies its chunks,
+// applies the master volume of that moment and records their positions, so
+// samples and positions are those ModuleRender gives. How far ahead it mixes is
+// set by the backend's calls alone, never by the thread's timing, so the output
+// is the same on one core or many. Stopping keeps what was mixed ahead: it is
+// the continuation a restart plays first.
+//
+// Thread safety: one mutex guards the player's state; ModuleRender may run on
+// an audio thread while the intro calls the other operations. The mixing-ahead
+// thread has a mutex of its own and is the only one to touch the module while
+// it has work (loading and freeing wait until it has none).
 #include "platform/module_player.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <exception>
 #include <libopenmpt/libopenmpt.hpp>
 #include <map>
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/files.h"
@@ -38,6 +56,11 @@ constexpr uint32_t kLoadExtra = 65536;  // extra bytes of a packed module's bloc
 constexpr uint32_t kLowestRate = 8000;  // the mixer's range of rates
 constexpr uint32_t kHighestRate = 192000;
 constexpr uint8_t kFullVolume = 64;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kThreads = false;  // a browser build without threads mixes ahead in the caller
+#else
+constexpr bool kThreads = true;
+#endif
 
 // The card presented for a working audio output.
 constexpr const char* kCardReport =
@@ -47,6 +70,33 @@ constexpr const char* kNoCardReport = "    \xFE No sound card detected\r\n$";
 struct Mark {
   uint64_t sample;  // the last sample of the chunk after which the position was read
   uint16_t order, pattern, row;
+};
+
+// One chunk mixed ahead: its samples before the master volume and the
+// position after it.
+struct AheadChunk {
+  uint32_t frames;  // sample frames asked for
+  uint32_t mixed;   // of those, mixed by the module (the rest is silence)
+  bool failed;      // the mixer failed: the music ends here
+  uint16_t order, pattern, row;
+  int16_t samples[2 * kChunkFrames];
+};
+
+// The mixing-ahead thread and its queues (guarded by `lock`).
+struct Ahead {
+  std::mutex lock;
+  std::condition_variable wake;  // a request came, or the thread is to end
+  std::condition_variable mixedOne;
+  std::thread thread;
+  std::deque<uint32_t> requests;  // sample frames of each frame still to mix, in order
+  std::deque<AheadChunk> chunks;  // mixed and not yet taken
+  bool busy = false;              // a request is being mixed
+  bool quit = false;
+  bool noThread = false;  // the system gave no thread: mixing happens in the caller
+  // The backend's side: frames asked for whose taking has not begun, and the
+  // sample frames asked for and not yet taken.
+  uint32_t framesPlanned = 0;
+  uint64_t samplesAhead = 0;
 };
 
 struct Player {
@@ -61,6 +111,7 @@ struct Player {
   Mark marks[kMarkCount];
   uint32_t markTotal = 0;             // marks pushed since loading (the newest at markTotal - 1)
   std::atomic<int> cardOverride{-1};  // -1: ask the backend
+  Ahead ahead;
 };
 
 // Not a static object: an audio thread may still render while the program
@@ -108,8 +159,70 @@ const Mark& MarkAt(const Player& p, uint64_t sample) {
   return p.marks[index % kMarkCount];
 }
 
+// Drops the requests not yet begun and what was mixed ahead, once the
+// thread has finished the chunk it is mixing.
+void CancelAhead(Ahead& a) {
+  std::unique_lock guard(a.lock);
+  a.requests.clear();
+  a.mixedOne.wait(guard, [&] { return !a.busy; });
+  a.chunks.clear();
+  a.framesPlanned = 0;
+  a.samplesAhead = 0;
+}
+
+// Mixes one request in chunks of at most kChunkFrames, as ModuleRender does
+// for one call, into `mixed`.
+void MixRequest(const Player& p, uint32_t count, std::vector<AheadChunk>* mixed) {
+  mixed->clear();
+  for (uint32_t left = count; left > 0;) {
+    AheadChunk& c = mixed->emplace_back();
+    c.frames = left < kChunkFrames ? left : kChunkFrames;
+    c.mixed = 0;
+    c.failed = false;
+    try {
+      c.mixed = uint32_t(p.module->read_interleaved_stereo(int32_t(p.rate), c.frames, c.samples));
+      c.order = uint16_t(p.module->get_current_order());
+      c.pattern = uint16_t(p.module->get_current_pattern());
+      c.row = uint16_t(p.module->get_current_row() + 1);
+    } catch (const std::exception&) {
+      c.failed = true;
+      c.mixed = 0;
+    }
+    left -= c.frames;
+  }
+}
+
+// The mixing-ahead thread: mixes the requests in order and hands each one's
+// chunks over together. Runs until ReleaseModulePlayer ends it.
+void MixAhead(Player* p) {
+  Ahead& a = p->ahead;
+  std::unique_lock guard(a.lock);
+  std::vector<AheadChunk> mixed;
+  for (;;) {
+    a.wake.wait(guard, [&] { return a.quit || !a.requests.empty(); });
+    if (a.quit) return;
+    uint32_t count = a.requests.front();
+    a.requests.pop_front();
+    a.busy = true;
+    guard.unlock();
+    // Loading and freeing wait for this thread to be idle, so the module
+    // and the rate stay as they were when the request came.
+    MixRequest(*p, count, &mixed);
+    guard.lock();
+    a.chunks.insert(a.chunks.end(), mixed.begin(), mixed.end());
+    a.busy = false;
+    a.mixedOne.notify_all();
+  }
+}
+
+void RequestAhead(Ahead& a, uint32_t count) {
+  a.requests.push_back(count);
+  a.samplesAhead += count;
+}
+
 // Releases the module under the lock; the caller deletes what it returns.
 openmpt::module* DetachModule(Player& p) {
+  CancelAhead(p.ahead);
   openmpt::module* old = p.module;
   p.module = nullptr;
   p.playing = false;
@@ -273,6 +386,75 @@ void ModuleRender(int16_t* out, uint32_t count) {
   }
 }
 
+void ModuleRenderAhead(int16_t* out, uint32_t count, const uint32_t* upcoming,
+                       uint32_t upcomingCount) {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  if (!p.playing || !p.module) {  // silence; what was mixed ahead waits for a restart
+    for (uint32_t i = 0; i < 2 * count; ++i) out[i] = 0;
+    p.rendered += count;
+    return;
+  }
+  Ahead& a = p.ahead;
+  std::unique_lock aheadGuard(a.lock);
+  if (!kThreads) a.noThread = true;
+  if (!a.thread.joinable() && !a.noThread) {
+    try {
+      a.thread = std::thread(MixAhead, &p);
+    } catch (const std::system_error&) {
+      a.noThread = true;  // no threads here: the caller mixes its requests itself
+    }
+  }
+  if (a.framesPlanned == 0) {
+    RequestAhead(a, count);
+    a.framesPlanned = 1;
+  }
+  for (; a.framesPlanned < 1 + upcomingCount; ++a.framesPlanned) {
+    RequestAhead(a, upcoming[a.framesPlanned - 1]);
+  }
+  // A restart may ask for more than the frames planned before the stop held.
+  if (a.samplesAhead < count) RequestAhead(a, uint32_t(count - a.samplesAhead));
+  a.wake.notify_one();
+  --a.framesPlanned;
+  if (a.noThread) {
+    std::vector<AheadChunk> mixed;
+    for (; !a.requests.empty(); a.requests.pop_front()) {
+      MixRequest(p, a.requests.front(), &mixed);
+      a.chunks.insert(a.chunks.end(), mixed.begin(), mixed.end());
+    }
+  }
+
+  uint32_t left = count;
+  while (left > 0 && p.playing) {
+    a.mixedOne.wait(aheadGuard, [&] { return !a.chunks.empty(); });
+    AheadChunk& c = a.chunks.front();
+    if (c.failed) p.playing = false;  // a mixer failure ends the music, not the program
+    uint32_t frames = c.frames < left ? c.frames : left;
+    uint32_t mixed = c.mixed < frames ? c.mixed : frames;
+    // Master volume 0 to 64, linear, applied as the frame is taken.
+    if (p.volume < kFullVolume) {
+      for (uint32_t i = 0; i < 2 * mixed; ++i) out[i] = int16_t((c.samples[i] * p.volume) >> 6);
+    } else {
+      std::memcpy(out, c.samples, 2 * mixed * sizeof(int16_t));
+    }
+    for (uint32_t i = 2 * mixed; i < 2 * frames; ++i) out[i] = 0;
+    if (frames == c.frames) {
+      if (p.playing && mixed > 0) PushMark(p, p.rendered + mixed - 1, c.order, c.pattern, c.row);
+      a.chunks.pop_front();
+    } else {  // part of a chunk: its position holds only at the chunk's end
+      std::memmove(c.samples, c.samples + 2 * frames, 2 * (c.frames - frames) * sizeof(int16_t));
+      c.frames -= frames;
+      c.mixed -= mixed;
+    }
+    a.samplesAhead -= frames;
+    p.rendered += frames;
+    out += 2 * frames;
+    left -= frames;
+  }
+  for (uint32_t i = 0; i < 2 * left; ++i) out[i] = 0;
+  p.rendered += left;
+}
+
 void ModuleHeard(uint64_t sampleFrames) {
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);
@@ -283,6 +465,14 @@ void ReleaseModulePlayer() {
   Player*& p = PlayerPointer();
   if (!p) return;
   delete DetachModule(*p);
+  if (p->ahead.thread.joinable()) {
+    {
+      std::lock_guard guard(p->ahead.lock);
+      p->ahead.quit = true;
+    }
+    p->ahead.wake.notify_one();
+    p->ahead.thread.join();
+  }
   delete p;
   p = nullptr;
 }

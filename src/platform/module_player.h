@@ -16,6 +16,18 @@ uint32_t ModuleMixRate();
 // from an audio thread.
 void ModuleRender(int16_t* out, uint32_t count);
 
+// ModuleRender for a backend on a virtual clock, which knows the counts of the
+// frames to come: mixes the `count` sample frames of this frame and has the
+// `upcomingCount` frames after it, of `upcoming[i]` sample frames each, mixed
+// ahead on a thread of the player's own. The same samples and positions as
+// ModuleRender while the frames come as announced. After ModuleStop the frames
+// mixed ahead are what a restart plays first, so the samples stay the same; a
+// restart's frames may end inside a chunk mixed for the announced ones, and
+// such a frame reports the position at that chunk's start. A backend uses
+// this or ModuleRender, not both.
+void ModuleRenderAhead(int16_t* out, uint32_t count, const uint32_t* upcoming,
+                       uint32_t upcomingCount);
+
 // The backend's count of sample frames heard so far, counted like those
 // handed out by ModuleRender since the first call; ModuleQuery reports the
 // position at the last sample heard. Headless passes everything rendered at each frame.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/headless/bmp_frame.h"
 #include "platform/host/host_files.h"
 
 extern char** environ;
@@ -24,6 +25,45 @@ constexpr const char* kWorkFiles[] = {"pictures.mp4", "sound.wav", "chapters.txt
 
 // 70.086 frames a second, exactly as the display runs.
 constexpr const char* kFrameRate = "70086/1000";
+
+// Pass 1: the frames as BMP files on stdin, enlarged by ffmpeg to 1440 x 1080
+// (4:3) with sharp pixels, into H.264 at `output`. Each frame becomes YUV at
+// its own size with full colour resolution, then every output pixel takes the
+// nearest source pixel, colour included, so no colour bleeds across a pixel's
+// edge. x264's fastest preset, as flat pixel art needs little search, with
+// two things put back: CABAC (a sixth smaller for a little more work) and
+// keyframes at scene changes (so each chapter starts on one), at most 5 s
+// apart. Its lack of deblocking suits pixel art: block edges are real edges.
+std::vector<std::string> EncoderArguments(const std::string& output) {
+  return {"ffmpeg",
+          "-hide_banner",
+          "-loglevel",
+          "error",
+          "-y",
+          "-f",
+          "bmp_pipe",
+          "-frame_size",  // reads of 1 MiB rather than 4 KiB: fewer system calls
+          "1048576",
+          "-framerate",
+          kFrameRate,
+          "-i",
+          "pipe:0",
+          "-vf",
+          "format=yuv444p,scale=1440:1080:flags=neighbor,format=yuv420p",
+          "-c:v",
+          "libx264",
+          "-preset",
+          "ultrafast",
+          "-x264-params",
+          "cabac=1:scenecut=40",
+          "-g",
+          "350",
+          "-crf",
+          "16",
+          "-video_track_timescale",
+          "70086",
+          output};
+}
 
 // Starts `args` (args[0] looked up on PATH) with its stdout on /dev/null and,
 // when `stdinPipe` is given, its stdin on the read end of a new pipe whose
@@ -102,22 +142,7 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::stri
     return false;
   for (const char* name : kWorkFiles) host::RemoveOnInterrupt(workDir_ + "/" + name);
   std::signal(SIGPIPE, SIG_IGN);  // a failed ffmpeg shows as a failed write
-  char size[32];
-  std::snprintf(size, sizeof size, "%dx%d", kVideoWidth, kVideoHeight);
-  pid_ = Spawn({"ffmpeg",    "-hide_banner",
-                "-loglevel", "error",
-                "-y",        "-f",
-                "rawvideo",  "-pix_fmt",
-                "rgb24",     "-video_size",
-                size,        "-framerate",
-                kFrameRate,  "-i",
-                "pipe:0",    "-c:v",
-                "libx264",   "-preset",
-                "veryfast",  "-crf",
-                "16",        "-pix_fmt",
-                "yuv420p",   "-video_track_timescale",
-                "70086",     workDir_ + "/pictures.mp4"},
-               &pipe_, error);
+  pid_ = Spawn(EncoderArguments(workDir_ + "/pictures.mp4"), &pipe_, error);
   if (pid_ < 0) {
     RemoveWorkDir();
     return false;
@@ -155,9 +180,9 @@ void VideoFile::ShowProgress(bool last) {
 }
 
 bool VideoFile::AddFrame(const vga::Picture& picture) {
-  static std::vector<uint8_t> scaled(size_t(kVideoWidth) * kVideoHeight * 3);
-  scaler_.Scale(picture, scaled.data());
-  if (!WriteAll(pipe_, scaled.data(), scaled.size())) return false;
+  static std::vector<uint8_t> frame;
+  EncodeBmp(picture, &frame);
+  if (!WriteAll(pipe_, frame.data(), frame.size())) return false;
   ++frames_;
   ShowProgress(false);
   return true;

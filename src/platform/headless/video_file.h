@@ -1,9 +1,10 @@
 // MP4 output (H.264 and AAC) through Debian's ffmpeg, run as child processes.
 //
-// Pass 1 pipes every frame, scaled to 1440 x 1080 (4:3) with sharp pixels, to
-// an ffmpeg that encodes the pictures alone; pass 2 muxes them with the run's
-// sound (resampled to 48 kHz for AAC) and the chapters into a file that is
-// then renamed over the final one.
+// Pass 1 pipes every frame at its own size (320 x 200 indexed or 720 x 400
+// RGB) to an ffmpeg that enlarges it to 1440 x 1080 (4:3) with sharp pixels
+// and encodes the pictures alone; pass 2 muxes them with the run's sound
+// (resampled to 48 kHz for AAC) and the chapters into a file that is then
+// renamed over the final one.
 // Two passes, because one ffmpeg reading pictures and sound from two pipes
 // would stall on whichever the run is not writing.
 #pragma once
@@ -14,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/frame_scaler.h"
 #include "platform/vga.h"
 
 namespace headless {
@@ -46,7 +46,6 @@ class VideoFile {
   int pipe_ = -1;
   uint64_t frames_ = 0, expected_ = 0;
   int shownPercent_ = -1;
-  FrameScaler scaler_;
 };
 
 }  // namespace headless

@@ -19,6 +19,10 @@ namespace {
 constexpr uint8_t kSpaceKey = 0x39;
 constexpr uint32_t kDefaultRate = 22000;  // the sound's rate while no module is loaded
 constexpr uint64_t kFramesPer1000Seconds = 70086;
+// Frames the module player mixes ahead of the one closing (7.3 s of music):
+// enough for the mixing to fill the stretches where the intro works long
+// between frames and to carry the ones where it hardly works at all.
+constexpr uint32_t kMixAheadFrames = 512;
 
 Rules rules;
 std::FILE* hashes = nullptr;
@@ -33,6 +37,18 @@ uint32_t clockRate = kDefaultRate;
 uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 uint64_t samplesRendered = 0;
 std::vector<int16_t> mix;
+std::vector<uint32_t> upcoming;  // sample frames of the frames after the closing one
+uint64_t upcomingRemainder = 0;  // sampleRemainder after the last of them
+uint32_t upcomingRate = 0;       // the clock rate they were counted at (0: none)
+
+// The sample frames of the next frame at `clockRate`; `remainder` carries the
+// fraction of a sample left over.
+uint32_t SamplesOfFrame(uint64_t* remainder) {
+  *remainder += uint64_t(clockRate) * 1000;
+  uint32_t count = uint32_t(*remainder / kFramesPer1000Seconds);
+  *remainder %= kFramesPer1000Seconds;
+  return count;
+}
 
 // Mixes the samples of the frame that closes into `mix`; returns how many
 // sample frames it holds (silence where nothing plays, when kept).
@@ -42,18 +58,30 @@ uint32_t MixFrame(bool keep) {
     clockRate = rate;
     if (!soundRate) soundRate = rate;
   }
-  sampleRemainder += uint64_t(clockRate) * 1000;
-  uint32_t count = uint32_t(sampleRemainder / kFramesPer1000Seconds);
-  sampleRemainder %= kFramesPer1000Seconds;
+  uint32_t count = SamplesOfFrame(&sampleRemainder);
   if (rate) {
+    // The counts of the frames after this one, kept from frame to frame:
+    // this frame leaves the front and one more joins at the back.
+    if (upcomingRate != clockRate) {
+      upcoming.clear();
+      upcomingRemainder = sampleRemainder;
+      upcomingRate = clockRate;
+    } else if (!upcoming.empty()) {
+      upcoming.erase(upcoming.begin());
+    }
+    while (upcoming.size() < kMixAheadFrames)
+      upcoming.push_back(SamplesOfFrame(&upcomingRemainder));
     mix.resize(size_t(count) * 2);
-    ModuleRender(mix.data(), count);
+    ModuleRenderAhead(mix.data(), count, upcoming.data(), kMixAheadFrames);
     samplesRendered += count;
     ModuleHeard(samplesRendered);
-  } else if (keep) {
-    mix.assign(size_t(count) * 2, 0);
   } else {
-    count = 0;
+    upcomingRate = 0;
+    if (keep) {
+      mix.assign(size_t(count) * 2, 0);
+    } else {
+      count = 0;
+    }
   }
   return count;
 }

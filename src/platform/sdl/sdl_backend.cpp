@@ -1,24 +1,35 @@
 // The real-time backend: a resizable 4:3 window, the keyboard and the pacing
-// of frame boundaries by the host's monotonic clock at 70.086 Hz.
+// of frame boundaries at 70.086 Hz.
 //
-// Boundaries come from the clock alone: boundary k is at start + k / 70.086 s,
-// whatever the monitor does; presents never wait for its vertical sync, so its
-// refresh rate cannot stretch the intro's time. A boundary that passes while
-// the intro is busy is counted, not made up.
+// Boundaries come one frame period apart on the host's monotonic clock,
+// whatever the monitor does; presents wait for its vertical sync only at a
+// refresh rate that cannot stretch the intro's time (below). With sound, the
+// period is scaled by at most 0.5 % so that the boundaries follow the sound
+// being played (sdl_pacing.h); without, it is exactly 1 / 70.086 s. A
+// boundary that passes while the intro is busy is counted, not made up.
 //
-// Pictures are drawn with sharp pixels (sdl_scale.h) in software, straight
-// into the window's surface: the picture fills the largest 4:3 rectangle of
-// the window, the rest is black. A frame whose picture is the one already on
-// view is not drawn or presented again, so still screens cost next to nothing.
+// The picture fills the largest 4:3 rectangle of the window, the rest is
+// black, with sharp pixels: enlarged by whole factors (nearest neighbour),
+// then smoothed down to the size it is shown at. Where a renderer draws on a
+// graphics card (sdl_present_choice.h), the picture goes to it as a texture at
+// its own size and the graphics card does both steps; vsync is on only while
+// the display refreshes at 70 or 140 Hz (Alt+Enter picks such a mode for
+// fullscreen where the display has one at the desktop's size), so that it
+// cannot stretch the intro's time. Elsewhere the picture is scaled in
+// software (sdl_scale.h) straight into the window's surface. A frame whose
+// picture is the one already on view is not drawn or presented again, so
+// still screens cost next to nothing.
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +37,7 @@
 #include "platform/backend.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_internal.h"
+#include "platform/sdl/sdl_present_choice.h"
 #include "platform/sdl/sdl_scale.h"
 #include "platform/vga.h"
 
@@ -33,11 +45,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 70.086 frames a second: boundary k lies k * 10^12 / 70086 ns after the start.
 constexpr int64_t kFramesPerKilosecond = 70086;
 constexpr int kStartWidth = 960, kStartHeight = 720;
 
 SDL_Window* window = nullptr;
+
+// The renderer, where one draws on a graphics card (null: the picture goes
+// into the window's surface), and what it holds: the picture on view at its
+// own size, and that enlarged by whole factors for sharp pixels (where the
+// renderer can draw into a texture).
+SDL_Renderer* renderer = nullptr;
+std::string presenter = "window surface";
+bool drawsIntoTextures = false;
+SDL_Texture* frameTexture = nullptr;
+int frameTextureWidth = 0, frameTextureHeight = 0;
+SDL_Texture* enlarged = nullptr;
+int enlargedWidth = 0, enlargedHeight = 0;
+bool enlargedStale = true;  // the enlarged texture does not hold the picture on view
+bool rendered = false;      // the renderer's next present would show the picture
+bool vsync = false;
 
 // The picture on view, as 0x00RRGGBB pixels (in mode 13h also as it came:
 // indices and palette), what changed in it with the last frame, and the state
@@ -56,22 +82,27 @@ bool presentAll = false;           // the whole window must be shown again (it w
 std::vector<uint32_t> staging;     // for a surface whose pixels are not 0x00RRGGBB
 
 Clock::time_point start;
-uint64_t boundary = 0;  // the last boundary reached
+uint64_t boundary = 0;   // the last boundary reached
+double dueNs = 0;        // when it was due, after `start`
+double periodScale = 1;  // of the nominal frame period, set by the sound
 SdlFrameStatistics stats{};
 double deviationSumMs = 0;
 
 uint64_t keysDelivered = 0;
 uint8_t heldAlt = 0;  // an Alt press not yet delivered: it may be the start of Alt+Enter
 
-Clock::time_point BoundaryTime(uint64_t k) {
-  int64_t ns = int64_t(k) * 1'000'000'000'000 / kFramesPerKilosecond;
-  return start + std::chrono::nanoseconds(ns);
+// 70.086 frames a second: a frame is 10^12 / 70086 ns.
+constexpr double kFrameNs = 1e12 / double(kFramesPerKilosecond);
+
+Clock::time_point TimeAfterStart(double ns) {
+  return start + std::chrono::nanoseconds(int64_t(ns));
 }
 
 // Ends the program now: sound off, window gone.
 [[noreturn]] void Quit(int code) {
   SdlAudioClose();
   ReleaseModulePlayer();  // nothing mixes any more
+  if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
   SDL_Quit();
   std::fflush(stdout);
@@ -83,9 +114,42 @@ void Deliver(uint8_t scanCode) {
   PlatformKeyPressed(scanCode);
 }
 
+// The mode of the window's display in which presents can wait for vsync
+// without stretching the intro's time, if it has one.
+bool VsyncMode(SDL_DisplayMode* mode) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_DisplayMode desktop{};
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
+  std::vector<ModeFacts> modes;
+  for (int i = 0, count = SDL_GetNumDisplayModes(display); i < count; ++i) {
+    SDL_DisplayMode each{};
+    SDL_GetDisplayMode(display, i, &each);
+    modes.push_back(ModeFacts{each.w, each.h, each.refresh_rate});
+  }
+  const int chosen = VsyncFullscreenMode(ModeFacts{desktop.w, desktop.h, desktop.refresh_rate},
+                                         modes.data(), int(modes.size()));
+  return chosen >= 0 && SDL_GetDisplayMode(display, chosen, mode) == 0;
+}
+
+// Vsync on while the window's display refreshes at a rate that keeps time.
+void FollowDisplay() {
+  if (!renderer) return;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const bool keeps = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                     RefreshKeepsTime(mode.refresh_rate);
+  if (keeps != vsync && SDL_RenderSetVSync(renderer, keeps ? 1 : 0) == 0) vsync = keeps;
+}
+
 void ToggleFullscreen() {
-  bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-  SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(window, 0);
+  } else if (!renderer || !VsyncMode(&mode) || SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  FollowDisplay();
 }
 
 bool IsAlt(SDL_Scancode key) {
@@ -131,7 +195,9 @@ void HandleEvents(int closeCode) {
           case SDL_WINDOWEVENT_CLOSE:
             Quit(closeCode);
           case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
             redraw = true;
+            FollowDisplay();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
             presentAll = true;
@@ -145,6 +211,15 @@ void HandleEvents(int closeCode) {
         break;
       case SDL_KEYUP:
         KeyUp(event.key);
+        break;
+      case SDL_RENDER_TARGETS_RESET:  // the enlarged picture is gone
+        enlargedStale = true;
+        redraw = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:  // every texture is gone
+        frameTexture = enlarged = nullptr;
+        frameTextureWidth = enlargedWidth = 0;
+        redraw = true;
         break;
       default:
         break;
@@ -225,10 +300,96 @@ void AddChanged(const SDL_Rect& rect) {
   SDL_UnionRect(&changed, &rect, &changed);
 }
 
+// The largest 4:3 rectangle of a width x height area, centred.
+SDL_Rect PictureRect(int width, int height) {
+  SDL_Rect target{0, 0, width, height};
+  if (target.w * 3 > target.h * 4)
+    target.w = target.h * 4 / 3;
+  else
+    target.h = target.w * 3 / 4;
+  target.x = (width - target.w) / 2;
+  target.y = (height - target.h) / 2;
+  return target;
+}
+
+// (Re)creates `texture` as width x height if it is not that size; false if it
+// cannot.
+bool KeepTexture(SDL_Texture** texture, int* textureWidth, int* textureHeight, int width,
+                 int height, int access, SDL_ScaleMode scaling) {
+  if (*texture && *textureWidth == width && *textureHeight == height) return true;
+  if (*texture) SDL_DestroyTexture(*texture);
+  *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, width, height);
+  *textureWidth = *texture ? width : 0;
+  *textureHeight = *texture ? height : 0;
+  if (*texture) SDL_SetTextureScaleMode(*texture, scaling);
+  return *texture != nullptr;
+}
+
+// Draws the picture for the renderer's next present: the frame texture to the
+// enlarged one (whole factors, nearest neighbour) when it changed, that
+// smoothed down into the picture's rectangle.
+void RenderPicture() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+  const SDL_Rect target = PictureRect(width, height);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  rendered = true;
+  if (!frameTexture || target.w <= 0 || target.h <= 0) return;
+  SDL_Texture* picture = frameTexture;
+  if (drawsIntoTextures) {
+    const int kx = (target.w + shownWidth - 1) / shownWidth;
+    const int ky = (target.h + shownHeight - 1) / shownHeight;
+    if (enlargedWidth != shownWidth * kx || enlargedHeight != shownHeight * ky)
+      enlargedStale = true;
+    if (KeepTexture(&enlarged, &enlargedWidth, &enlargedHeight, shownWidth * kx, shownHeight * ky,
+                    SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
+      if (enlargedStale && SDL_SetRenderTarget(renderer, enlarged) == 0) {
+        SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        enlargedStale = false;
+      }
+      if (!enlargedStale) picture = enlarged;
+    }
+  }
+  SDL_RenderCopy(renderer, picture, nullptr, &target);
+}
+
+// The renderer's Draw: what changed of the picture into the frame texture
+// (all of it when the whole is to be drawn), then the picture rendered.
+void DrawTexture() {
+  const bool all = redraw;
+  redraw = false;
+  const bool fresh = frameTextureWidth != shownWidth || frameTextureHeight != shownHeight;
+  if (!shown.empty() &&
+      KeepTexture(&frameTexture, &frameTextureWidth, &frameTextureHeight, shownWidth, shownHeight,
+                  SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
+    SDL_Rect part{0, 0, shownWidth, shownHeight};
+    if (!all && !fresh) {
+      int first = 0, end = shownHeight;
+      while (first < end && !changedRows[size_t(first)]) ++first;
+      while (end > first && !changedRows[size_t(end - 1)]) --end;
+      part =
+          SDL_Rect{change.firstColumn, first, change.endColumn - change.firstColumn, end - first};
+    }
+    if (part.w > 0 && part.h > 0) {
+      SDL_UpdateTexture(frameTexture, &part,
+                        shown.data() + size_t(part.y) * size_t(shownWidth) + size_t(part.x),
+                        shownWidth * 4);
+      enlargedStale = true;
+    }
+  }
+  RenderPicture();  // black until there is a picture
+}
+
 // Draws the picture on view into the largest 4:3 rectangle of the window's
 // surface (the rest black): only the part that changed, unless the whole
 // surface is to be drawn. Present then shows it.
 void Draw() {
+  if (renderer) {
+    DrawTexture();
+    return;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
   const bool all = redraw;
@@ -237,13 +398,7 @@ void Draw() {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
   }
-  SDL_Rect target{0, 0, surface->w, surface->h};
-  if (target.w * 3 > target.h * 4)
-    target.w = target.h * 4 / 3;
-  else
-    target.h = target.w * 3 / 4;
-  target.x = (surface->w - target.w) / 2;
-  target.y = (surface->h - target.h) / 2;
+  const SDL_Rect target = PictureRect(surface->w, surface->h);
   if (shown.empty() || target.w <= 0 || target.h <= 0) return;
   const SourceChange* part = all ? nullptr : &change;
 
@@ -276,6 +431,14 @@ void Draw() {
 // Shows what Draw changed in the surface, or all of it when the window was
 // uncovered; true if anything was shown.
 bool Present() {
+  if (renderer) {
+    if (presentAll && !rendered) RenderPicture();
+    presentAll = false;
+    if (!rendered) return false;
+    SDL_RenderPresent(renderer);
+    rendered = false;
+    return true;
+  }
   if (presentAll) {
     presentAll = false;
     changed = SDL_Rect{0, 0, 0, 0};
@@ -294,6 +457,44 @@ void Record(Clock::time_point due) {
   deviationSumMs += ms;
   if (ms > stats.maxDeviationMs) stats.maxDeviationMs = ms;
   stats.meanDeviationMs = deviationSumMs / double(stats.presents);
+}
+
+// What a GL renderer's driver calls itself (empty for other renderers); its
+// context is the current one right after the renderer is created.
+std::string GlRendererName(const char* rendererName) {
+  if (std::strncmp(rendererName, "opengl", 6) != 0) return "";  // opengl, opengles2
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool PathExists(const char* path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Takes SDL's first renderer for the window if it draws on a graphics card,
+// or whatever renderer was asked for by name (SDL_RENDER_DRIVER); else none,
+// and the window keeps its surface.
+void StartRenderer() {
+  const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!asked && !GraphicsCardPossible(PathExists)) return;
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) return;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  const std::string gl = GlRendererName(info.name);
+  const RendererFacts facts{info.name, (info.flags & SDL_RENDERER_SOFTWARE) != 0,
+                            gl.empty() ? nullptr : gl.c_str()};
+  if (!asked && !DrawsOnGraphicsCard(facts)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    return;
+  }
+  drawsIntoTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  presenter = std::string("renderer ") + info.name + (gl.empty() ? "" : " (" + gl + ")");
+  FollowDisplay();
 }
 
 // SDL falls back to drivers that draw nowhere when it finds no display; they
@@ -333,9 +534,12 @@ bool SdlBackendStart() {
   // graphics card. Other drivers keep SDL's own choice (Wayland needs a texture).
   if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Hidden until it is known how it shows its pictures: a GL renderer may
+  // create the window anew.
   window = SDL_CreateWindow("Farhaven", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                            kStartHeight, SDL_WINDOW_RESIZABLE);
-  if (!window || !SDL_GetWindowSurface(window)) {
+                            kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window) StartRenderer();
+  if (!window || (!renderer && !SDL_GetWindowSurface(window))) {
     std::fprintf(stderr,
                  "farhaven: cannot open a window (%s); farhaven-render plays the intro without "
                  "one\n",
@@ -343,10 +547,15 @@ bool SdlBackendStart() {
     return false;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_ShowWindow(window);
   Draw();
   Present();
   start = Clock::now();
   return true;
+}
+
+const char* SdlPresenterName() {
+  return presenter.c_str();
 }
 
 SdlFrameStatistics SdlStatistics() {
@@ -355,6 +564,9 @@ SdlFrameStatistics SdlStatistics() {
   all.driftBoundaries = drift.boundaries;
   all.lastDriftMs = drift.lastMs;
   all.maxDriftMs = drift.maxMs;
+  all.leastPeriodScale = drift.leastScale;
+  all.mostPeriodScale = drift.mostScale;
+  all.deviceRateShare = drift.deviceRateShare;
   return all;
 }
 
@@ -362,20 +574,23 @@ uint32_t BackendBoundary() {
   // Everything but the present happens before the wait, so the picture
   // appears as close to its boundary as the host allows.
   if (TakePicture() || redraw) Draw();
-  Clock::time_point next = BoundaryTime(boundary + 1);
+  const double period = kFrameNs * periodScale;
+  Clock::time_point next = TimeAfterStart(dueNs + period);
   Clock::time_point now = Clock::now();
   uint32_t passed = 1;
   if (now < next) {
     std::this_thread::sleep_until(next);
   } else {
-    auto late = std::chrono::duration_cast<std::chrono::nanoseconds>(now - next).count();
-    passed = uint32_t(1 + late * kFramesPerKilosecond / 1'000'000'000'000);
+    double late = std::chrono::duration<double, std::nano>(now - next).count();
+    passed = uint32_t(1 + late / period);
     stats.missed += passed - 1;
   }
   boundary += passed;
+  dueNs += passed * period;
   ++stats.boundaries;
-  if (Present()) Record(BoundaryTime(boundary));
-  SdlAudioFollowModule(boundary);
+  const Clock::time_point due = TimeAfterStart(dueNs);
+  if (Present()) Record(due);
+  periodScale = SdlAudioFollowModule(boundary, due);
   HandleEvents(0);
   return passed;
 }

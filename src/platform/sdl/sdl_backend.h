@@ -6,6 +6,10 @@
 // Opens the window. False, after one line on stderr, when there is no display.
 bool SdlBackendStart();
 
+// How the window shows its pictures: "window surface" (scaled in software),
+// or "renderer NAME" with, for a GL renderer, its driver's name in brackets.
+const char* SdlPresenterName();
+
 // How well the boundaries kept to the 70.086 Hz clock, and the sound to them.
 struct SdlFrameStatistics {
   uint64_t boundaries;     // boundaries reached
@@ -18,5 +22,8 @@ struct SdlFrameStatistics {
   uint64_t driftBoundaries;  // boundaries at which it was measured
   double lastDriftMs;        // at the last of them
   double maxDriftMs;         // the largest in size, with its sign
+  // The range of the frame period's scale that followed the sound (1: no change).
+  double leastPeriodScale, mostPeriodScale;
+  double deviceRateShare;  // how much faster the sound played than the monotonic clock
 };
 SdlFrameStatistics SdlStatistics();

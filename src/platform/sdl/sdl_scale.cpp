@@ -70,6 +70,7 @@ struct Scaler {
   int sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
   std::vector<Tap> columns, rows;
   bool columnsNearest = false;  // no column weights: each target column copies one source column
+  int wholeFactor = 0;          // with it, each source column repeated this many times (else 0)
   // Two source rows filtered across: which rows they are (-1: none).
   std::vector<uint32_t> across[2];
   int acrossRow[2] = {-1, -1};
@@ -86,6 +87,7 @@ void Prepare(int sourceWidth, int sourceHeight, int width, int height) {
     scaler.columns = Taps(sourceWidth, width);
     scaler.columnsNearest = true;
     for (const Tap& tap : scaler.columns) scaler.columnsNearest &= tap.weight == 0;
+    scaler.wholeFactor = width % sourceWidth == 0 ? width / sourceWidth : 0;
     scaler.rows = Taps(sourceHeight, height);
     for (auto& row : scaler.across) row.assign(size_t(width), 0);
   }
@@ -104,6 +106,42 @@ void Affected(const std::vector<Tap>& taps, int first, int end, int* from, int* 
       taps.begin());
 }
 
+// Target columns from..to of a row whose source pixels are each repeated k
+// times, for the common whole factors with k fixed at compile time.
+template <int k>
+void RepeatFixed(const uint32_t* __restrict in, uint32_t* __restrict out, int from, int to) {
+  int x = from;
+  for (; x < to && x % k != 0; ++x) out[x] = in[x / k];
+  for (; x + k <= to; x += k) {
+    const uint32_t pixel = in[x / k];
+    for (int j = 0; j < k; ++j) out[x + j] = pixel;
+  }
+  for (; x < to; ++x) out[x] = in[x / k];
+}
+
+void RepeatColumns(const uint32_t* __restrict in, uint32_t* __restrict out, int from, int to,
+                   int k) {
+  switch (k) {
+    case 1:
+      std::memcpy(out + from, in + from, size_t(to - from) * 4);
+      return;
+    case 2:
+      RepeatFixed<2>(in, out, from, to);
+      return;
+    case 3:
+      RepeatFixed<3>(in, out, from, to);
+      return;
+    case 4:
+      RepeatFixed<4>(in, out, from, to);
+      return;
+    case 6:
+      RepeatFixed<6>(in, out, from, to);
+      return;
+    default:
+      for (int x = from; x < to; ++x) out[x] = in[x / k];
+  }
+}
+
 // Source row `row` filtered across for target columns from..to, from one of
 // the two slots; a row that is not there replaces the one above it (target
 // rows go down the source).
@@ -115,7 +153,9 @@ const uint32_t* Across(const uint32_t* __restrict source, int row, int from, int
   uint32_t* __restrict out = scaler.across[slot].data();
   const uint32_t* __restrict in = source + size_t(row) * size_t(scaler.sourceWidth);
   const Tap* taps = scaler.columns.data();
-  if (scaler.columnsNearest) {
+  if (scaler.wholeFactor > 0) {
+    RepeatColumns(in, out, from, to, scaler.wholeFactor);
+  } else if (scaler.columnsNearest) {
     for (int x = from; x < to; ++x) out[x] = in[taps[x].first];
   } else {
     for (int x = from; x < to; ++x) {
