@@ -34,10 +34,9 @@
 // ---- The page's side --------------------------------------------------------------
 
 // Shows a width x height RGBA picture; `hash` is its hash in the frame list (hex).
-EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* hash), {
-  Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                   UTF8ToString(hash));
-});
+// The page reads the pixels in place, during the call.
+EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* hash),
+      { Module.page.show(HEAPU8.buffer, rgba, width, height, UTF8ToString(hash)); });
 // The next key pressed on the page (a PC scan code), 0 when none is waiting.
 EM_JS(int, PageTakeKey, (), { return Module.page.takeKey(); });
 // True when the browser can play sound.

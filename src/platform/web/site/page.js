@@ -92,14 +92,20 @@
   const screen = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;
 
-  // A picture from a frame boundary, put up at once.
-  function show(pixels, width, height, hash) {
-    if (!image || image.width !== width || image.height !== height) {
-      image = new ImageData(width, height);
+  // A picture from a frame boundary, put up at once: `width` x `height`
+  // RGBA pixels at `address` in the program's memory, read in place, so no
+  // picture is copied before the canvas takes it. The view is made again
+  // when the picture moves or the memory grows (the old buffer is then
+  // detached).
+  function show(memory, address, width, height, hash) {
+    if (!image || image.data.buffer !== memory || image.data.byteOffset !== address ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
+    }
+    if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    image.data.set(pixels);
     screen.putImageData(image, 0, 0);
     status.pictures++;
     status.picture = { width, height, hash };
