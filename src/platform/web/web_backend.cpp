@@ -61,8 +61,10 @@ namespace {
 
 constexpr uint32_t kIntroRate = 22000;  // the sound's rate while no module is loaded
 constexpr double kFrameMs = 1e6 / 70086.0;
-constexpr double kLeadSeconds = 0.15;  // sound sent ahead of the speaker
-constexpr double kYieldMs = 25;        // the virtual clock's turns between the browser's
+// Sound sent ahead of the speaker: more than the output's latency (about
+// 0.1 s on the page's 'playback' setting) once a third of it has played.
+constexpr double kLeadSeconds = 0.3;
+constexpr double kYieldMs = 25;  // the virtual clock's turns between the browser's
 // The frames follow the sound by at most this much per boundary, a tenth of
 // what the drift amounts to: a change of period no viewer sees.
 constexpr double kNudgeMs = 0.2;

@@ -134,8 +134,11 @@
         if (this.context.state !== 'running') this.context.resume();
         return;
       }
+      // The sound is mixed ahead and the frames follow what is heard, so a
+      // longer output latency changes nothing on view; the larger blocks it
+      // takes wake the audio threads less often.
       try {
-        this.context = new AudioContext({ sampleRate: kIntroRate, latencyHint: 'interactive' });
+        this.context = new AudioContext({ sampleRate: kIntroRate, latencyHint: 'playback' });
       } catch (error) {
         console.warn(`No sound: ${error.message}`);
         return;
