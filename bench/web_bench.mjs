@@ -6,9 +6,12 @@
 //   - the time from the start of the page's load to the menu on the canvas;
 //   - with --real: the whole run on the real clock: the CPU of the tab (and of
 //     the browser's other processes), the boundaries kept, and how far the
-//     sound heard and the frames drifted apart.
+//     sound heard and the frames drifted apart;
+//   - with --floor: the same CPU figure for a minute on a page without the
+//     program that only puts up a new 320x200 picture at 70 Hz on a canvas
+//     styled as the site's: what the browser alone costs for such a page.
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
@@ -27,6 +30,7 @@ const chromiumPath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command 
   .toString().trim();
 const runs = Number(process.env.RUNS || 3);
 const real = process.argv.includes('--real');
+const floor = process.argv.includes('--floor');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fixed = (value, digits = 2) => value.toFixed(digits);
@@ -75,13 +79,33 @@ function downloadSizes() {
   return rows;
 }
 
-// CPU seconds of each of the browser's processes so far, by kind.
+// CPU seconds of each of the browser's processes so far, by process id.
 async function processTimes(cdp) {
   const { processInfo } = await cdp.send('SystemInfo.getProcessInfo');
-  const times = {};
-  for (const { type, cpuTime } of processInfo) times[type] = (times[type] || 0) + cpuTime;
-  return times;
+  return new Map(processInfo.map(({ id, type, cpuTime }) => [id, { type, cpuTime }]));
 }
+
+// The tab's share is what the page costs wherever it runs: its renderer runs
+// the page and the program, the GPU process composites the page and its
+// pictures (in software where there is no GPU), the audio service plays the
+// AudioWorklet's output.
+const tabKinds = ['renderer', 'GPU', 'audio.mojom.AudioService'];
+
+// The share of one core of each kind of process from `before` to `after`,
+// by process, so that one that ends or starts meanwhile does not take its
+// time from another of its kind; one that started meanwhile counts from its
+// start.
+function shares(before, after, seconds) {
+  const cpu = {};
+  for (const [id, { type, cpuTime }] of after) {
+    cpu[type] = (cpu[type] || 0) + (cpuTime - (before.get(id)?.cpuTime || 0)) / seconds;
+  }
+  return { cpu, tab: tabKinds.reduce((sum, kind) => sum + (cpu[kind] || 0), 0) };
+}
+
+const cpuLine = ({ cpu, tab }) =>
+  `the tab ${fixed(tab * 100, 1)} % (${tabKinds.join(' + ')}); by kind: ` +
+  Object.entries(cpu).map(([k, v]) => `${k} ${fixed(v * 100, 1)} %`).join(', ');
 
 async function realRun(browser, url) {
   const cdp = await browser.newBrowserCDPSession();
@@ -96,9 +120,55 @@ async function realRun(browser, url) {
   const after = await processTimes(cdp);
   const status = await page.evaluate(() => window.farhavenStatus);
   await page.close();
-  const cpu = {};
-  for (const type of Object.keys(after)) cpu[type] = (after[type] - (before[type] || 0)) / seconds;
-  return { seconds, cpu, status };
+  return { seconds, ...shares(before, after, seconds), status };
+}
+
+// The floor's page: the site's canvas and style, a new picture of one colour
+// put up at each of 70.086 boundaries a second, nothing else.
+const floorPage = `<!doctype html>
+<html><head><meta charset="utf-8"><style>
+  html, body { margin: 0; height: 100%; background: #000; overflow: hidden; }
+  #stage { position: fixed; inset: 0; display: flex; align-items: center; justify-content: center; }
+  #screen { display: block; width: min(100vw, 100vh * 4 / 3); height: min(100vh, 100vw * 3 / 4);
+            image-rendering: pixelated; }
+</style></head><body><div id="stage"><canvas id="screen" width="320" height="200"></canvas></div>
+<script>
+  const screen = document.getElementById('screen').getContext('2d', { alpha: false, desynchronized: true });
+  const image = new ImageData(320, 200);
+  const words = new Uint32Array(image.data.buffer);
+  const start = performance.now();
+  let k = 0;
+  window.pictures = 0;
+  (function boundary() {
+    words.fill(0xFF000000 | (++k * 0x010305) & 0xFFFFFF);
+    screen.putImageData(image, 0, 0);
+    ++window.pictures;
+    setTimeout(boundary, Math.max(0, start + (k + 1) * 1000 / 70.086 - performance.now()));
+  })();
+</script></body></html>
+`;
+
+async function floorRun(browser, seconds) {
+  const dir = mkdtempSync(join(tmpdir(), 'farhaven-web-floor-'));
+  writeFileSync(join(dir, 'index.html'), floorPage);
+  const { server, url } = await serveSite(dir, 0);
+  try {
+    const cdp = await browser.newBrowserCDPSession();
+    const page = await browser.newPage();
+    await page.goto(`${url}index.html`);
+    await page.waitForFunction(() => window.pictures > 0);
+    const before = await processTimes(cdp);
+    const start = Date.now();
+    await page.waitForTimeout(seconds * 1000);
+    const elapsed = (Date.now() - start) / 1000;
+    const after = await processTimes(cdp);
+    const pictures = await page.evaluate(() => window.pictures);
+    await page.close();
+    return { seconds: elapsed, pictures, ...shares(before, after, elapsed) };
+  } finally {
+    server.close();
+    rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 const { server, url } = await serveSite(dist, 0);
@@ -134,15 +204,21 @@ try {
               ` most ${fixed(Math.max(...menus), 0)} ms (5 loads)`);
 
   if (real) {
-    const { seconds, cpu, status } = await realRun(browser, `${url}index.html`);
-    const s = status.statistics;
-    console.log(`real clock, ${fixed(seconds, 1)} s from the menu's key to the end:`);
-    console.log(`  CPU, share of one core: ${Object.entries(cpu).map(([k, v]) => `${k} ${fixed(v * 100, 1)} %`).join(', ')}`);
+    const run = await realRun(browser, `${url}index.html`);
+    const s = run.status.statistics;
+    console.log(`real clock, ${fixed(run.seconds, 1)} s from the menu's key to the end:`);
+    console.log(`  CPU, share of one core: ${cpuLine(run)}`);
     console.log(`  boundaries ${s.boundaries}, missed ${s.missed}, pictures shown ${s.presents},` +
                 ` late by ${fixed(s.lateMeanMs)} ms on average, ${fixed(s.lateMaxMs)} ms at most`);
     console.log(`  sound heard against the frames over ${s.driftBoundaries} boundaries: at most` +
                 ` ${fixed(s.driftMaxMs)} ms, at the end ${fixed(s.driftLastMs)} ms (a frame is 14.27 ms);` +
-                ` underruns ${status.audio.underruns}`);
+                ` underruns ${run.status.audio.underruns}`);
+  }
+  if (floor) {
+    const run = await floorRun(browser, 60);
+    console.log(`floor: a page without the program putting up a 320x200 picture at 70 Hz,` +
+                ` ${fixed(run.seconds, 1)} s, ${run.pictures} pictures:`);
+    console.log(`  CPU, share of one core: ${cpuLine(run)}`);
   }
 } finally {
   await browser.close();

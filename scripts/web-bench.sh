@@ -2,8 +2,10 @@
 # Measures the browser build in chromium (bench/web_bench.mjs): the virtual
 # clock's whole run against farhaven-render's, the site's download, the time
 # to the menu; with --real also a whole run on the real clock (about two
-# minutes): the tab's CPU and how well sound and frames kept together.
-# Usage: scripts/web-bench.sh [--real]   (after scripts/build.sh and scripts/web.sh build)
+# minutes): the tab's CPU and how well sound and frames kept together; with
+# --floor also the CPU of a page without the program that only puts up a
+# picture at 70 Hz, the browser's own share for such a page (a minute).
+# Usage: scripts/web-bench.sh [--real] [--floor]   (after scripts/build.sh and scripts/web.sh build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-web/dist/index.html ] || [ ! -x build/farhaven-render ]; then

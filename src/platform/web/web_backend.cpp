@@ -34,10 +34,9 @@
 // ---- The page's side --------------------------------------------------------------
 
 // Shows a width x height RGBA picture; `hash` is its hash in the frame list (hex).
-EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* hash), {
-  Module.page.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
-                   UTF8ToString(hash));
-});
+// The page reads the pixels in place, during the call.
+EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* hash),
+      { Module.page.show(HEAPU8.buffer, rgba, width, height, UTF8ToString(hash)); });
 // The next key pressed on the page (a PC scan code), 0 when none is waiting.
 EM_JS(int, PageTakeKey, (), { return Module.page.takeKey(); });
 // True when the browser can play sound.
@@ -62,8 +61,10 @@ namespace {
 
 constexpr uint32_t kIntroRate = 22000;  // the sound's rate while no module is loaded
 constexpr double kFrameMs = 1e6 / 70086.0;
-constexpr double kLeadSeconds = 0.15;  // sound sent ahead of the speaker
-constexpr double kYieldMs = 25;        // the virtual clock's turns between the browser's
+// Sound sent ahead of the speaker: more than the output's latency (about
+// 0.1 s on the page's 'playback' setting) once a third of it has played.
+constexpr double kLeadSeconds = 0.3;
+constexpr double kYieldMs = 25;  // the virtual clock's turns between the browser's
 // The frames follow the sound by at most this much per boundary, a tenth of
 // what the drift amounts to: a change of period no viewer sees.
 constexpr double kNudgeMs = 0.2;
@@ -80,7 +81,8 @@ bool shownIndexed = false;
 std::vector<uint8_t> shownIndices;
 uint8_t shownPalette[768];
 std::vector<uint32_t> shownRgb;
-std::vector<uint8_t> rgba;  // what the canvas gets
+// What the canvas gets: bytes r, g, b, a, as little-endian words.
+std::vector<uint32_t> rgba;
 char shownHash[17];
 bool pictureWaiting = false;  // taken, not yet on the canvas
 
@@ -101,22 +103,21 @@ bool TakePicture(const vga::Picture& picture) {
   shownWidth = width;
   shownHeight = height;
   shownIndexed = picture.indexed;
-  rgba.resize(count * 4);
+  rgba.resize(count);
   if (picture.indexed) {
     shownIndices.assign(picture.indices, picture.indices + count);
     std::memcpy(shownPalette, picture.palette, 768);
-    for (size_t i = 0; i < count; ++i) {
-      std::memcpy(&rgba[i * 4], &shownPalette[picture.indices[i] * 3], 3);
-      rgba[i * 4 + 3] = 255;
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* c = &shownPalette[i * 3];
+      colours[i] = 0xFF000000u | uint32_t(c[2]) << 16 | uint32_t(c[1]) << 8 | c[0];
     }
+    for (size_t i = 0; i < count; ++i) rgba[i] = colours[picture.indices[i]];
   } else {
     shownRgb.assign(picture.rgb, picture.rgb + count);
     for (size_t i = 0; i < count; ++i) {
       uint32_t c = picture.rgb[i];
-      rgba[i * 4] = uint8_t(c >> 16);
-      rgba[i * 4 + 1] = uint8_t(c >> 8);
-      rgba[i * 4 + 2] = uint8_t(c);
-      rgba[i * 4 + 3] = 255;
+      rgba[i] = 0xFF000000u | (c & 0xFFu) << 16 | (c & 0xFF00u) | (c >> 16 & 0xFFu);
     }
   }
   std::snprintf(shownHash, sizeof shownHash, "%016llx",
@@ -129,7 +130,7 @@ bool TakePicture(const vga::Picture& picture) {
 bool ShowPicture() {
   if (!pictureWaiting) return false;
   pictureWaiting = false;
-  PageShow(rgba.data(), shownWidth, shownHeight, shownHash);
+  PageShow(reinterpret_cast<const uint8_t*>(rgba.data()), shownWidth, shownHeight, shownHash);
   return true;
 }
 

@@ -84,63 +84,33 @@
 
   // ---- Pictures -----------------------------------------------------------------
 
-  // The picture at its own size, then enlarged onto the canvas by whole
-  // factors to at least the size it is shown at; the browser smooths it down
-  // to that size, so every pixel keeps an even size and only its edges blend.
-  const source = document.createElement('canvas');
-  const sourceContext = source.getContext('2d');
-  const screen = canvas.getContext('2d', { alpha: false });
+  // The canvas holds the picture at its own size; the page's style stretches
+  // it to the 4:3 box with nearest-pixel scaling, so the pixels stay sharp
+  // and the browser's compositor does the scaling without a copy per size.
+  // A desynchronized canvas goes to the display without waiting for the
+  // page's next rendering: the boundaries come at their own pace anyway.
+  const screen = canvas.getContext('2d', { alpha: false, desynchronized: true });
   let image = null;
 
-  let box = null;         // the canvas's size on the page, in device pixels
-  let drawPending = false;
-
-  function measure() {
-    const rect = canvas.getBoundingClientRect();
-    const scale = window.devicePixelRatio || 1;
-    box = { width: rect.width * scale, height: rect.height * scale };
-  }
-
-  function draw() {
-    drawPending = false;
-    if (!image) return;
-    if (!box) measure();
-    sourceContext.putImageData(image, 0, 0);
-    const width = source.width * Math.max(1, Math.ceil(box.width / source.width));
-    const height = source.height * Math.max(1, Math.ceil(box.height / source.height));
+  // A picture from a frame boundary, put up at once: `width` x `height`
+  // RGBA pixels at `address` in the program's memory, read in place, so no
+  // picture is copied before the canvas takes it. The view is made again
+  // when the picture moves or the memory grows (the old buffer is then
+  // detached).
+  function show(memory, address, width, height, hash) {
+    if (!image || image.data.buffer !== memory || image.data.byteOffset !== address ||
+        image.width !== width || image.height !== height) {
+      image = new ImageData(new Uint8ClampedArray(memory, address, width * height * 4), width, height);
+    }
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
     }
-    screen.imageSmoothingEnabled = false;
-    screen.drawImage(source, 0, 0, width, height);
-  }
-
-  // A picture from a frame boundary; the newest goes up at the display's next
-  // refresh (the display could not show the others).
-  function show(pixels, width, height, hash) {
-    if (!image || image.width !== width || image.height !== height) {
-      source.width = width;
-      source.height = height;
-      image = sourceContext.createImageData(width, height);
-    }
-    image.data.set(pixels);
-    if (!drawPending) {
-      drawPending = true;
-      requestAnimationFrame(draw);
-    }
+    screen.putImageData(image, 0, 0);
     status.pictures++;
     status.picture = { width, height, hash };
     if (status.firstPictureMs === null) status.firstPictureMs = performance.now();
   }
-
-  function resized() {
-    measure();
-    draw();
-  }
-
-  window.addEventListener('resize', resized);
-  document.addEventListener('fullscreenchange', resized);
 
   // ---- Sound ----------------------------------------------------------------------
 
@@ -164,8 +134,11 @@
         if (this.context.state !== 'running') this.context.resume();
         return;
       }
+      // The sound is mixed ahead and the frames follow what is heard, so a
+      // longer output latency changes nothing on view; the larger blocks it
+      // takes wake the audio threads less often.
       try {
-        this.context = new AudioContext({ sampleRate: kIntroRate, latencyHint: 'interactive' });
+        this.context = new AudioContext({ sampleRate: kIntroRate, latencyHint: 'playback' });
       } catch (error) {
         console.warn(`No sound: ${error.message}`);
         return;
