@@ -102,6 +102,11 @@ TEST(RenderOutputs, ARunThatCannotEndStopsAtItsBound) {
     EXPECT_NE(run.err.find("give --key N"), std::string::npos) << run.err;
     EXPECT_TRUE(ReadWhole(dir / "t.json") == "a previous timeline");
   }
+  // The bound is exact: the frames of a run stopped at 5 are frames 0 to 4.
+  RunResult bounded = Spawn(kRenderer, {"--no-sound", "--max-frames", "5", "--frames", "b"}, dir);
+  EXPECT_EQ(bounded.exitCode, 4) << bounded.err;
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "b"), {}), 5);
+  EXPECT_TRUE(fs::exists(dir / "b" / "000004.png"));
   // With a video, whose frames are counted by a first run, the line is said once.
   RunResult video = Spawn(kRenderer, {"--max-frames", "100", "--video", "v.mp4"}, dir);
   EXPECT_EQ(video.exitCode, 4) << video.err;

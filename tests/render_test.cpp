@@ -314,6 +314,8 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
       {"--first", "5"},
       {"--assets", "no-such-file"},
       {"--memory", ""},
+      {"--wav", ""},  // an empty name is no file
+      {"--frames", ""},
   };
   for (const auto& args : cases) {
     RunResult run = Render(dir, args);
