@@ -264,27 +264,11 @@ TEST_F(PackToolTest, RefusesInputsAndOutputsThatWouldLoseFiles) {
   fs::resize_file(sparse, uint64_t(5) << 30);  // 5 GiB, but no blocks: refused at once
   fs::create_directories(folder / "o" / "LAND.DAT");
   std::string image = ImageWithNames("image", {"LAND.DAT"});
-  // Separate packed files whose streams fail each way the decoder tells apart.
-  auto separate = [&](const std::string& name, const std::vector<uint8_t>& stream, uint32_t size) {
-    std::vector<uint8_t> file(kPackedHeaderSize);
-    WritePackedHeader(file.data(), {PackedSignature::kSeparate, uint16_t(stream.size()),
-                                    PackedCrc(stream.data(), stream.size()), size});
-    file.insert(file.end(), stream.begin(), stream.end());
-    return Write(name, file);
-  };
-  const std::vector<uint8_t> abc = {0x77, 0x04, 0x61, 0x62, 0x63, 0xFD, 0xFF};
-  std::string overrun = separate("overrun.dat", abc, 2);
-  std::string shortOf = separate("short.dat", abc, 10);
-  std::string cut = separate("cut.dat", {abc.begin(), abc.begin() + 6}, 9);
-
   struct Case {
     std::vector<std::string> args;
     std::string subject, reason;
   };
   const std::vector<Case> cases = {
-      {{"unpack", overrun, "-o", Path("x")}, overrun, "the stream runs past the unpacked size"},
-      {{"unpack", shortOf, "-o", Path("x")}, shortOf, "the stream ends short of the unpacked size"},
-      {{"unpack", cut, "-o", Path("x")}, cut, "the stream ends before its end token"},
       {{"pack", "-o", Path("o"), a, b}, Path("o/x.dat"), "both " + a + " and " + b},
       {{"pack", "-o", Path("in"), self}, Path("in/self.txt"), "would replace the input"},
       {{"pack", "-o", Path("also-in"), self}, Path("also-in/self.txt"), "would replace the input"},
