@@ -102,9 +102,9 @@ function canvasView(page) {
   return page.evaluate(canvasViewInPage);
 }
 
-// The page counts a picture when the backend hands it over and draws it at
-// the display's next refresh: a view taken at once may still be blank. Waits
-// (up to `seconds`) for the canvas to show more than one colour.
+// The page counts a picture as it puts it on the canvas, and a view read back
+// at once on a busy machine has been seen blank. Waits (up to `seconds`) for
+// the canvas to show more than one colour.
 async function shownCanvas(page, seconds = 5) {
   await page.waitForFunction(`(${canvasViewInPage})().colours > 1`, null,
                              { timeout: seconds * 1000 }).catch(() => {});

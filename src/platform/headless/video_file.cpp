@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 
 #include "platform/headless/bmp_frame.h"
@@ -144,12 +143,16 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::stri
 void VideoFile::RemoveWorkDir() {
   if (gathering_) std::fclose(gathering_);
   gathering_ = nullptr;
-  encoding_.clear();  // each encoder is waited for
+  for (std::unique_ptr<Piece>& piece : encoding_) {
+    EndPiece(*piece);
+    host::ForgetOnInterrupt(piece->pictures);
+  }
+  encoding_.clear();
   std::error_code ignored;
   std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
   if (joined_) std::fclose(joined_);
   joined_ = nullptr;
-  for (const char* name : {"sound.wav", "sound.m4a", "pictures.h264", "chapters.txt", "video.mp4"})
+  for (const char* name : {"sound.m4a", "pictures.h264", "chapters.txt", "video.mp4"})
     host::ForgetOnInterrupt(workDir_ + "/" + name);
   if (!gatheringPath_.empty()) host::ForgetOnInterrupt(gatheringPath_);
   host::ForgetOnInterrupt(workDir_);
@@ -210,22 +213,29 @@ bool VideoFile::EncodePiece(std::string* error) {
   return true;
 }
 
-// Waits for the oldest running encoder and removes its frames.
+// Waits for a piece's encoder and removes its frames; true when it encoded
+// them.
+bool VideoFile::EndPiece(Piece& piece) {
+  int id = piece.encoder.Id();
+  bool ok = piece.encoder.Wait() == 0;
+  host::ForgetChild(id);
+  RemovePath(piece.frames);
+  host::ForgetOnInterrupt(piece.frames);
+  return ok;
+}
+
+// Waits for the oldest running encoder and joins its stream to the others.
 bool VideoFile::FinishOldest(std::string* error) {
   std::unique_ptr<Piece> piece = std::move(encoding_.front());
   encoding_.pop_front();
-  int id = piece->encoder.Id();
-  bool ok = piece->encoder.Wait() == 0;
-  host::ForgetChild(id);
-  RemovePath(piece->frames);
-  host::ForgetOnInterrupt(piece->frames);
-  if (!ok) return Fail("ffmpeg could not encode the pictures", error);
+  bool encoded = EndPiece(*piece);
   // The pieces' streams join into one, in order: one stream of the same
   // settings, whose frames the muxer times at the display's rate.
-  if (!AppendFile(piece->pictures, joined_))
-    return Fail("cannot write " + workDir_ + "/pictures.h264", error);
+  bool joined = encoded && AppendFile(piece->pictures, joined_);
   RemovePath(piece->pictures);
   host::ForgetOnInterrupt(piece->pictures);
+  if (!encoded) return Fail("ffmpeg could not encode the pictures", error);
+  if (!joined) return Fail("cannot write " + workDir_ + "/pictures.h264", error);
   encoded_ += piece->count;
   ShowProgress(false);
   return true;
@@ -242,7 +252,6 @@ bool VideoFile::AddFrame(const vga::Picture& picture, std::string* error) {
   EncodeBmp(picture, &frame);
   if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
     return Fail("cannot write " + gatheringPath_, error);
-  ++frames_;
   gatheredBytes_ += frame.size();
   if (++gathered_ == kPieceFrames || gatheredBytes_ + frame.size() > kPieceBytes)
     return EncodePiece(error);

@@ -55,6 +55,7 @@ class VideoFile {
   };
 
   bool EncodePiece(std::string* error);
+  static bool EndPiece(Piece& piece);
   bool FinishOldest(std::string* error);
   bool Fail(const std::string& reason, std::string* error);
   void ShowProgress(bool last);
@@ -69,7 +70,7 @@ class VideoFile {
   std::FILE* joined_ = nullptr;  // the finished pieces' H.264, in order
   size_t pieces_ = 0;            // pieces started
   size_t parallel_ = 1;          // pieces encoded at once
-  uint64_t frames_ = 0, encoded_ = 0, expected_ = 0;
+  uint64_t encoded_ = 0, expected_ = 0;
   int shownPercent_ = -1;
 };
 
