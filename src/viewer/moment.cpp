@@ -8,10 +8,13 @@
 
 namespace viewer {
 
-const char* const kChapterNames[14] = {
-    "Start",       "OpeningSweep", "OpeningScene", "FadeBackgroundToWhite", "CreditsScene",
-    "ObjectScene", "TunnelScene",  "RippleScene",  "FlagScene",             "RotozoomScene",
-    "FinalScene",  "MusicFade",    "ClosingSweep", "End"};
+const char* const kChapterNames[14] = {"Start",        "OpeningSweep",
+                                       "OpeningScene", "FadeBackgroundToWhite",
+                                       "CreditsScene", "ObjectScene",
+                                       "TunnelScene",  "RippleScene",
+                                       "FlagScene",    "RotozoomScene",
+                                       "FinalScene",   "MusicFade",
+                                       "ClosingSweep", "End"};
 
 namespace {
 
@@ -75,10 +78,9 @@ bool ParseMoment(std::string_view text, Moment* moment, std::string* error) {
     uint64_t minutes = 0, seconds = 0;
     std::string_view secondsText = text.substr(colon + 1);
     // Two digits of seconds below 60, as a clock writes them.
-    read = Digits(text.substr(0, colon), kMostSeconds / 60, &minutes) &&
-           secondsText.size() >= 2 && secondsText[0] >= '0' && secondsText[0] <= '5' &&
-           (secondsText.size() == 2 || secondsText[2] == '.') &&
-           Seconds(secondsText, 59, &seconds);
+    read = Digits(text.substr(0, colon), kMostSeconds / 60, &minutes) && secondsText.size() >= 2 &&
+           secondsText[0] >= '0' && secondsText[0] <= '5' &&
+           (secondsText.size() == 2 || secondsText[2] == '.') && Seconds(secondsText, 59, &seconds);
     micros = minutes * 60000000 + seconds;
   }
   if (!read) {
@@ -90,7 +92,8 @@ bool ParseMoment(std::string_view text, Moment* moment, std::string* error) {
     *error += ", in any case)";
     return false;
   }
-  // t x 70.086 frames: micros x 70086 / 10^9, rounded down (at most 10^12 x 70086, well inside 64 bits).
+  // t x 70.086 frames: micros x 70086 / 10^9, rounded down (at most 10^12 x 70086, well inside 64
+  // bits).
   *moment = Moment{micros * kFramesPer1000Seconds / 1000000000, ""};
   return true;
 }
