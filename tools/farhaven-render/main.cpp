@@ -18,6 +18,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/memory.h"
+#include "viewer/sound_choice.h"
 
 namespace {
 
@@ -42,7 +43,11 @@ constexpr const char* kUsage =
     "  --memory BYTES    the most that the intro's memory blocks take in all\n"
     "  --assets FILE     read the linked files from FILE instead of this program\n"
     "  --max-frames N    stop a run that has not ended after N frames (default\n"
-    "                    35000 and the menu and hold frames)\n";
+    "                    35000 and the menu and hold frames)\n"
+    "  --separation PERCENT  the music's stereo separation, 0 (mono) to 200 (60)\n"
+    "  --interpolation FILTER  the music's resampling: none, linear, cubic or sinc\n"
+    "                    (the mixer's own choice)\n"
+    "  --mix-rate HZ     the music's mixing rate, 8000 to 192000 (22000)\n";
 
 [[noreturn]] void BadOption(const std::string& message) {
   std::fprintf(stderr, "farhaven-render: %s (try --help)\n", message.c_str());
@@ -67,7 +72,8 @@ uint64_t Number(std::string_view option, const char* text, uint64_t max) {
 // The run's length in frames, from a first run of this program that writes
 // nothing (the runs are deterministic), so the video's progress bar knows its
 // end. That run prints the count as the last line of its stdout.
-uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory) {
+uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory,
+                     const std::vector<std::string>& soundOptions) {
   std::vector<std::string> args = {
       Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
       std::to_string(options.menuFrames), "--hold-frames",  std::to_string(options.holdFrames)};
@@ -75,6 +81,7 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   if (!options.sound) args.push_back("--no-sound");
   if (assets) args.insert(args.end(), {"--assets", assets});
   if (memory) args.insert(args.end(), {"--memory", memory});
+  args.insert(args.end(), soundOptions.begin(), soundOptions.end());
   if (options.maxFrames != UINT64_MAX)
     args.insert(args.end(), {"--max-frames", std::to_string(options.maxFrames)});
   std::fflush(stdout);
@@ -106,8 +113,17 @@ int Configure(int argc, char** argv) {
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
   uint64_t maxFrames = 0;  // 0: the default
+  ModuleRenderSettings sound;
+  std::vector<std::string> soundOptions;  // as given, for the counting run
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (viewer::IsSoundOption(arg)) {
+      if (i + 1 >= argc || !*argv[i + 1]) BadOption(std::string(arg) + " needs a value");
+      std::string error;
+      if (!viewer::ReadSoundOption(arg, argv[i + 1], &sound, &error)) BadOption(error);
+      soundOptions.insert(soundOptions.end(), {std::string(arg), argv[++i]});
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(kUsage, stdout);
       std::exit(0);
@@ -180,6 +196,7 @@ int Configure(int argc, char** argv) {
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
+  SetModuleRenderSettings(sound);
   std::string refused;
   std::error_code ec;
   std::filesystem::path input = std::filesystem::canonical(PathFromUtf8(AssetSourcePath()), ec);
@@ -189,7 +206,7 @@ int Configure(int argc, char** argv) {
     return 3;
   }
   if (!options.videoPath.empty() && !options.printFrameCount)
-    options.expectedFrames = CountFrames(options, assets, memoryText);
+    options.expectedFrames = CountFrames(options, assets, memoryText, soundOptions);
   std::string error;
   if (!headless::ConfigureHeadless(options, &error)) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
