@@ -16,7 +16,11 @@
 #      software; a renderer asked for by name (SDL_RENDER_DRIVER) is used
 #      whatever it is;
 #   4. with sound through ALSA, which on a machine without a sound card fails
-#      with a screenful of complaints, stderr stays empty.
+#      with a screenful of complaints, stderr stays empty;
+#   5. moves: --start ObjectScene --paused holds the object scene's first
+#      frame; Alt+Right shows the tunnel scene's first frame, Alt+Left the
+#      object scene's again (still paused), Alt+Home the menu; each within
+#      the time the note gives, from the key to a screenshot that matches.
 # Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the
 # frames they were held against stay in BUILD_DIR/window-test/.
 # Usage: scripts/window-test.sh [BUILD_DIR]   (default build/; build it first)
@@ -182,6 +186,49 @@ quiet_run() {
   note "run 4: $(head -n 1 "$artifacts/stdout-alsa.txt" | sed 's/^ *//'), and nothing on stderr"
 }
 
+# Takes screenshots until one matches exactly frame FRAME (at most 5 s);
+# notes how long after the key it came.
+expect_frame_soon() {
+  local what=$1 frame=$2 since=$3 tries=0
+  until take_shot "$artifacts/move.png" && shot_matches "$artifacts/move.png" "$frame" "$frame" \
+    "$frame"; do
+    tries=$((tries + 1))
+    [ $tries -lt 50 ] || fail "$what: the window does not show frame $frame" \
+      "(closest: frame ${closest% *}, ${closest#* } % off)"
+    sleep 0.1
+  done
+  note "$what: frame $frame on view $(awk -v a="$since" -v b="$(now)" \
+    'BEGIN { printf "%.2f", b - a }') s after the key"
+}
+
+# Run 5: moves to a moment, paused.
+moves_run() {
+  note "run 5: moves to a moment, paused"
+  local object tunnel since
+  object=$(chapter_frame "$artifacts/timeline.json" ObjectScene)
+  tunnel=$(chapter_frame "$artifacts/timeline.json" TunnelScene)
+  since=$(now)
+  start_program "$program" "$artifacts/stdout-moves.txt" "$artifacts/stderr-moves.txt" \
+    --start objectscene --paused
+  window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-moves.txt")"
+  expect_frame_soon "--start objectscene --paused" "$object" "$since"
+  sleep 1
+  expect_frame_soon "a second later, still paused" "$object" "$(now)"
+  since=$(now)
+  xdotool key --window "$window" alt+Right
+  expect_frame_soon "Alt+Right" "$tunnel" "$since"
+  since=$(now)
+  xdotool key --window "$window" alt+Left
+  expect_frame_soon "Alt+Left" "$object" "$since"
+  since=$(now)
+  xdotool key --window "$window" alt+Home
+  expect_frame_soon "Alt+Home" 0 "$since"
+  "$closer" "$window" || fail "could not ask window $window to close"
+  wait_for_exit 10 || fail "the program still runs a second after its window was asked to close"
+  [ ! -s "$artifacts/stderr-moves.txt" ] ||
+    fail "stderr is not empty: $(head -n 5 "$artifacts/stderr-moves.txt")"
+}
+
 check_tools
 start_display
 prepare_reference
@@ -189,4 +236,5 @@ whole_run
 close_run
 presenter_run
 quiet_run
+moves_run
 note "passed"

@@ -42,7 +42,7 @@ stop_xvfb() {
 sound_driver=dummy
 start_program() {
   local program=$1 out=$2 err=$3
-  SDL_AUDIODRIVER=$sound_driver "$program" >"$out" 2>"$err" &
+  SDL_AUDIODRIVER=$sound_driver "$program" "${@:4}" >"$out" 2>"$err" &
   program_pid=$!
 }
 

@@ -16,7 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path AssetSource;  // empty: the running executable
+fs::path AssetSource;      // empty: the running executable
+bool AssetFolder = false;  // AssetSource is a folder of separate files
 bool DirectoryRead = false;
 DirectoryStatus DirectoryState = DirectoryStatus::kNone;
 LinkedDirectory Directory;
@@ -50,6 +51,7 @@ fs::path DirectorySourcePath() {
 void ReadDirectoryOnce(const char* loading) {
   if (DirectoryRead) return;
   DirectoryRead = true;
+  if (AssetFolder) return;  // separate files only, none linked
   fs::path path = DirectorySourcePath();
   std::FILE* file = path.empty() ? nullptr : OpenFile(path, "rb");
   if (!file) StopLoading("File Not Found", Utf8FromPath(path).c_str(), false);  // shown as it is
@@ -76,7 +78,7 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 // differs only in case (the first in sorted order, should there be several).
 std::FILE* OpenSeparateFile(const char* name) {
   std::error_code ec;
-  fs::path path = PathFromUtf8(name);
+  fs::path path = AssetFolder ? AssetSource / PathFromUtf8(name) : PathFromUtf8(name);
   if (fs::is_regular_file(path, ec)) return OpenFile(path, "rb");
   std::string base = Utf8FromPath(path.filename());
   if (base.empty()) return nullptr;
@@ -162,6 +164,8 @@ const char* AssetSourcePath() {
 
 void SetAssetSource(const char* path) {
   AssetSource = PathFromUtf8(path ? path : "");
+  std::error_code ec;
+  AssetFolder = !AssetSource.empty() && fs::is_directory(AssetSource, ec);
   DirectoryRead = false;  // read again, from the new source, at the next load
   DirectoryState = DirectoryStatus::kNone;
 }

@@ -4,7 +4,8 @@
 #include <cstdint>
 
 // Where the linked directory is read from: the running executable unless a
-// backend names another file first (the renderer's --assets).
+// backend names another file first (the renderer's --assets). A folder holds
+// separate files under the names the intro asks for, and no directory.
 void SetAssetSource(const char* path);
 
 // The file the linked directory is read from (the running executable's own

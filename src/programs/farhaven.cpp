@@ -1,8 +1,109 @@
-// farhaven: the intro in a window with sound.
-#include "driver/run_intro.h"
-#include "platform/sdl/sdl_backend.h"
+// farhaven: the intro in a window with sound, and the viewer's keys around it.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <string_view>
 
-int main() {
+#include "platform/files.h"
+#include "platform/host/host_files.h"
+#include "platform/host/host_system.h"
+#include "platform/module_player.h"
+#include "platform/sdl/sdl_backend.h"
+#include "programs/option_table.h"
+#include "viewer/moment.h"
+#include "viewer/replay.h"
+#include "viewer/sound_choice.h"
+
+namespace {
+
+constexpr OptionRow kWindowOptions[] = {
+    {"--start", "MOMENT",
+     "Opens at a moment of the run: seconds (75.5), minutes and seconds (1:15.5) or a chapter "
+     "name (ObjectScene), as in farhaven-render's default run."},
+    {"--paused", "", "Holds the first frame on view until Pause is pressed."},
+    {"--assets", "PATH",
+     "Plays the assets of PATH: a file with a linked directory, or a folder of separate files "
+     "under the names the intro asks for."},
+    viewer::kSoundOptionRows[0],
+    viewer::kSoundOptionRows[1],
+    viewer::kSoundOptionRows[2],
+    {"--help", "", "Lists the options and the keys, and ends."},
+};
+
+// The window's keys, as --help lists them.
+struct KeyRow {
+  const char* key;
+  const char* text;
+};
+constexpr KeyRow kWindowKeys[] = {
+    {"any other key", "goes to the intro, as on the PC it ran on"},
+    {"Pause", "pauses and resumes: the picture holds, the sound stops at once"},
+    {"Alt+Left", "the start of the chapter on view, or of the one before within its first second"},
+    {"Alt+Right", "the start of the next chapter"},
+    {"Alt+Home", "the run from its start"},
+    {"Alt+Enter", "fullscreen and back"},
+};
+
+void PrintHelp() {
+  std::printf("usage: farhaven [options]\n\noptions:\n");
+  for (const OptionRow& row : kWindowOptions) {
+    std::string name = std::string(row.name) + (*row.value ? std::string(" ") + row.value : "");
+    std::printf("  %-24s %s\n", name.c_str(), row.text);
+  }
+  std::printf("\nkeys:\n");
+  for (const KeyRow& row : kWindowKeys) std::printf("  %-24s %s\n", row.key, row.text);
+}
+
+[[noreturn]] void BadOption(const std::string& message) {
+  std::fprintf(stderr, "farhaven: %s (try --help)\n", message.c_str());
+  std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args = CommandLineArguments(argc, argv);
+  viewer::RunPlan plan;
+  bool paused = false;
+  ModuleRenderSettings sound;
+  std::string assets;
+  for (size_t i = 1; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    if (arg == "--help" || arg == "-h") {
+      PrintHelp();
+      return 0;
+    }
+    if (arg == "--paused") {
+      paused = true;
+      continue;
+    }
+    if (arg != "--start" && arg != "--assets" && !viewer::IsSoundOption(arg))
+      BadOption("unknown option \"" + std::string(arg) + "\"");
+    if (i + 1 >= args.size() || args[i + 1].empty()) BadOption(std::string(arg) + " needs a value");
+    const std::string& value = args[++i];
+    std::string error;
+    if (arg == "--start") {
+      viewer::Moment moment;
+      if (!viewer::ParseMoment(value, &moment, &error)) BadOption("--start: " + error);
+      plan.keys = viewer::DefaultKeys();
+      if (moment.chapter.empty()) {
+        plan.replayTo = moment.frame;
+      } else {
+        plan.survey = true;  // the chapter's frame comes from the default run itself
+        plan.chapterName = moment.chapter;
+      }
+    } else if (arg == "--assets") {
+      std::error_code ec;
+      if (!host::IsRegularFile(value) && !std::filesystem::is_directory(PathFromUtf8(value), ec))
+        BadOption("--assets: \"" + value + "\" is neither a file nor a folder");
+      assets = value;
+    } else if (!viewer::ReadSoundOption(arg, value, &sound, &error)) {
+      BadOption(error);
+    }
+  }
+  if (!assets.empty()) SetAssetSource(assets.c_str());
+  SetModuleRenderSettings(sound);
   if (!SdlBackendStart()) return 1;  // no display: it has said so
-  RunIntro();
+  SdlBackendPlay(plan, paused);
 }

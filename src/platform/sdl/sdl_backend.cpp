@@ -40,7 +40,9 @@
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_present_choice.h"
 #include "platform/sdl/sdl_scale.h"
+#include "platform/sdl/window_keys.h"
 #include "platform/vga.h"
+#include "viewer/replay.h"
 
 namespace {
 
@@ -90,13 +92,23 @@ SdlFrameStatistics stats{};
 double deviationSumMs = 0;
 
 uint64_t keysDelivered = 0;
-uint8_t heldAlt = 0;  // an Alt press not yet delivered: it may be the start of Alt+Enter
+WindowKeys windowKeys;
+bool paused = false;
+bool pauseAtStart = false;  // --paused: the first frame on view holds
+bool started = false;       // a frame has been on view on the real clock
 
 // 70.086 frames a second: a frame is 10^12 / 70086 ns.
 constexpr double kFrameNs = 1e12 / double(kFramesPerKilosecond);
 
 Clock::time_point TimeAfterStart(double ns) {
   return start + std::chrono::nanoseconds(int64_t(ns));
+}
+
+// The window's title: without sound the opening waits for a key, and the
+// title says so, since the letters alone look like a frozen show.
+const char* WindowTitle() {
+  return SdlAudioAvailable() ? "Farhaven"
+                             : "Farhaven (no sound: the opening waits for a key, press one)";
 }
 
 // Ends the program now: sound off, window gone.
@@ -112,7 +124,9 @@ Clock::time_point TimeAfterStart(double ns) {
 
 void Deliver(uint8_t scanCode) {
   ++keysDelivered;
+  if (paused) return;  // a paused machine takes no keys
   PlatformKeyPressed(scanCode);
+  viewer::KeyReachedIntro();
 }
 
 // The mode of the window's display in which presents can wait for vsync
@@ -153,35 +167,61 @@ void ToggleFullscreen() {
   FollowDisplay();
 }
 
-bool IsAlt(SDL_Scancode key) {
-  return key == SDL_SCANCODE_LALT || key == SDL_SCANCODE_RALT;
+WindowKey KeyOf(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+      return WindowKey::kAlt;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return WindowKey::kEnter;
+    case SDL_SCANCODE_PAUSE:
+      return WindowKey::kPause;
+    case SDL_SCANCODE_LEFT:
+      return WindowKey::kLeft;
+    case SDL_SCANCODE_RIGHT:
+      return WindowKey::kRight;
+    case SDL_SCANCODE_HOME:
+      return WindowKey::kHome;
+    case SDL_SCANCODE_L:
+      return WindowKey::kL;
+    default:
+      return WindowKey::kOther;
+  }
 }
 
-void KeyDown(const SDL_KeyboardEvent& key) {
-  if (key.repeat) return;
-  SDL_Scancode code = key.keysym.scancode;
-  if ((code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER) &&
-      (key.keysym.mod & KMOD_ALT)) {
-    heldAlt = 0;  // the window's key, not the intro's
-    ToggleFullscreen();
-    return;
+void SetPaused(bool pause);
+
+// The window's own commands; a move ends the run in progress and replays the
+// intro to its target (viewer/replay.h).
+void Command(WindowCommand command) {
+  switch (command) {
+    case WindowCommand::kFullscreen:
+      ToggleFullscreen();
+      break;
+    case WindowCommand::kPause:
+      SetPaused(!paused);
+      break;
+    case WindowCommand::kPreviousChapter:
+      viewer::PreviousChapter();
+    case WindowCommand::kNextChapter:
+      viewer::NextChapter();
+    case WindowCommand::kRestart:
+      viewer::RestartRun();
+    case WindowCommand::kNextLook:
+      // The presenter has one look so far: the sharp one.
+      break;
+    case WindowCommand::kNone:
+      break;
   }
-  uint8_t scanCode = PcScanCode(code);
-  if (scanCode == 0) return;
-  if (IsAlt(code)) {
-    heldAlt = scanCode;
-    return;
-  }
-  if (heldAlt) Deliver(heldAlt);
-  heldAlt = 0;
-  Deliver(scanCode);
 }
 
-void KeyUp(const SDL_KeyboardEvent& key) {
-  if (IsAlt(key.keysym.scancode) && heldAlt) {
-    Deliver(heldAlt);  // Alt alone after all
-    heldAlt = 0;
-  }
+void Key(const SDL_KeyboardEvent& key, bool down) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const WindowKeyOutcome outcome = windowKeys.Take(
+      {down, key.repeat != 0, KeyOf(code), PcScanCode(code), (key.keysym.mod & KMOD_ALT) != 0});
+  for (int i = 0; i < outcome.count; ++i) Deliver(outcome.toIntro[i]);
+  Command(outcome.command);
 }
 
 // Handles what the window received; closing it ends the program with `closeCode`.
@@ -208,10 +248,10 @@ void HandleEvents(int closeCode) {
         }
         break;
       case SDL_KEYDOWN:
-        KeyDown(event.key);
+        Key(event.key, true);
         break;
       case SDL_KEYUP:
-        KeyUp(event.key);
+        Key(event.key, false);
         break;
       case SDL_RENDER_TARGETS_RESET:  // the enlarged picture is gone
         enlargedStale = true;
@@ -552,6 +592,7 @@ bool SdlBackendStart() {
     return false;
   }
   SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_SetWindowTitle(window, WindowTitle());
   SDL_ShowWindow(window);
   Draw();
   Present();
@@ -575,7 +616,74 @@ SdlFrameStatistics SdlStatistics() {
   return all;
 }
 
+namespace {
+
+// The clock starts again from now at boundary 0: after a replay, or a pause.
+void RestartClock() {
+  start = Clock::now();
+  dueNs = 0;
+  boundary = 0;
+}
+
+void SetPaused(bool pause) {
+  if (pause == paused) return;
+  paused = pause;
+  SdlAudioPause(pause);  // the sound stops at once and goes on from the same sample
+  if (!pause) RestartClock();
+  SDL_SetWindowTitle(window, paused ? "Farhaven (paused: Pause goes on)" : WindowTitle());
+}
+
+// The first frame on the real clock is on view: --paused holds it.
+void Started() {
+  if (started) return;
+  started = true;
+  if (pauseAtStart) SetPaused(true);
+}
+
+// While paused the picture holds and nothing passes; the window still answers.
+void WhilePaused() {
+  while (paused) {
+    if (redraw) Draw();
+    Present();
+    SDL_WaitEventTimeout(nullptr, 10);
+    HandleEvents(0);
+  }
+}
+
+// The replay has closed the frame asked for: it goes on view and the real
+// clock, with the sound from the sample that follows, takes over.
+void HandOver() {
+  TakePicture();
+  redraw = true;
+  Draw();
+  Present();
+  SdlAudioRestart(ModuleRendered());
+  if (!paused) SdlAudioPause(false);
+  RestartClock();
+}
+
+}  // namespace
+
+void SdlBackendPlay(const viewer::RunPlan& first, bool startPaused) {
+  pauseAtStart = startPaused;
+  viewer::RunPlan plan = first;
+  plan.sound = SdlAudioAvailable();
+  // Each run after the first starts with the sound held until its replay ends.
+  viewer::Play(plan, [] {
+    if (viewer::Replaying()) SdlAudioPause(true);
+  });
+}
+
 uint32_t BackendBoundary() {
+  if (viewer::Replaying()) {
+    if (viewer::ReplayBoundary()) {
+      HandOver();
+      Started();
+    }
+    return 1;
+  }
+  // Paused, the frame on view holds: the next is not taken until it goes on.
+  WhilePaused();
   // Everything but the present happens before the wait, so the picture
   // appears as close to its boundary as the host allows.
   if (TakePicture() || redraw) Draw();
@@ -596,29 +704,36 @@ uint32_t BackendBoundary() {
   const Clock::time_point due = TimeAfterStart(dueNs);
   if (Present()) Record(due);
   periodScale = SdlAudioFollowModule(boundary, due);
+  viewer::FramesPassed(passed);
+  Started();
   HandleEvents(0);
   return passed;
 }
 
 void BackendWaitKey() {
-  uint64_t seen = keysDelivered;
-  while (keysDelivered == seen) PlatformBoundaryPassed(BackendBoundary());
+  viewer::WaitKeyThroughBoundaries();
 }
 
 bool BackendHasSound() {
   return SdlAudioAvailable();
 }
 
-void BackendChapter(const char*) {}
+void BackendChapter(const char* name) {
+  viewer::ChapterMarked(name);
+}
 
 void BackendExit(int code) {
-  SdlAudioClose();
+  if (viewer::Replaying()) {
+    viewer::ReplayExit();  // the run ended before the frame asked for
+    HandOver();
+  }
   // The final screen (the platform has closed the last frame) stays until a
   // key or the window is closed; it is drawn again only when the window
-  // needs it.
+  // needs it. A move replays the run from here too, so the sound stays open.
   TakePicture();
   redraw = true;
-  heldAlt = 0;
+  windowKeys.Reset();
+  if (paused) SetPaused(false);
   uint64_t seen = keysDelivered;
   while (keysDelivered == seen) {
     if (redraw) Draw();

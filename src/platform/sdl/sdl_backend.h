@@ -3,8 +3,15 @@
 
 #include <cstdint>
 
+#include "viewer/replay.h"
+
 // Opens the window. False, after one line on stderr, when there is no display.
 bool SdlBackendStart();
+
+// Plays the intro in the window, `first` first (a move to a moment, or none),
+// then whatever the viewer's keys ask for; paused on the first frame on view
+// when `startPaused`. Never returns.
+[[noreturn]] void SdlBackendPlay(const viewer::RunPlan& first, bool startPaused);
 
 // How the window shows its pictures: "window surface" (scaled in software),
 // or "renderer NAME" with, for a GL renderer, its driver's name in brackets.
