@@ -10,10 +10,13 @@ set_target_properties(farhaven-web PROPERTIES OUTPUT_NAME intro SUFFIX .js
   RUNTIME_OUTPUT_DIRECTORY ${FARHAVEN_SITE})
 # The intro's loop blocks; asyncify lets it give the browser its thread back at
 # each frame boundary. No indirect call leads to a boundary, so the mixer's
-# virtual calls stay as they are.
+# virtual calls stay as they are. A run is left by an exception caught around
+# RunIntro (the viewer's moves): catching is on, and the calls made through
+# the exception wrappers (invoke_*) may suspend like any import.
 target_link_options(farhaven-web PRIVATE
   -sMODULARIZE=1 -sEXPORT_NAME=createIntro -sENVIRONMENT=web
-  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1
+  -sASYNCIFY=1 -sASYNCIFY_IGNORE_INDIRECT=1 -fexceptions
+  "-sASYNCIFY_IMPORTS=['emscripten_sleep','invoke_*']"
   -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1
   "-sEXPORTED_RUNTIME_METHODS=['FS']")
 

@@ -2,16 +2,15 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/run_intro.h"
 #include "platform/web/web_backend.h"
 
 int main(int argc, char** argv) {
   WebSettings settings;
-  std::string error;
-  if (!ReadWebSettings(argc, argv, &settings, &error)) {
+  std::string error, refused;
+  if (!ReadWebSettings(argc, argv, &settings, &error, &refused)) {
     std::fprintf(stderr, "farhaven: %s\n", error.c_str());
     return 2;
   }
-  WebBackendStart(settings);
-  RunIntro();
+  WebBackendStart(settings, refused);
+  WebBackendPlay();
 }

@@ -26,10 +26,13 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/run_intro.h"
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/module_player.h"
 #include "platform/vga.h"
+#include "viewer/replay.h"
+#include "viewer/sound_choice.h"
 
 // ---- The page's side --------------------------------------------------------------
 
@@ -53,6 +56,31 @@ EM_JS(void, PageAudioPush, (const int16_t* samples, int count, double start),
 EM_JS(void, PageAudioStop, (), { Module.page.audioStop(); });
 // The real clock's figures so far, as JSON.
 EM_JS(void, PageStatistics, (const char* json), { Module.page.statistics(UTF8ToString(json)); });
+// A line beside the picture ("" clears it).
+// (A page without the viewer's calls leaves them out.)
+EM_JS(void, PageNotice, (const char* text), {
+  if (Module.page.notice) Module.page.notice(UTF8ToString(text));
+});
+// The frame on view, its chapter, its picture's hash and whether the run is paused, as JSON.
+EM_JS(void, PageNow, (const char* json), {
+  if (Module.page.now) Module.page.now(UTF8ToString(json));
+});
+// The default run's chapters and frame count, as JSON.
+EM_JS(void, PageChapters, (const char* json), {
+  if (Module.page.chapters) Module.page.chapters(UTF8ToString(json));
+});
+// The page's next command as "KIND" or "KIND NUMBER" into `out` (at most
+// `size` bytes), or "" when none is waiting.
+EM_JS(void, PageTakeCommand, (char* out, int size), {
+  const command = Module.page.takeCommand ? Module.page.takeCommand() : null;
+  let text = "";
+  if (command && typeof command.kind == "string") {
+    text = command.kind;
+    if (command.kind == "seek") text += " " + Math.max(0, Math.floor(Number(command.frame) || 0));
+    if (command.kind == "chapter") text += " " + (Number(command.step) < 0 ? -1 : 1);
+  }
+  stringToUTF8(text, out, size);
+});
 // The run is over: its exit code and, on the virtual clock, the frame list.
 EM_JS(void, PageEnded, (int code, const char* hashes, int length),
       { Module.page.ended(code, hashes ? UTF8ToString(hashes, length) : null); });
@@ -127,10 +155,25 @@ bool TakePicture(const vga::Picture& picture) {
 }
 
 // Puts the picture taken last on the canvas; true when there was one.
+bool paused = false;
+
+// Tells the page what is on view (the real clock's runs).
+void ReportNow() {
+  if (settings.virtualClock) return;
+  uint64_t frame = viewer::FrameOnView();
+  std::string chapter = viewer::ChapterAt(frame);
+  char json[256];
+  std::snprintf(json, sizeof json,
+                "{\"frame\":%llu,\"chapter\":\"%s\",\"picture\":\"%s\",\"paused\":%s}",
+                (unsigned long long)frame, chapter.c_str(), shownHash, paused ? "true" : "false");
+  PageNow(json);
+}
+
 bool ShowPicture() {
   if (!pictureWaiting) return false;
   pictureWaiting = false;
   PageShow(reinterpret_cast<const uint8_t*>(rgba.data()), shownWidth, shownHeight, shownHash);
+  ReportNow();
   return true;
 }
 
@@ -171,9 +214,21 @@ double BoundaryTime(uint64_t k) {
   return startMs + nudgeMs + double(k) * kFrameMs;
 }
 
+// The last samples mixed, so that a pause can go on from the sample at which
+// it stopped: sample frame n at (n % kRecentFrames).
+constexpr uint32_t kRecentFrames = 32768;  // more than the lead at any rate
+std::vector<int16_t> recent(2 * kRecentFrames);
+uint64_t resumeFrom = 0;  // the sample a new queue starts with (the one after the last heard)
+
 void Render(uint32_t count) {
   sound.resize(size_t(count) * 2);
+  uint64_t first = ModuleRendered();
   ModuleRender(sound.data(), count);
+  for (uint32_t i = 0; i < count; ++i) {
+    size_t at = size_t((first + i) % kRecentFrames) * 2;
+    recent[at] = sound[2 * size_t(i)];
+    recent[at + 1] = sound[2 * size_t(i) + 1];
+  }
 }
 
 // Mixes `count` sample frames that nobody hears.
@@ -222,7 +277,21 @@ void FollowSound(uint32_t passed) {
   if (!queueRunning) {
     queueRunning = true;
     PageAudioRestart();
-    queueBase = ModuleRendered();
+    // A queue after a pause or a move begins with the samples mixed and not
+    // heard before it.
+    uint64_t rendered = ModuleRendered();
+    queueBase = rendered;
+    if (resumeFrom < rendered && rendered - resumeFrom < kRecentFrames) {
+      queueBase = resumeFrom;
+      std::vector<int16_t> again;
+      for (uint64_t n = resumeFrom; n < rendered; ++n) {
+        size_t at = size_t(n % kRecentFrames) * 2;
+        again.push_back(recent[at]);
+        again.push_back(recent[at + 1]);
+      }
+      PageAudioPush(again.data(), int(rendered - resumeFrom), 0);
+    }
+    resumeFrom = rendered;
     queueHeard = 0;
   }
   uint64_t heard = queueBase + uint64_t(queueHeard);
@@ -248,6 +317,7 @@ void DeliverKeys() {
   while (int key = PageTakeKey()) {
     ++keysDelivered;
     PlatformKeyPressed(uint8_t(key));
+    viewer::KeyReachedIntro();
   }
 }
 
@@ -264,7 +334,92 @@ void ReportStatistics() {
   PageStatistics(json);
 }
 
+void SetPaused(bool pause) {
+  if (pause == paused) return;
+  paused = pause;
+  if (paused) {
+    // The sound stops at once; it goes on from the sample after the last heard.
+    resumeFrom = lastHeard;
+    queueRunning = false;
+    driftStarted = false;
+    if (soundOn) PageAudioRestart();
+  } else {
+    // The clock goes on from now.
+    startMs = emscripten_get_now() - double(boundary) * kFrameMs - nudgeMs;
+  }
+  ReportNow();
+}
+
+// The page's commands, taken at each boundary and while paused; a move ends
+// the run in progress (viewer/replay.h).
+void TakeCommands() {
+  for (;;) {
+    char text[64];
+    PageTakeCommand(text, sizeof text);
+    std::string_view command(text);
+    if (command.empty()) return;
+    if (command == "pause") {
+      SetPaused(true);
+    } else if (command == "resume") {
+      SetPaused(false);
+    } else if (command == "toggle-pause") {
+      SetPaused(!paused);
+    } else if (command == "restart") {
+      viewer::RestartRun();
+    } else if (command.rfind("seek ", 0) == 0) {
+      uint64_t frame = 0;
+      std::string_view number = command.substr(5);
+      std::from_chars(number.data(), number.data() + number.size(), frame);
+      viewer::SeekTo(frame);
+    } else if (command == "chapter -1") {
+      viewer::PreviousChapter();
+    } else if (command == "chapter 1") {
+      viewer::NextChapter();
+    }
+  }
+}
+
+void WhilePaused() {
+  while (paused) {
+    emscripten_sleep(10);
+    TakeCommands();
+    while (PageTakeKey()) {
+    }  // a paused machine takes no keys
+  }
+}
+
+bool pauseAtStart = false;
+bool started = false;
+
+// The replay has closed the frame asked for: it goes on view and the real
+// clock takes over, the sound from the sample after it.
+void HandOver() {
+  TakePicture(vga::ComposePicture());
+  ShowPicture();
+  boundary = 0;
+  nudgeMs = 0;
+  startMs = emscripten_get_now();
+  lastHeard = resumeFrom = ModuleRendered();
+  ModuleHeard(lastHeard);
+  queueRunning = false;
+  driftStarted = false;
+}
+
+void Started() {
+  if (started) return;
+  started = true;
+  if (pauseAtStart) SetPaused(true);
+}
+
 uint32_t RealBoundary() {
+  if (viewer::Replaying()) {
+    if (viewer::ReplayBoundary()) {
+      HandOver();
+      Started();
+    }
+    return 1;
+  }
+  WhilePaused();
   // The picture is taken before the wait and goes up at the boundary.
   TakePicture(vga::ComposePicture());
   double next = BoundaryTime(boundary + 1);
@@ -287,8 +442,11 @@ uint32_t RealBoundary() {
     stats.lateSumMs += late;
     if (late > stats.lateMaxMs) stats.lateMaxMs = late;
   }
+  viewer::FramesPassed(passed);
   FollowSound(passed);
   DeliverKeys();
+  Started();
+  TakeCommands();
   if (stats.boundaries % 70 == 0) ReportStatistics();
   return passed;
 }
@@ -319,15 +477,22 @@ bool ReadNumber(const char* text, uint64_t* value) {
 
 }  // namespace
 
-bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error) {
+bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error,
+                     std::string* refused) {
   WebSettings read;
+  WebSettings viewerDefaults;  // the viewer's choices as they are without any
+  bool viewerRefused = false;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--no-sound") {
       read.rules.sound = false;
       continue;
     }
-    if (arg != "--clock" && arg != "--key") {
+    if (arg == "--paused") {
+      read.paused = true;
+      continue;
+    }
+    if (arg != "--clock" && arg != "--key" && arg != "--start" && !viewer::IsSoundOption(arg)) {
       *error = "unknown setting \"" + std::string(arg) + "\"";
       return false;
     }
@@ -343,29 +508,102 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
         return false;
       }
       read.virtualClock = clock == "virtual";
-    } else {
+    } else if (arg == "--key") {
       uint64_t frame = 0;
       if (!ReadNumber(value, &frame)) {
         *error = "key needs a frame number, not \"" + std::string(value) + "\"";
         return false;
       }
       read.rules.keyFrames.push_back(frame);
+    } else if (viewerRefused) {
+      continue;  // the first refusal is the one shown
+    } else if (arg == "--start") {
+      std::string why;
+      read.start = viewer::ParseMoment(value, &read.moment, &why);
+      if (!read.start) {
+        *refused = "t: " + why;
+        viewerRefused = true;
+      }
+    } else if (!viewer::ReadSoundOption(arg, value, &read.sound, refused)) {
+      viewerRefused = true;
     }
+  }
+  if (viewerRefused) {
+    read.start = viewerDefaults.start;
+    read.moment = viewerDefaults.moment;
+    read.paused = viewerDefaults.paused;
+    read.sound = viewerDefaults.sound;
   }
   *out = read;
   return true;
 }
 
-void WebBackendStart(const WebSettings& chosen) {
+void WebBackendStart(const WebSettings& chosen, const std::string& refused) {
   settings = chosen;
   SetAssetSource(kAssets);
+  SetModuleRenderSettings(settings.sound);
   if (settings.virtualClock) {
     hashes = open_memstream(&hashesText, &hashesLength);
     virtual_clock::Start(settings.rules, hashes);
   } else {
     soundOn = settings.rules.sound && PageAudioAvailable();
+    pauseAtStart = settings.paused;
+    std::string notice = refused;
+    if (!soundOn) {
+      if (!notice.empty()) notice += "\n";
+      notice += "Without sound the opening waits for a key: press one or tap the picture.";
+    }
+    if (!notice.empty()) PageNotice(notice.c_str());
   }
   lastYieldMs = startMs = emscripten_get_now();
+}
+
+namespace {
+
+bool chaptersSent = false;
+
+// Once the survey has run: the default run's chapters for the page's seek bar.
+void SendChapters() {
+  if (chaptersSent || !viewer::DefaultRunKnown()) return;
+  chaptersSent = true;
+  std::string json =
+      "{\"total\":" + std::to_string(viewer::DefaultFrameCount()) + ",\"chapters\":[";
+  bool first = true;
+  for (const viewer::Chapter& c : viewer::DefaultChapters()) {
+    json += std::string(first ? "" : ",") + "{\"chapter\":\"" + c.name +
+            "\",\"frame\":" + std::to_string(c.frame) + "}";
+    first = false;
+  }
+  json += "]}";
+  PageChapters(json.c_str());
+}
+
+// Each run of the viewer starts with the page's sound queue empty.
+void BeforeRun() {
+  SendChapters();
+  if (soundOn) PageAudioRestart();
+  queueRunning = false;
+  driftStarted = false;
+  resumeFrom = lastHeard = 0;
+}
+
+}  // namespace
+
+void WebBackendPlay() {
+  if (settings.virtualClock) RunIntro();
+  // The default run is surveyed first, for its chapters; then the run opens
+  // where it was asked to, or at its start.
+  viewer::RunPlan plan;
+  plan.survey = true;
+  plan.sound = soundOn;
+  if (settings.start) {
+    plan.keys = viewer::DefaultKeys();
+    if (settings.moment.chapter.empty())
+      plan.replayTo = settings.moment.frame;
+    else
+      plan.chapterName = settings.moment.chapter;
+  }
+  viewer::Play(plan, BeforeRun);
 }
 
 uint32_t BackendBoundary() {
@@ -377,8 +615,7 @@ void BackendWaitKey() {
     virtual_clock::WaitKey();
     return;
   }
-  uint64_t seen = keysDelivered;
-  while (keysDelivered == seen) PlatformBoundaryPassed(BackendBoundary());
+  viewer::WaitKeyThroughBoundaries();
 }
 
 bool BackendHasSound() {
@@ -386,10 +623,17 @@ bool BackendHasSound() {
 }
 
 void BackendChapter(const char* name) {
-  if (settings.virtualClock) virtual_clock::Chapter(name);
+  if (settings.virtualClock)
+    virtual_clock::Chapter(name);
+  else
+    viewer::ChapterMarked(name);
 }
 
 void BackendExit(int code) {
+  if (!settings.virtualClock && viewer::Replaying()) {
+    viewer::ReplayExit();  // the run ended before the frame asked for
+    HandOver();
+  }
   if (settings.virtualClock) {
     virtual_clock::HoldFinalScreen(false, false, nullptr);
     std::fclose(hashes);  // the text is complete in hashesText
