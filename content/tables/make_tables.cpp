@@ -64,7 +64,8 @@ std::vector<uint8_t> BuildWaves() {
   std::vector<uint8_t> waves(kWavePhases * kWaveRadii);
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
-      double w = WaveBase(r) + WaveAmplitude(r) * std::cos(2.0 * kPi * p / kWavePhases - WaveLag(r));
+      double w =
+          WaveBase(r) + WaveAmplitude(r) * std::cos(2.0 * kPi * p / kWavePhases - WaveLag(r));
       waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::lround(w));
     }
   }
