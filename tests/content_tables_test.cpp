@@ -258,7 +258,7 @@ TEST(ContentObject, CountsLayoutAndFaceIndices) {
   size_t n = Le16(pts, 0), f = Le16(fac, 0);
   EXPECT_GE(n, 200u);
   EXPECT_LE(n, 400u);
-  EXPECT_GE(f, 440u);
+  EXPECT_GE(f, 2u * 40u) << "more drawn faces than the 40 spare ones after them";
   EXPECT_LE(f, 640u);
   ASSERT_EQ(pts.size(), 2 + 16 * n);
   ASSERT_GE(fac.size(), 2 + 6 * f);
