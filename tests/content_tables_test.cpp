@@ -98,10 +98,14 @@ TEST(ContentFonts, LargeGlyphsStandWhereTheirCharactersDo) {
   EXPECT_TRUE(RowHasInk(pixel, '-', 8, 16));
   EXPECT_TRUE(RowHasInk(pixel, '\'', 0, 16));
   EXPECT_FALSE(RowHasInk(pixel, '\'', 15, 16));
-  // 'L': the stem on the left, the foot along the bottom.
-  EXPECT_TRUE(LargePixel(font, 'L', 2, 3));
-  EXPECT_FALSE(LargePixel(font, 'L', 2, 12));
-  EXPECT_TRUE(LargePixel(font, 'L', 14, 12));
+  // 'L': the stem on the left, the foot along the bottom, and an inline cut
+  // through the stem: across it, ink, a gap, then ink again.
+  int stemRuns = 0;
+  for (int col = 0; col < 8; ++col)
+    stemRuns += LargePixel(font, 'L', 8, col) && (col == 0 || !LargePixel(font, 'L', 8, col - 1));
+  EXPECT_GE(stemRuns, 2);
+  for (int col = 9; col < 16; ++col) EXPECT_FALSE(LargePixel(font, 'L', 2, col)) << col;
+  EXPECT_TRUE(LargePixel(font, 'L', 15, 12));
 }
 
 TEST(ContentFonts, SmallFontLayoutAndShades) {
