@@ -287,12 +287,14 @@ void SectionReport(const std::vector<char>& bytes, const Render& mix, const char
   int first = 0;
   for (const auto& [name, count] : sections) {
     const int last = first + count;  // order positions [first, last)
+    // The section's first run of blocks (the song wraps to position 0 at its end).
     size_t from = mix.left.size(), to = 0;
-    for (size_t b = 0; b < mix.order.size(); ++b)
-      if (mix.order[b] >= first && mix.order[b] < last) {
-        from = std::min(from, b * kBlock);
-        to = std::max(to, std::min(mix.left.size(), (b + 1) * kBlock));
-      }
+    for (size_t b = 0; b < mix.order.size(); ++b) {
+      const bool in = mix.order[b] >= first && mix.order[b] < last;
+      if (in && from == mix.left.size()) from = b * kBlock;
+      if (in) to = std::min(mix.left.size(), (b + 1) * kBlock);
+      if (!in && from != mix.left.size()) break;
+    }
     first = last;
     if (from >= to) continue;
     double l2 = 0, r2 = 0, m2 = 0, s2 = 0;
