@@ -6,19 +6,19 @@
 # build in chromium, and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play test windows web package
 
 echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== build and test"
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j2
+scripts/build.sh build -DFARHAVEN_TESTS=ON -DFARHAVEN_BENCH=ON
+ctest --test-dir build --output-on-failure --no-tests=error -j2
 
 echo "== sanitizer build and test"
-scripts/build.sh build-asan -DFARHAVEN_SANITIZE=ON -DFARHAVEN_BENCH=OFF
+scripts/build.sh build-asan -DFARHAVEN_SANITIZE=ON -DFARHAVEN_TESTS=ON -DFARHAVEN_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j2
+ctest --test-dir build-asan --output-on-failure --no-tests=error -j2
 
 echo "== the whole run under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan_run=$(mktemp -d)
