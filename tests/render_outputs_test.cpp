@@ -116,7 +116,7 @@ TEST(RenderOutputs, ARunThatCannotEndStopsAtItsBound) {
   EXPECT_EQ(ended.exitCode, 0) << ended.err;
   // A key at frame 2^32 + 619 is never reached: not frame 619 cut to 32 bits.
   RunResult late =
-      Spawn(kRenderer, {"--no-sound", "--max-frames", "1500", "--key", "4294967915"}, dir);
+      Spawn(kRenderer, {"--no-sound", "--hold-frames", "0", "--key", "4294967915"}, dir);
   EXPECT_EQ(late.exitCode, 4) << late.err;
   // The counting run of a video that cannot end stops it before any encoding.
   RunResult silent = Spawn(kRenderer, {"--no-sound", "--video", "v.mp4"}, dir);
