@@ -17,10 +17,12 @@
 #      whatever it is;
 #   4. with sound through ALSA, which on a machine without a sound card fails
 #      with a screenful of complaints, stderr stays empty;
-#   5. moves: --start ObjectScene --paused holds the object scene's first
+#   6. moves: --start ObjectScene --paused holds the object scene's first
 #      frame; Alt+Right shows the tunnel scene's first frame, Alt+Left the
 #      object scene's again (still paused), Alt+Home the menu; each within
-#      the time the note gives, from the key to a screenshot that matches.
+#      the time the note gives, from the key to a screenshot that matches;
+#   5. SIGHUP, SIGINT and SIGTERM end the program within a second with exit
+#      code 128 + the signal, as they end farhaven-render.
 # Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the
 # frames they were held against stay in BUILD_DIR/window-test/.
 # Usage: scripts/window-test.sh [BUILD_DIR]   (default build/; build it first)
@@ -201,9 +203,9 @@ expect_frame_soon() {
     'BEGIN { printf "%.2f", b - a }') s after the key"
 }
 
-# Run 5: moves to a moment, paused.
+# Run 6: moves to a moment, paused.
 moves_run() {
-  note "run 5: moves to a moment, paused"
+  note "run 6: moves to a moment, paused"
   local object tunnel since
   object=$(chapter_frame "$artifacts/timeline.json" ObjectScene)
   tunnel=$(chapter_frame "$artifacts/timeline.json" TunnelScene)
@@ -229,6 +231,21 @@ moves_run() {
     fail "stderr is not empty: $(head -n 5 "$artifacts/stderr-moves.txt")"
 }
 
+# Run 5: a signal ends the window as it ends the renderer: 128 + the signal.
+signal_run() {
+  local signal expected
+  for signal in HUP INT TERM; do
+    case $signal in HUP) expected=129 ;; INT) expected=130 ;; TERM) expected=143 ;; esac
+    start_program "$program" "$artifacts/stdout-$signal.txt" "$artifacts/stderr-$signal.txt"
+    window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-$signal.txt")"
+    kill -s "$signal" "$program_pid"
+    wait_for_exit 10 || fail "the program still runs a second after SIG$signal"
+    [ "$program_code" = "$expected" ] ||
+      fail "SIG$signal ended the program with exit code $program_code, not $expected"
+  done
+  note "run 5: SIGHUP, SIGINT and SIGTERM end the window with 129, 130 and 143"
+}
+
 check_tools
 start_display
 prepare_reference
@@ -236,5 +253,6 @@ whole_run
 close_run
 presenter_run
 quiet_run
+signal_run
 moves_run
 note "passed"

@@ -5,31 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "farhaven_options.h"
+#include "option_help.h"
 #include "platform/files.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_backend.h"
-#include "programs/option_table.h"
 #include "viewer/moment.h"
 #include "viewer/replay.h"
 #include "viewer/sound_choice.h"
 
 namespace {
-
-constexpr OptionRow kWindowOptions[] = {
-    {"--start", "MOMENT",
-     "Opens at a moment of the run: seconds (75.5), minutes and seconds (1:15.5) or a chapter "
-     "name (ObjectScene), as in farhaven-render's default run."},
-    {"--paused", "", "Holds the first frame on view until Pause is pressed."},
-    {"--assets", "PATH",
-     "Plays the assets of PATH: a file with a linked directory, or a folder of separate files "
-     "under the names the intro asks for."},
-    viewer::kSoundOptionRows[0],
-    viewer::kSoundOptionRows[1],
-    viewer::kSoundOptionRows[2],
-    {"--help", "", "Lists the options and the keys, and ends."},
-};
 
 // The window's keys, as --help lists them.
 struct KeyRow {
@@ -38,21 +25,19 @@ struct KeyRow {
 };
 constexpr KeyRow kWindowKeys[] = {
     {"any other key", "goes to the intro, as on the PC it ran on"},
-    {"Pause", "pauses and resumes: the picture holds, the sound stops at once"},
-    {"Alt+Left", "the start of the chapter on view, or of the one before within its first second"},
+    {"Pause", "pauses and resumes: the picture and the sound hold"},
+    {"Alt+Left",
+     "back to the start of the chapter on view (within its\n"
+     "                      first second, of the one before)"},
     {"Alt+Right", "the start of the next chapter"},
     {"Alt+Home", "the run from its start"},
     {"Alt+Enter", "fullscreen and back"},
 };
 
 void PrintHelp() {
-  std::printf("usage: farhaven [options]\n\noptions:\n");
-  for (const OptionRow& row : kWindowOptions) {
-    std::string name = std::string(row.name) + (*row.value ? std::string(" ") + row.value : "");
-    std::printf("  %-24s %s\n", name.c_str(), row.text);
-  }
+  std::fputs(HelpText(kWindowUsage, kWindowOptions).c_str(), stdout);
   std::printf("\nkeys:\n");
-  for (const KeyRow& row : kWindowKeys) std::printf("  %-24s %s\n", row.key, row.text);
+  for (const KeyRow& row : kWindowKeys) std::printf("  %-20s%s\n", row.key, row.text);
 }
 
 [[noreturn]] void BadOption(const std::string& message) {
@@ -72,6 +57,10 @@ int main(int argc, char** argv) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("farhaven " FARHAVEN_VERSION);
       return 0;
     }
     if (arg == "--paused") {

@@ -1,0 +1,22 @@
+// The window program's options, as --help and the manual page show them.
+#pragma once
+
+#include "option_table.h"
+#include "viewer/sound_choice.h"
+
+inline constexpr const char* kWindowUsage = "farhaven [options]";
+
+inline constexpr OptionRow kWindowOptions[] = {
+    {"--start", "MOMENT",
+     "Opens at a moment of the run: seconds (75.5), minutes and seconds (1:15.5) or a chapter "
+     "name (ObjectScene), as in farhaven-render's default run."},
+    {"--paused", "", "Holds the first frame on view until Pause is pressed."},
+    {"--assets", "PATH",
+     "Plays the assets of PATH: a file with a linked directory, or a folder of separate files "
+     "under the names the intro asks for."},
+    viewer::kSoundOptionRows[0],
+    viewer::kSoundOptionRows[1],
+    viewer::kSoundOptionRows[2],
+    {"--help", "", "Shows these options and the keys, and exits."},
+    {"--version", "", "Shows the program's version and exits."},
+};
