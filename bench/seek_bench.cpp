@@ -13,7 +13,7 @@ void BM_SeekTo(benchmark::State& state) {
   const uint64_t target = uint64_t(state.range(0));
   for (auto _ : state) {
     std::vector<replay_backend::Seen> seen =
-        replay_backend::PlayCases({{{139}, target, 1, true, {}}});
+        replay_backend::PlayCases({{{139}, target, 1, true, {}, false, ""}});
     if (seen[0].lines.size() != 1) state.SkipWithError("the replay showed no frame");
   }
 }

@@ -18,8 +18,9 @@ constexpr uint64_t kFramesPerSecond = 70;  // near enough, for "within its first
 // frames (the opening without sound waits for a key): the run stays where it was.
 constexpr uint64_t kChapterSearchFrames = 20000;
 
-RunPlan plan;      // the run in progress
-RunPlan nextPlan;  // the one StartAgain asked for
+RunPlan plan;         // the run in progress
+RunPlan nextPlan;     // the one StartAgain asked for
+RunPlan afterSurvey;  // the plan a survey was given, to play once it is over
 bool replaying = false;
 uint64_t realFrames = 0;  // frames closed on the backend's clock (after the replay)
 std::vector<uint64_t> keys;
@@ -36,6 +37,8 @@ uint64_t ReplayTarget() {
 void Begin(const RunPlan& next, void (*beforeRun)()) {
   plan = next;
   if (plan.survey) {
+    afterSurvey = next;
+    afterSurvey.survey = false;
     plan.keys = DefaultKeys();
     plan.replayTo = kNoFrame;
     plan.chapterAfter = kNoFrame;
@@ -116,8 +119,7 @@ void ReplayExit() {
     defaultKnown = true;
     defaultChapters = chapters;
     defaultFrames = virtual_clock::FramesClosed() + kHoldFrames;
-    RunPlan next = plan;
-    next.survey = false;
+    RunPlan next = afterSurvey;
     if (!next.chapterName.empty()) {
       for (const Chapter& c : defaultChapters)
         if (c.name == next.chapterName) next.replayTo = c.frame;

@@ -43,6 +43,9 @@ viewer::RunPlan PlanOf(const Case& c) {
   plan.keys = c.keys;
   plan.replayTo = c.target;
   plan.sound = c.sound;
+  plan.survey = c.survey;
+  plan.chapterName = c.chapter;
+  if (!c.chapter.empty()) plan.replayTo = viewer::kNoFrame;
   return plan;
 }
 

@@ -21,6 +21,10 @@ struct Case {
   uint64_t frames;
   bool sound = true;
   std::vector<uint64_t> laterKeys;
+  // For the first case only: a link's moment, the default run surveyed first
+  // (a chapter's name; else `target` is the frame of a time).
+  bool survey = false;
+  std::string chapter;
 };
 
 // What a case saw: a line per frame from its target on, "N PICTURE [SOUND]".

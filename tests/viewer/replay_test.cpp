@@ -66,6 +66,7 @@ TEST(Replay, EveryMoveShowsTheGoldenFramesFromItsTargetOn) {
       {"Start", 100, true},         // the menu, before its key
       {"OpeningSweep", 0, true},    // the frame after the menu's key
       {"OpeningScene", 250, true},  // the letters, the music going
+      {"OpeningScene", 0, true},    // a scene's first frame
       {"ClosingSweep", 0, true},
       {"TunnelScene", 1000, true},  // back again, into the middle of a scene
       {"FlagScene", 0, true},
@@ -87,7 +88,7 @@ TEST(Replay, EveryMoveShowsTheGoldenFramesFromItsTargetOn) {
     std::vector<uint64_t> keys, later;
     for (uint64_t key : row.sound ? std::vector<uint64_t>{139} : std::vector<uint64_t>{139, 700})
       (key < target ? keys : later).push_back(key);
-    cases.push_back({keys, target, kFramesChecked, row.sound, later});
+    cases.push_back({keys, target, kFramesChecked, row.sound, later, false, ""});
   }
   std::vector<replay_backend::Seen> seen = replay_backend::PlayCases(cases);
   for (size_t i = 0; i < cases.size(); ++i) {
@@ -105,12 +106,27 @@ TEST(Replay, AKeyAfterAMoveActsAsInAnUninterruptedRun) {
   const Golden silent = Read("no-sound.hashes");
   uint64_t fade = silent.chapters.at("FadeBackgroundToWhite");
   std::vector<replay_backend::Seen> seen =
-      replay_backend::PlayCases({{{139}, 600, fade - 600 + 20, false, {700}}});
+      replay_backend::PlayCases({{{139}, 600, fade - 600 + 20, false, {700}, false, ""}});
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(Compare(silent, 600, seen[0].lines), "");
   ASSERT_FALSE(seen[0].chapters.empty());
   EXPECT_EQ(seen[0].chapters.back().name, "FadeBackgroundToWhite");
   EXPECT_EQ(seen[0].chapters.back().frame, fade);
+}
+
+// A link opens after a survey of the default run: at a chapter's first frame,
+// or at the frame of a time.
+TEST(Replay, ALinkOpensAtItsMomentAfterTheSurvey) {
+  const Golden sound = Read("sound.hashes");
+  for (const char* chapter : {"OpeningScene", "FinalScene"}) {
+    uint64_t first = sound.chapters.at(chapter);
+    replay_backend::Case link{{139}, first, 20, true, {}, true, chapter};
+    std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({link});
+    EXPECT_EQ(Compare(sound, first, seen[0].lines), "") << chapter;
+  }
+  replay_backend::Case time{{139}, 623, 20, true, {}, true, ""};  // 8.9 s
+  std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({time});
+  EXPECT_EQ(Compare(sound, 623, seen[0].lines), "");
 }
 
 // The survey of the default run finds the chapters and the length that the
