@@ -39,6 +39,9 @@ void Begin(const RunPlan& next, void (*beforeRun)()) {
   if (plan.survey) {
     afterSurvey = next;
     afterSurvey.survey = false;
+    // The default run is the one with a sound card, whether or not this
+    // machine has one: its sound is only mixed, never played.
+    plan.sound = true;
     plan.keys = DefaultKeys();
     plan.replayTo = kNoFrame;
     plan.chapterAfter = kNoFrame;
