@@ -6,6 +6,7 @@
 #include "driver/run_intro.h"
 #include "platform/backend.h"
 #include "platform/headless/virtual_clock.h"
+#include "platform/module_player.h"
 
 namespace viewer {
 
@@ -56,6 +57,7 @@ void Begin(const RunPlan& next, void (*beforeRun)()) {
 
   ResetIntroState();
   PlatformRestart();
+  SetSoundCardPresent(plan.sound);  // the run's card, which a survey has in any case
   virtual_clock::Rules rules;
   rules.keyFrames = replaying ? keys : std::vector<uint64_t>{};
   rules.menuFrames = UINT32_MAX;  // the menu's wait ends with a key of the history
