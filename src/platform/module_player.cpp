@@ -533,7 +533,7 @@ void ModuleHeard(uint64_t sampleFrames) {
 
 void ResetModulePlayer() {
   Player& p = ThePlayer();
-  openmpt::module* old;
+  ModuleMixer* old;
   {
     std::lock_guard guard(p.lock);
     old = DetachModule(p);
