@@ -31,17 +31,12 @@ function(farhaven_export_prebuilt)
   endforeach()
   file(WRITE ${dir}/assets.txt "${names}")
   set(generated ${CMAKE_BINARY_DIR}/generated)
-  # The icons too, for the Windows programs' icon.
-  set(icons "")
-  if(TARGET farhaven_icons)
-    set(icons farhaven_icons)
-  endif()
   add_custom_command(OUTPUT ${dir}/copied
     COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}/assets
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${files} ${dir}/assets
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${generated} ${dir}/generated
     COMMAND ${CMAKE_COMMAND} -E touch ${dir}/copied
-    DEPENDS ${files} ${deps} ${FARHAVEN_FONT_SOURCE} farhaven_generated ${icons}
+    DEPENDS ${files} ${deps} ${FARHAVEN_FONT_SOURCE} farhaven_generated
     COMMENT "Copying the generated assets and sources into prebuilt/"
     VERBATIM)
   add_custom_target(farhaven_prebuilt ALL DEPENDS ${dir}/copied)
