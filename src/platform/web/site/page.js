@@ -1,7 +1,7 @@
 // The page around the intro: loads the program (intro.js, intro.wasm) and its
-// assets (through loader.js), shows its pictures on the canvas with sharp pixels, passes it the
-// keys, plays its sound through an AudioWorklet (sound.js) and, at the end,
-// offers to play again. The program calls the page through `Module.page`.
+// assets through loader.js, shows its pictures on the canvas with sharp
+// pixels, passes it the keys, plays its sound through an AudioWorklet
+// (sound.js) and, at the end, offers to play again. The program calls the page through `Module.page`.
 //
 // The address chooses the clock: index.html plays in real time;
 // index.html?clock=virtual runs the whole intro as fast as the browser allows
