@@ -1,3 +1,5 @@
+#pragma once
+
 // One option of a program, as --help and the manual page show it.
 struct OptionRow {
   const char* name;   // "--frames"

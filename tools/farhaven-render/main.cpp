@@ -29,6 +29,13 @@ constexpr const char* kUsage =
     "  --timeline FILE   the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}\n"
     "  --wav FILE        the run's sound, 16-bit stereo\n"
     "  --video FILE      an MP4 (H.264 and AAC) with the chapters, through ffmpeg\n"
+    "  --look NAME       the video's look: sharp (default), pixels or crt\n"
+    "  --fps RATE        the video's frames a second: 70.086 (default, the display's),\n"
+    "                    60 or 30, each frame the one on view at its time\n"
+    "  --video-size WxH  the video's size (1440x1080; 3200x2400 makes each mode 13h\n"
+    "                    pixel an exact block of 10 x 12)\n"
+    "  --chapters-text FILE  the chapters as lines \"M:SS NAME\" for a video site's\n"
+    "                    description: the first at 0:00, each at least 10 s\n"
     "  --hashes FILE     a line per frame: its number, the 64-bit XXH3 of its picture\n"
     "                    and, with sound, of its samples (hex); \"chapter NAME\" lines\n"
     "                    before the first frame of each chapter\n"
@@ -105,7 +112,8 @@ int Configure(int argc, char** argv) {
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
-  uint64_t maxFrames = 0;  // 0: the default
+  const char* videoOnly = nullptr;  // an option that shapes the video
+  uint64_t maxFrames = 0;           // 0: the default
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -121,9 +129,10 @@ int Configure(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
-        "--frames", "--first",  "--last",        "--timeline",    "--wav",
-        "--video",  "--key",    "--menu-frames", "--hold-frames", "--memory",
-        "--assets", "--hashes", "--frame-times", "--max-frames"};
+        "--frames", "--first",      "--last",         "--timeline",    "--wav",
+        "--video",  "--key",        "--menu-frames",  "--hold-frames", "--memory",
+        "--assets", "--hashes",     "--frame-times",  "--max-frames",  "--look",
+        "--fps",    "--video-size", "--chapters-text"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -144,6 +153,22 @@ int Configure(int argc, char** argv) {
       options.wavPath = value;
     } else if (arg == "--video") {
       options.videoPath = value;
+    } else if (arg == "--look") {
+      if (!LookFromName(value, &options.video.look))
+        BadOption(std::string("--look takes ") + kLookNames + ", not \"" + value + "\"");
+      videoOnly = "--look";
+    } else if (arg == "--fps") {
+      if (!headless::VideoRateFromText(value, &options.video.rate))
+        BadOption(std::string("--fps takes 70.086, 60 or 30, not \"") + value + "\"");
+      videoOnly = "--fps";
+    } else if (arg == "--video-size") {
+      if (!headless::VideoSizeFromText(value, &options.video.width, &options.video.height))
+        BadOption(std::string("--video-size takes WxH, both even, from 320x200 to 7680x4320, "
+                              "not \"") +
+                  value + "\"");
+      videoOnly = "--video-size";
+    } else if (arg == "--chapters-text") {
+      options.chaptersTextPath = value;
     } else if (arg == "--hashes") {
       options.hashesPath = value;
     } else if (arg == "--frame-times") {
@@ -171,12 +196,14 @@ int Configure(int argc, char** argv) {
   if ((firstGiven || lastGiven) && options.framesDir.empty())
     BadOption("--first and --last go with --frames");
   if (options.firstFrame > options.lastFrame) BadOption("--first is after --last");
+  if (videoOnly && options.videoPath.empty())
+    BadOption(std::string(videoOnly) + " goes with --video");
   options.maxFrames =
       maxFrames ? maxFrames : kDefaultMaxFrames + options.menuFrames + options.holdFrames;
   // Frames up to --last are all that is asked when no output needs the whole run.
   options.stopAfterLast = lastGiven && options.timelinePath.empty() && options.wavPath.empty() &&
                           options.videoPath.empty() && options.hashesPath.empty() &&
-                          options.frameTimesPath.empty();
+                          options.chaptersTextPath.empty() && options.frameTimesPath.empty();
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);

@@ -30,7 +30,8 @@ std::FILE* frameTimes = nullptr;  // --frame-times
 std::chrono::steady_clock::time_point workStart;
 std::FILE* hashes = nullptr;  // --hashes
 // Each written under a temporary name and renamed into place at the exit.
-host::PendingFile timelineFile, frameTimesFile, hashesFile;
+host::PendingFile timelineFile, frameTimesFile, hashesFile, chaptersTextFile;
+std::FILE* chaptersText = nullptr;  // --chapters-text, written at the exit
 std::vector<Chapter> chapters;
 WavFile wav;         // --wav
 WavFile videoSound;  // the video's own copy when there is no --wav
@@ -137,11 +138,9 @@ void WriteTimeline(const Chapter& chapter) {
 bool CheckOutputs(const Options& settings, const std::vector<std::string>& inputs,
                   std::string* error) {
   const std::pair<const char*, const std::string*> files[] = {
-      {"--timeline", &settings.timelinePath},
-      {"--wav", &settings.wavPath},
-      {"--video", &settings.videoPath},
-      {"--hashes", &settings.hashesPath},
-      {"--frame-times", &settings.frameTimesPath}};
+      {"--timeline", &settings.timelinePath}, {"--wav", &settings.wavPath},
+      {"--video", &settings.videoPath},       {"--chapters-text", &settings.chaptersTextPath},
+      {"--hashes", &settings.hashesPath},     {"--frame-times", &settings.frameTimesPath}};
   std::vector<std::pair<std::string, host::FileIdentity>> seen;
   if (!settings.framesDir.empty())
     seen.push_back({"--frames", host::IdentifyFile(settings.framesDir)});
@@ -194,12 +193,15 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
     return false;
   if (!options.hashesPath.empty() && !(hashes = OpenPending(hashesFile, options.hashesPath, error)))
     return false;
+  if (!options.chaptersTextPath.empty() &&
+      !(chaptersText = OpenPending(chaptersTextFile, options.chaptersTextPath, error)))
+    return false;
   if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
     *error = options.wavPath + ": cannot write";
     return false;
   }
   if (!options.videoPath.empty()) {
-    if (!video.Open(options.videoPath, options.expectedFrames, error)) return false;
+    if (!video.Open(options.videoPath, options.expectedFrames, options.video, error)) return false;
     if (!wav.IsOpen() && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
       *error = video.WorkDir() + ": cannot write the sound";
       return false;
@@ -269,10 +271,16 @@ void BackendExit(int code) {
     std::string sound = wavOpen ? wav.Path() : videoSound.Path();
     if (!video.Close(sound, chapters, virtual_clock::FramesClosed(), &error)) OutputFailed(error);
   }
+  if (chaptersText) {
+    const std::string text = ChaptersText(chapters, virtual_clock::FramesClosed());
+    if (std::fputs(text.c_str(), chaptersText) < 0 || std::fflush(chaptersText) != 0)
+      OutputFailed("cannot write " + options.chaptersTextPath);
+  }
   if (wavOpen && !wav.Commit()) OutputFailed("cannot write " + options.wavPath);
   CommitPending(timelineFile, timeline, options.timelinePath);
   CommitPending(hashesFile, hashes, options.hashesPath);
   CommitPending(frameTimesFile, frameTimes, options.frameTimesPath);
+  CommitPending(chaptersTextFile, chaptersText, options.chaptersTextPath);
   if (options.printFrameCount)
     std::printf("\n%llu\n", (unsigned long long)virtual_clock::FramesClosed());
   ReleaseModulePlayer();  // nothing mixes any more
