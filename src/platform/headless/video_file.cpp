@@ -1,7 +1,9 @@
 #include "platform/headless/video_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/headless/bmp_frame.h"
@@ -16,6 +18,12 @@ namespace {
 // display runs, or a rate of the video sites.
 std::string FrameRate(uint32_t rate) {
   return std::to_string(rate) + "/1000";
+}
+
+// A path as ffmpeg takes it for a file, whatever it holds ("t10:30/a.wav" is
+// no protocol).
+std::string AsFile(const std::string& path) {
+  return "file:" + path;
 }
 
 // One piece: its BMP frames scaled by ffmpeg to the video's size in its look
@@ -34,19 +42,20 @@ std::vector<std::string> EncoderArguments(const std::string& input, const std::s
       "-f",          "bmp_pipe",
       "-frame_size",  // reads of 1 MiB rather than 4 KiB: fewer system calls
       "1048576",     "-framerate",   FrameRate(settings.rate),
-      "-i",          input};
-  if (settings.look == Look::kCrt) args.insert(args.end(), {"-loop", "1", "-i", mask});
+      "-i",          AsFile(input)};
+  if (settings.look == Look::kCrt) args.insert(args.end(), {"-loop", "1", "-i", AsFile(mask)});
   args.insert(args.end(),
               {"-filter_complex", VideoFilter(settings), "-map", "[out]", "-c:v", "libx264",
                "-preset", "ultrafast", "-x264-params", "cabac=1:scenecut=40", "-g",
-               std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", output});
+               std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", AsFile(output)});
   return args;
 }
 
 // The sound alone, resampled to 48 kHz, as AAC.
 std::vector<std::string> SoundArguments(const std::string& wav, const std::string& output) {
-  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",    "-i",  wav,
-          "-c:a",   "aac",          "-b:a",     "192k",      "-ar",   "48000", output};
+  return {"ffmpeg", "-hide_banner", "-nostdin",  "-loglevel", "error",
+          "-y",     "-i",           AsFile(wav), "-c:a",      "aac",
+          "-b:a",   "192k",         "-ar",       "48000",     AsFile(output)};
 }
 
 // Pieces encoded at once: each encoder keeps two to three cores busy.
@@ -107,10 +116,16 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
   // The video's frames up to the end of the display's last.
   expected_ = (expectedFrames * settings.rate + kDisplayRate - 1) / kDisplayRate;
   parallel_ = ParallelPieces();
-  // Beside the final file, so the finished video is renamed into place.
-  if (!host::MakeWorkFolder(Utf8FromPath(std::filesystem::absolute(PathFromUtf8(path))),
-                            "farhaven-video", workDir_, *error))
-    return false;
+  // Beside the final file (beside the target of a link), so the finished
+  // video is renamed into place; for a device or a FIFO, which takes a copy,
+  // in the system's folder for temporary files.
+  bool direct = false;
+  std::string beside = host::OutputTarget(path, direct);
+  std::error_code ec;
+  if (direct) beside = Utf8FromPath(std::filesystem::temp_directory_path(ec) / "video");
+  if (!host::MakeWorkFolder(beside, "farhaven-video", workDir_, *error)) return false;
+  errors_ = workDir_ + "/ffmpeg-errors.txt";
+  host::RemoveOnInterrupt(errors_);
   // Said now, not after the first piece.
   ChildProcess probe;
   if (!probe.Start({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-version"},
@@ -155,6 +170,7 @@ void VideoFile::RemoveWorkDir() {
   joined_ = nullptr;
   for (const char* name : {"sound.m4a", "pictures.h264", "chapters.txt", "video.mp4", "gaps.pgm"})
     host::ForgetOnInterrupt(workDir_ + "/" + name);
+  host::ForgetOnInterrupt(errors_);
   if (!gatheringPath_.empty()) host::ForgetOnInterrupt(gatheringPath_);
   host::ForgetOnInterrupt(workDir_);
   open_ = false;
@@ -162,8 +178,32 @@ void VideoFile::RemoveWorkDir() {
 
 bool VideoFile::Fail(const std::string& reason, std::string* error) {
   *error = reason;
+  ShowFfmpegErrors();
   RemoveWorkDir();
   return false;
+}
+
+void VideoFile::EndProgressLine() {
+  if (!lineOpen_) return;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  lineOpen_ = false;
+}
+
+// What the ffmpeg children said, after the progress line.
+void VideoFile::ShowFfmpegErrors() {
+  std::FILE* f = errors_.empty() ? nullptr : OpenFile(PathFromUtf8(errors_), "rb");
+  if (!f) return;
+  char buffer[4096];
+  size_t n;
+  bool ended = true;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (ended) EndProgressLine();
+    std::fwrite(buffer, 1, n, stderr);
+    ended = buffer[n - 1] == '\n';
+  }
+  if (!ended) std::fputc('\n', stderr);
+  std::fclose(f);
 }
 
 void VideoFile::ShowProgress(bool last) {
@@ -182,6 +222,7 @@ void VideoFile::ShowProgress(bool last) {
   } else {
     std::fprintf(stderr, "\rvideo frame %llu", (unsigned long long)encoded_);
   }
+  lineOpen_ = !last;
   if (last) std::fprintf(stderr, "\n");
   std::fflush(stderr);
 }
@@ -205,7 +246,7 @@ bool VideoFile::EncodePiece(std::string* error) {
   host::RemoveOnInterrupt(piece->pictures);
   if (!piece->encoder.Start(
           EncoderArguments(piece->frames, piece->pictures, settings_, mask_, pieceFrames_),
-          ChildProcess::Pipe::kNone, error)) {
+          ChildProcess::Pipe::kNone, error, errors_)) {
     host::ForgetOnInterrupt(piece->frames);
     RemovePath(piece->frames);
     return Fail("--video needs ffmpeg: " + *error, error);
@@ -274,7 +315,8 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   std::string sound = workDir_ + "/sound.m4a";
   host::RemoveOnInterrupt(sound);
   ChildProcess soundEncoder;
-  if (!soundEncoder.Start(SoundArguments(wavPath, sound), ChildProcess::Pipe::kNone, error))
+  if (!soundEncoder.Start(SoundArguments(wavPath, sound), ChildProcess::Pipe::kNone, error,
+                          errors_))
     return Fail("--video needs ffmpeg: " + *error, error);
   int soundId = soundEncoder.Id();
   host::StopOnInterrupt(soundId);
@@ -310,13 +352,13 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
                             "-framerate",
                             FrameRate(settings_.rate),
                             "-i",
-                            pictures,
+                            AsFile(pictures),
                             "-i",
-                            sound,
+                            AsFile(sound),
                             "-f",
                             "ffmetadata",
                             "-i",
-                            chaptersPath,
+                            AsFile(chaptersPath),
                             "-map",
                             "0:v",
                             "-map",
@@ -333,18 +375,37 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
                             ticks,
                             "-movflags",
                             "+faststart",
-                            video},
-                           ChildProcess::Pipe::kNone, error);
+                            AsFile(video)},
+                           ChildProcess::Pipe::kNone, error, errors_);
   if (!started) return Fail("--video needs ffmpeg: " + *error, error);
   int muxer = mux.Id();
   host::StopOnInterrupt(muxer);
   bool ok = mux.Wait() == 0;
   host::ForgetChild(muxer);
   if (!ok) return Fail("ffmpeg could not write " + path_, error);
-  // Only a finished video replaces what was there.
+  return true;
+}
+
+// Only a finished video replaces what was there: renamed over the file, or
+// copied into a device or a FIFO.
+bool VideoFile::Commit(std::string* error) {
+  std::string video = workDir_ + "/video.mp4";
   std::string reason;
-  if (!host::RenameOver(video, path_, reason))
-    return Fail("cannot write " + path_ + ": " + reason, error);
+  bool direct = false;
+  std::string target = host::OutputTarget(path_, direct);
+  bool ok;
+  if (direct) {
+    host::PendingFile out;
+    ok = out.Create(path_, reason);
+    if (ok && !AppendFile(video, out.File())) {
+      reason = std::strerror(errno);
+      ok = false;
+    }
+    ok = ok && out.Commit(reason);
+  } else {
+    ok = host::RenameOver(video, target, reason);
+  }
+  if (!ok) return Fail("cannot write " + path_ + ": " + reason, error);
   RemoveWorkDir();
   return true;
 }

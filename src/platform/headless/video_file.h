@@ -39,13 +39,18 @@ class VideoFile {
   // Takes the next display frame, which the video shows as often as its
   // rate has frames while it is on view (TimesShown).
   bool AddFrame(const vga::Picture& picture, std::string* error);
-  // Encodes what is left, then joins it with the sound in `wavPath`.
+  // Encodes what is left, then joins it with the sound in `wavPath`, into a
+  // file in the work folder that Commit puts in place.
   bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
              std::string* error);
+  bool Commit(std::string* error);
   bool IsOpen() const { return open_; }
-  // A directory of its own for the work files (removed on Close, and on
-  // SIGINT and SIGTERM).
+  // A directory of its own for the work files (removed on Commit, on a
+  // failure, and on SIGINT, SIGTERM and SIGHUP).
   const std::string& WorkDir() const { return workDir_; }
+  // Ends the progress line, if one is shown, so that what follows is on a
+  // line of its own.
+  void EndProgressLine();
 
  private:
   struct Piece {
@@ -62,12 +67,15 @@ class VideoFile {
   void ShowProgress(bool last);
   void RemoveWorkDir();
 
+  void ShowFfmpegErrors();
+
   std::string path_, workDir_;
   VideoSettings settings_;
   std::string mask_;            // the crt look's gaps, a picture in the work folder
   uint64_t pieceFrames_ = 0;    // the video's frames in 5 s
   uint64_t displayFrames_ = 0;  // display frames taken
-  bool open_ = false;
+  std::string errors_;          // the ffmpeg children's stderr, shown when one fails
+  bool open_ = false, lineOpen_ = false;
   std::FILE* gathering_ = nullptr;  // the frames of the piece being gathered
   std::string gatheringPath_;
   uint64_t gathered_ = 0, gatheredBytes_ = 0;  // frames and bytes in it
