@@ -322,12 +322,24 @@ void BackendExit(int code) {
       std::fputs(ChaptersText(chapters, virtual_clock::FramesClosed()).c_str(), chaptersText) < 0)
     OutputFailed("cannot write " + options.chaptersTextPath);
   ClosePending(chaptersTextFile, chaptersText, options.chaptersTextPath);
-  if (video.IsOpen()) {
-    std::string error;
-    if (!video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
-      OutputFailed(error);
-    if (!video.Commit(&error)) OutputFailed(error);
+  std::string error;
+  if (video.IsOpen() &&
+      !video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
+    OutputFailed(error);
+  // Only when every one is there to be renamed is the first renamed.
+  if (video.IsOpen() && !video.StillThere(&error)) OutputFailed(error);
+  if (wavOpen && !wav.StillThere())
+    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  const std::pair<const host::PendingFile*, const std::string*> pending[] = {
+      {&timelineFile, &options.timelinePath},
+      {&hashesFile, &options.hashesPath},
+      {&frameTimesFile, &options.frameTimesPath},
+      {&chaptersTextFile, &options.chaptersTextPath}};
+  for (const auto& [file, path] : pending) {
+    std::string reason;
+    if (!file->StillThere(reason)) OutputFailed("cannot write " + *path + ": " + reason);
   }
+  if (video.IsOpen() && !video.Commit(&error)) OutputFailed(error);
   if (wavOpen && !wav.Commit())
     OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
   CommitPending(timelineFile, options.timelinePath);
