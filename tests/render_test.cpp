@@ -418,10 +418,13 @@ TEST(Render, VideoAt60ShowsInEachFrameTheDisplayFrameOnViewAtItsTime) {
   fs::path dir = WorkDir();
   // The short path's text-mode frames at their own size (pixels at 720 x 400
   // is a factor of 1), the closing sweep's band a line further each frame.
-  RunResult run = Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1",
-                               "--hold-frames", "1", "--video", "run.mp4", "--fps", "60", "--look",
-                               "pixels", "--video-size", "720x400", "--frames", "f"});
+  RunResult run =
+      Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1", "--hold-frames", "1",
+                   "--video", "run.mp4", "--fps", "60", "--look", "pixels", "--video-size",
+                   "720x400", "--frames", "f", "--chapters-text", "chapters.txt"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
+  // 6.9 s in all: one chapter, from 0:00.
+  EXPECT_EQ(ReadWhole(dir / "chapters.txt"), "0:00 Start\n");
   RunResult probe = Spawn("ffprobe",
                           {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
                            "stream=width,height,r_frame_rate,nb_read_frames", "-of",
