@@ -230,24 +230,26 @@ TEST_F(PackToolTest, UnpackWritesOnlyInsideItsFolder) {
 }
 
 // Outputs are created under new names of their own and renamed into place:
-// links planted in the output folder, at the final name or at a name beside
-// it, are replaced or left alone, never written through, and no temporary
-// file is left behind.
-TEST_F(PackToolTest, OutputsNeverWriteThroughLinks) {
-  std::string victim = Write("victim.txt", TextBytes(50, 9));
+// a link at the final name stays, its target replaced by a file renamed over
+// it beside the target; a link at a name beside it is left alone, never
+// written through; no temporary file is left behind.
+TEST_F(PackToolTest, OutputsReplaceTheTargetOfALinkAndNeverWriteThroughOthers) {
+  std::string untouched = Write("untouched.txt", TextBytes(50, 9));
+  std::string target = Write("elsewhere/target.txt", TextBytes(40, 3));
   std::string image = ImageWithNames("image", {"LAND.DAT", "WAVES.DAT"});
   fs::create_directories(folder / "out");
-  fs::create_symlink(victim, folder / "out" / "LAND.DAT.partial");
-  fs::create_symlink(victim, folder / "out" / "WAVES.DAT");
+  fs::create_symlink(untouched, folder / "out" / "LAND.DAT.partial");
+  fs::create_symlink(target, folder / "out" / "WAVES.DAT");
   ToolRun r = Run({"unpack", image, "-o", Path("out")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadBytes(victim), TextBytes(50, 9));
-  EXPECT_FALSE(fs::is_symlink(folder / "out" / "WAVES.DAT"));
-  EXPECT_EQ(ReadBytes(folder / "out" / "WAVES.DAT"), TextBytes(500, 1));
+  EXPECT_EQ(ReadBytes(untouched), TextBytes(50, 9));
+  EXPECT_TRUE(fs::is_symlink(folder / "out" / "WAVES.DAT"));
+  EXPECT_EQ(ReadBytes(target), TextBytes(500, 1));
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(folder / "out")) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"LAND.DAT", "LAND.DAT.partial", "WAVES.DAT"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "elsewhere"), {}), 1);
 }
 
 // Inputs are read only when they are regular files of a size the format can

@@ -100,9 +100,26 @@ struct Ahead {
   uint64_t samplesAhead = 0;
 };
 
+// libopenmpt's module as the player's mixer.
+class OpenmptMixer : public ModuleMixer {
+ public:
+  explicit OpenmptMixer(openmpt::module* module) : module(module) {}
+  ~OpenmptMixer() override { delete module; }
+  uint32_t Mix(uint32_t rate, uint32_t count, int16_t* out) override {
+    return uint32_t(module->read_interleaved_stereo(int32_t(rate), count, out));
+  }
+  MixerPosition Position() override {
+    return {uint16_t(module->get_current_order()), uint16_t(module->get_current_pattern()),
+            uint16_t(module->get_current_row() + 1)};
+  }
+
+ private:
+  openmpt::module* module;
+};
+
 struct Player {
   std::mutex lock;
-  openmpt::module* module = nullptr;
+  ModuleMixer* module = nullptr;
   uint32_t rate = 0;
   uint16_t channels = 0;
   bool playing = false;
@@ -145,10 +162,8 @@ void PushMark(Player& p, uint64_t sample, uint16_t order, uint16_t pattern, uint
 // The position of the chunk just rendered: the row counter is r + 1 once row r
 // has started.
 void MarkPosition(Player& p, uint64_t lastSample) {
-  uint16_t order = uint16_t(p.module->get_current_order());
-  uint16_t pattern = uint16_t(p.module->get_current_pattern());
-  uint16_t row = uint16_t(p.module->get_current_row() + 1);
-  PushMark(p, lastSample, order, pattern, row);
+  const MixerPosition at = p.module->Position();
+  PushMark(p, lastSample, at.order, at.pattern, at.row);
 }
 
 // The mark that holds at `sample`; the oldest kept one for anything earlier.
@@ -181,10 +196,11 @@ void MixRequest(const Player& p, uint32_t count, std::vector<AheadChunk>* mixed)
     c.mixed = 0;
     c.failed = false;
     try {
-      c.mixed = uint32_t(p.module->read_interleaved_stereo(int32_t(p.rate), c.frames, c.samples));
-      c.order = uint16_t(p.module->get_current_order());
-      c.pattern = uint16_t(p.module->get_current_pattern());
-      c.row = uint16_t(p.module->get_current_row() + 1);
+      c.mixed = p.module->Mix(p.rate, c.frames, c.samples);
+      const MixerPosition at = p.module->Position();
+      c.order = at.order;
+      c.pattern = at.pattern;
+      c.row = at.row;
     } catch (const std::exception&) {
       c.failed = true;
       c.mixed = 0;
@@ -222,9 +238,9 @@ void RequestAhead(Ahead& a, uint32_t count) {
 }
 
 // Releases the module under the lock; the caller deletes what it returns.
-openmpt::module* DetachModule(Player& p) {
+ModuleMixer* DetachModule(Player& p) {
   CancelAhead(p.ahead);
-  openmpt::module* old = p.module;
+  ModuleMixer* old = p.module;
   p.module = nullptr;
   p.playing = false;
   p.rate = 0;
@@ -283,16 +299,21 @@ bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t
     return false;
   }
 
-  uint16_t firstPattern = uint16_t(module->get_order_pattern(0));
+  ModuleLoadMixer(new OpenmptMixer(module), rate, layout.channels,
+                  uint16_t(module->get_order_pattern(0)));
+  return true;
+}
+
+void ModuleLoadMixer(ModuleMixer* mixer, uint32_t rate, uint16_t channels, uint16_t firstPattern) {
+  ModuleFree();
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);
-  p.module = module;
+  p.module = mixer;
   p.rate = rate;
-  p.channels = layout.channels;
+  p.channels = channels;
   p.playing = false;
   p.markTotal = 0;
   PushMark(p, p.rendered, 0, firstPattern, 0);  // 0 after loading: no row has started
-  return true;
 }
 
 bool ModuleLoad(const char* name, uint32_t rate, uint32_t flags) {
@@ -322,7 +343,7 @@ void ModuleStop() {
 
 void ModuleFree() {
   Player& p = ThePlayer();
-  openmpt::module* old;
+  ModuleMixer* old;
   {
     std::lock_guard guard(p.lock);
     old = DetachModule(p);
@@ -371,7 +392,7 @@ void ModuleRender(int16_t* out, uint32_t count) {
     uint32_t mixed = 0;
     if (p.playing && p.module) {
       try {
-        mixed = uint32_t(p.module->read_interleaved_stereo(int32_t(p.rate), frames, out));
+        mixed = p.module->Mix(p.rate, frames, out);
       } catch (const std::exception&) {
         p.playing = false;  // a mixer failure ends the music, not the program
       }

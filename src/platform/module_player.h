@@ -47,6 +47,24 @@ void SetSoundCardPresent(bool present);
 // bytes at `data` and hands them to the mixer (whether or not a card is found).
 bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t flags);
 
+// The mixer behind the player: libopenmpt's for a module file, a stand-in in
+// tests.
+struct MixerPosition {
+  uint16_t order, pattern, row;  // row: the row counter, r + 1 once row r has started
+};
+class ModuleMixer {
+ public:
+  virtual ~ModuleMixer() = default;
+  // Mixes up to `count` stereo sample frames at `rate` Hz into `out`: fewer
+  // past the song's end. Throws when it fails.
+  virtual uint32_t Mix(uint32_t rate, uint32_t count, int16_t* out) = 0;
+  // The position after the last sample mixed.
+  virtual MixerPosition Position() = 0;
+};
+// Loads `mixer` (the player owns it) as a module of `channels` channels
+// mixed at `rate`, whose first position plays pattern `firstPattern`.
+void ModuleLoadMixer(ModuleMixer* mixer, uint32_t rate, uint16_t channels, uint16_t firstPattern);
+
 // Channel count of the loaded module, 0 when none is loaded.
 uint16_t ModuleChannels();
 

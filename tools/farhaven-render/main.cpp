@@ -1,7 +1,9 @@
 // farhaven-render: the intro on the headless backend. It prints the intro's
 // console output to stdout as UTF-8 and exits with the intro's exit code
 // (2: bad options; 3: an output could not be written; 4: the run did not end
-// within --max-frames; 130 and 143: interrupted by SIGINT or SIGTERM).
+// within --max-frames; 130, 143 and 129: interrupted by SIGINT, SIGTERM or
+// SIGHUP).
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -45,7 +47,9 @@ uint64_t Number(std::string_view option, const char* text, uint64_t max) {
 
 // The run's length in frames, from a first run of this program that writes
 // nothing (the runs are deterministic), so the video's progress bar knows its
-// end. That run prints the count as the last line of its stdout.
+// end. That run prints the count as the last line of its stdout; a run that
+// would not end within --max-frames says so (exit 4) and the video is not
+// begun.
 uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory) {
   std::vector<std::string> args = {
       Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
@@ -64,8 +68,9 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   int id = counting.Id();
   host::StopOnInterrupt(id);
   std::string output = counting.ReadAll();
-  counting.Wait();  // a run cut short by --max-frames still gives its count
+  int code = counting.Wait();
   host::ForgetChild(id);
+  if (code == 4) std::exit(4);  // it has said why
   if (!output.empty() && output.back() == '\n') output.pop_back();
   std::string_view last(output);
   last.remove_prefix(last.rfind('\n') == std::string_view::npos ? 0 : last.rfind('\n') + 1);
@@ -84,7 +89,8 @@ int Configure(int argc, char** argv) {
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
-  uint64_t maxFrames = 0;  // 0: the default
+  uint64_t maxFrames = 0;               // 0: the default
+  std::vector<std::string_view> given;  // the options given so far
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -110,6 +116,11 @@ int Configure(int argc, char** argv) {
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
+    // Only --key takes more than one value; a second of any other would
+    // silently win over the first.
+    if (arg != "--key" && std::find(given.begin(), given.end(), arg) != given.end())
+      BadOption(std::string(arg) + " is given twice");
+    given.push_back(arg);
     if (i + 1 >= argc) BadOption(std::string(arg) + " needs a value");
     const char* value = argv[++i];
     if (!*value) BadOption(std::string(arg) + " needs a value");
@@ -184,6 +195,7 @@ int Configure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   host::EndOnInterrupt();
   UseBinaryStandardStreams();
   {

@@ -5,7 +5,7 @@
 // whatever the monitor does; presents wait for its vertical sync only at a
 // refresh rate that cannot stretch the intro's time (below). With sound, the
 // period is scaled by at most 0.5 % so that the boundaries follow the sound
-// being played (sdl_pacing.h); without, it is exactly 1 / 70.086 s. A
+// being played (sound_pacing.h); without, it is exactly 1 / 70.086 s. A
 // boundary that passes while the intro is busy is counted, not made up.
 //
 // The picture fills the largest 4:3 rectangle of the window, the rest is
@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_internal.h"
@@ -186,6 +187,7 @@ void KeyUp(const SDL_KeyboardEvent& key) {
 
 // Handles what the window received; closing it ends the program with `closeCode`.
 void HandleEvents(int closeCode) {
+  if (int signal = host::SignalNoted()) Quit(128 + signal);  // as farhaven-render ends
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -512,6 +514,11 @@ bool OnARealDisplay() {
 }  // namespace
 
 bool SdlBackendStart() {
+  host::OpenClosedStandardStreams();
+  // SIGINT, SIGTERM and SIGHUP end the program at its next event check, with
+  // 128 + the signal (SDL's own handlers would make them a close, exit 0).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  host::NoteSignals();
   // Where SDL shows the surface through a texture of its own, that must not
   // wait for the monitor either.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -565,7 +572,7 @@ const char* SdlPresenterName() {
 
 SdlFrameStatistics SdlStatistics() {
   SdlFrameStatistics all = stats;
-  SdlAudioDrift drift = SdlAudioDriftStatistics();
+  SoundDrift drift = SdlAudioDriftStatistics();
   all.driftBoundaries = drift.boundaries;
   all.lastDriftMs = drift.lastMs;
   all.maxDriftMs = drift.maxMs;
