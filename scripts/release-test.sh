@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# scripts/release.sh refuses a work tree with changes, and a step that fails
+# stops the release with its reason and leaves the output folder as it was.
+# Both in a clone of HEAD, where the package's version is made to disagree
+# with the project's, so that the package step fails at once.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() {
+  echo "release-test: $*" >&2
+  exit 1
+}
+git clone -q . "$work/clone"
+cd "$work/clone"
+git config user.email release-test@harvane.invalid
+git config user.name release-test
+mkdir -p out && echo kept >out/earlier
+
+# expect_refusal REASON: the release fails, says REASON, leaves out/ alone.
+expect_refusal() {
+  local code=0
+  scripts/release.sh out >"$work/stdout" 2>"$work/stderr" || code=$?
+  [ "$code" -ne 0 ] || fail "the release succeeded"
+  grep -qF "$1" "$work/stderr" || {
+    cat "$work/stderr" >&2
+    fail "the release's error does not say \"$1\""
+  }
+  [ "$(ls out)" = earlier ] && [ "$(cat out/earlier)" = kept ] || fail "out/ was changed"
+  [ -z "$(find . -maxdepth 1 -name 'out.partial.*')" ] || fail "a partial folder was left"
+}
+
+echo changed >>README.md
+expect_refusal "the work tree has changes"
+git checkout -q README.md
+
+sed -i '1s/([^)]*)/(9.9.9-1)/' debian/changelog
+git commit -qam "A package version that disagrees"
+expect_refusal 'stopped at "deb"'
+grep -qF "debian/changelog is at 9.9.9-1" "$work/stderr" || fail "the step's reason is not shown"
+grep -q "== source" "$work/stdout" && ! grep -q "== native" "$work/stdout" ||
+  fail "the release did not stop at the first failing step"
+echo "release-test: the release refuses and stops as it should"
