@@ -34,10 +34,12 @@ done
 for file in "${expected[@]}"; do
   [ -s "$work/usr/$file" ] || fail "$file was not installed"
 done
+# Each program shows the project's version.
+version=$(sed -n 's/^project(farhaven VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 for program in farhaven farhaven-render farhaven-pack; do
   [ -x "$work/usr/bin/$program" ] || fail "bin/$program is not executable"
-  [ "$("$work/usr/bin/$program" --version)" = "$program $("$build/farhaven-pack" --version | cut -d' ' -f2)" ] ||
-    fail "bin/$program --version says \"$("$work/usr/bin/$program" --version)\""
+  shown=$("$work/usr/bin/$program" --version)
+  [ "$shown" = "$program $version" ] || fail "bin/$program --version says \"$shown\", not \"$program $version\""
 done
 # The installed renderer carries its assets: a short run that ends on its own.
 (cd "$work" && usr/bin/farhaven-render --no-sound --memory 1000 --menu-frames 1 --hold-frames 1 \
