@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/release.sh refuses a work tree with changes, and a step that fails
-# stops the release with its reason and leaves the output folder as it was.
+# scripts/release.sh refuses a work tree with changes and an output folder
+# that holds other files, and a step that fails stops the release with its
+# reason and leaves the output folder as it was.
 # Both in a clone of HEAD, where the package's version is made to disagree
 # with the project's, so that the package step fails at once.
 set -euo pipefail
@@ -15,24 +16,35 @@ git clone -q . "$work/clone"
 cd "$work/clone"
 git config user.email release-test@harvane.invalid
 git config user.name release-test
-mkdir -p out && echo kept >out/earlier
+# An earlier release, which a failed one must leave as it was; outside the
+# clone, whose work tree must stay clean.
+out=$work/out
+mkdir -p "$out" && echo kept >"$out/SHA256SUMS"
 
 # expect_refusal REASON: the release fails, says REASON, leaves out/ alone.
 expect_refusal() {
   local code=0
-  scripts/release.sh out >"$work/stdout" 2>"$work/stderr" || code=$?
+  scripts/release.sh "$out" >"$work/stdout" 2>"$work/stderr" || code=$?
   [ "$code" -ne 0 ] || fail "the release succeeded"
   grep -qF "$1" "$work/stderr" || {
     cat "$work/stderr" >&2
     fail "the release's error does not say \"$1\""
   }
-  [ "$(ls out)" = earlier ] && [ "$(cat out/earlier)" = kept ] || fail "out/ was changed"
-  [ -z "$(find . -maxdepth 1 -name 'out.partial.*')" ] || fail "a partial folder was left"
+  [ "$(ls "$out")" = SHA256SUMS ] && [ "$(cat "$out/SHA256SUMS")" = kept ] ||
+    fail "the earlier release was changed"
+  [ -z "$(find "$work" -maxdepth 1 -name 'out.partial.*')" ] || fail "a partial folder was left"
 }
 
 echo changed >>README.md
 expect_refusal "the work tree has changes"
 git checkout -q README.md
+
+# A folder that holds anything else is not replaced.
+mkdir -p "$work/other" && echo mine >"$work/other/notes.txt"
+code=0
+scripts/release.sh "$work/other" >/dev/null 2>"$work/stderr" || code=$?
+[ "$code" -ne 0 ] && grep -qF "holds notes.txt, which no release wrote" "$work/stderr" &&
+  [ "$(cat "$work/other/notes.txt")" = mine ] || fail "the release did not refuse a folder of other files"
 
 sed -i '1s/([^)]*)/(9.9.9-1)/' debian/changelog
 git commit -qam "A package version that disagrees"

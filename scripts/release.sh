@@ -5,7 +5,8 @@
 #   farhaven-web-VERSION.tar.gz          the site (scripts/web.sh build)
 #   farhaven-VERSION.tar.gz              the source (git archive of HEAD)
 #   SHA256SUMS                           over the four
-# The work tree must be clean, so that every artefact is built from HEAD.
+# The work tree must be clean, so that every artefact is built from HEAD, and
+# OUT_DIR, if it is there, must hold an earlier release and nothing else.
 # The artefacts are made in a scratch folder beside OUT_DIR, which replaces
 # OUT_DIR only once all of them are there: a step that fails stops the
 # release with its reason and leaves OUT_DIR as it was.
@@ -23,6 +24,18 @@ version=$(sed -n 's/^project(farhaven VERSION \([0-9.]*\) .*/\1/p' CMakeLists.tx
 if [ -n "$(git status --porcelain)" ]; then
   git status --short >&2
   fail "the work tree has changes (above): commit or stash them, so the release is HEAD"
+fi
+
+# OUT_DIR is replaced whole: only an earlier release (or nothing) may be there.
+if [ -e "$out" ]; then
+  [ -d "$out" ] || fail "$out is not a folder"
+  for file in "$out"/* "$out"/.[!.]*; do
+    [ -e "$file" ] || continue
+    case $(basename "$file") in
+    SHA256SUMS | farhaven*.deb | farhaven*.zip | farhaven*.tar.gz) ;;
+    *) fail "$out holds $(basename "$file"), which no release wrote: remove it or name another folder" ;;
+    esac
+  done
 fi
 
 mkdir -p "$(dirname "$out")"
