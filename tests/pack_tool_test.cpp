@@ -198,6 +198,13 @@ TEST_F(PackToolTest, FailuresNameTheFileInOneLine) {
       {{"link", plain, "-o", Path("y"), Write("a/land.dat", small), Write("b/LAND.DAT", small)},
        Path("b/LAND.DAT"),
        "a file named LAND.DAT is linked already"},
+      {{"link", plain, "-o", Path("y"), Write("c/a:b", small)}, Path("c/a:b"), "has a ':'"},
+      {{"link", plain, "-o", Path("y"), Write("c/LAND", small), Write("c/LAND.DAT", small)},
+       Path("c/LAND.DAT"),
+       "the loader would find LAND, linked before it, for LAND.DAT"},
+      {{"unpack", ImageWithNames("named", {"LAND.DAT"}), "-o", Path("x"), "LAND.DAT.bak"},
+       "LAND.DAT.bak",
+       "not in the directory"},
       {{"link", plain, "-o", Path("y"), Path("missing")}, Path("missing"), "cannot open"},
       {many, Path("many/F64"), "more than 64 files"},
       {{"pack", "-o", Path("z"), Write("noise", RandomBytes(70000, 8))},
@@ -216,6 +223,41 @@ TEST_F(PackToolTest, FailuresNameTheFileInOneLine) {
   }
   EXPECT_FALSE(fs::exists(folder / "y"));
   EXPECT_FALSE(fs::exists(folder / "z"));
+}
+
+// The largest file a packed file holds packs; one byte more is refused before
+// it is read (sparse files: no 4 MiB written).
+TEST_F(PackToolTest, TheLargestFileToPackIsExact) {
+  for (uint64_t size : {uint64_t(kMaxUnpackedSize), uint64_t(kMaxUnpackedSize) + 1}) {
+    fs::path file = folder / ("sparse-" + std::to_string(size));
+    std::ofstream(file).close();
+    fs::resize_file(file, size);
+    ToolRun r = Run({"pack", "-o", Path("packed"), file.string()});
+    if (size == kMaxUnpackedSize) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      ToolRun back =
+          Run({"unpack", (folder / "packed" / file.filename()).string(), "-o", Path("back")});
+      EXPECT_EQ(back.code, 0) << back.err;
+      EXPECT_EQ(fs::file_size(folder / "back" / file.filename()), size);
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("4194304 bytes, more than the 4194303"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// What list prints is the directory's names made safe to show, and a stdout
+// that cannot take it is a failure.
+TEST_F(PackToolTest, ListShowsCraftedNamesEscapedAndFailsOnAFullStdout) {
+  std::string image = ImageWithNames("crafted", {"\x1B]0;X\x07", "OK.DAT"});
+  ToolRun r = Run({"list", image});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(r.out.rfind("\\x1B]0;X\\x07\t", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nOK.DAT\t"), std::string::npos) << r.out;
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  int status = std::system(("'" + kTool + "' list '" + image + "' >/dev/full 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
 }
 
 TEST_F(PackToolTest, UnpackWritesOnlyInsideItsFolder) {

@@ -111,6 +111,9 @@ int WriteOutputs(Outputs& outputs, const std::vector<const std::vector<uint8_t>*
     if (!outputs[i].Close(reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!outputs[i].StillThere(reason)) return Fail(paths[i], "cannot write: " + reason);
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
     if (!outputs[i].Commit(reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   return 0;

@@ -22,6 +22,7 @@
 #include "platform/memory.h"
 #include "programs/option_help.h"
 #include "render_options.h"
+#include "viewer/sound_choice.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ uint64_t Number(std::string_view option, const char* text, uint64_t max) {
 // end. That run prints the count as the last line of its stdout; a run that
 // would not end within --max-frames says so (exit 4) and the video is not
 // begun.
-uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory) {
+uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory,
+                     const std::vector<std::string>& soundOptions) {
   std::vector<std::string> args = {
       Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
       std::to_string(options.menuFrames), "--hold-frames",  std::to_string(options.holdFrames)};
@@ -58,6 +60,7 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   if (!options.sound) args.push_back("--no-sound");
   if (assets) args.insert(args.end(), {"--assets", assets});
   if (memory) args.insert(args.end(), {"--memory", memory});
+  args.insert(args.end(), soundOptions.begin(), soundOptions.end());
   if (options.maxFrames != UINT64_MAX)
     args.insert(args.end(), {"--max-frames", std::to_string(options.maxFrames)});
   std::fflush(stdout);
@@ -91,8 +94,20 @@ int Configure(int argc, char** argv) {
   bool firstGiven = false, lastGiven = false;
   uint64_t maxFrames = 0;               // 0: the default
   std::vector<std::string_view> given;  // the options given so far
+  ModuleRenderSettings sound;
+  std::vector<std::string> soundOptions;  // as given, for the counting run
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (viewer::IsSoundOption(arg)) {
+      if (std::find(given.begin(), given.end(), arg) != given.end())
+        BadOption(std::string(arg) + " is given twice");
+      given.push_back(arg);
+      if (i + 1 >= argc || !*argv[i + 1]) BadOption(std::string(arg) + " needs a value");
+      std::string error;
+      if (!viewer::ReadSoundOption(arg, argv[i + 1], &sound, &error)) BadOption(error);
+      soundOptions.insert(soundOptions.end(), {std::string(arg), argv[++i]});
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(HelpText(kRenderUsage, kRenderOptions).c_str(), stdout);
       std::exit(0);
@@ -174,6 +189,7 @@ int Configure(int argc, char** argv) {
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
+  SetModuleRenderSettings(sound);
   std::string refused;
   std::error_code ec;
   std::filesystem::path input = std::filesystem::canonical(PathFromUtf8(AssetSourcePath()), ec);
@@ -183,7 +199,7 @@ int Configure(int argc, char** argv) {
     return 3;
   }
   if (!options.videoPath.empty() && !options.printFrameCount)
-    options.expectedFrames = CountFrames(options, assets, memoryText);
+    options.expectedFrames = CountFrames(options, assets, memoryText, soundOptions);
   std::string error;
   if (!headless::ConfigureHeadless(options, &error)) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());

@@ -316,12 +316,23 @@ void BackendExit(int code) {
   ClosePending(timelineFile, timeline, options.timelinePath);
   ClosePending(hashesFile, hashes, options.hashesPath);
   ClosePending(frameTimesFile, frameTimes, options.frameTimesPath);
-  if (video.IsOpen()) {
-    std::string error;
-    if (!video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
-      OutputFailed(error);
-    if (!video.Commit(&error)) OutputFailed(error);
+  std::string error;
+  if (video.IsOpen() &&
+      !video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
+    OutputFailed(error);
+  // Only when every one is there to be renamed is the first renamed.
+  if (video.IsOpen() && !video.StillThere(&error)) OutputFailed(error);
+  if (wavOpen && !wav.StillThere())
+    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  const std::pair<const host::PendingFile*, const std::string*> pending[] = {
+      {&timelineFile, &options.timelinePath},
+      {&hashesFile, &options.hashesPath},
+      {&frameTimesFile, &options.frameTimesPath}};
+  for (const auto& [file, path] : pending) {
+    std::string reason;
+    if (!file->StillThere(reason)) OutputFailed("cannot write " + *path + ": " + reason);
   }
+  if (video.IsOpen() && !video.Commit(&error)) OutputFailed(error);
   if (wavOpen && !wav.Commit())
     OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
   CommitPending(timelineFile, options.timelinePath);

@@ -348,6 +348,13 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   return true;
 }
 
+bool VideoFile::StillThere(std::string* error) const {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(PathFromUtf8(workDir_ + "/video.mp4"), ec)) return true;
+  *error = "cannot write " + path_ + ": " + (ec ? ec.message() : "the finished video is gone");
+  return false;
+}
+
 // Only a finished video replaces what was there: renamed over the file, or
 // copied into a device or a FIFO.
 bool VideoFile::Commit(std::string* error) {

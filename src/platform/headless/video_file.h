@@ -43,6 +43,8 @@ class VideoFile {
   // file in the work folder that Commit puts in place.
   bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
              std::string* error);
+  // Whether the finished video is still there to be put in place.
+  bool StillThere(std::string* error) const;
   bool Commit(std::string* error);
   bool IsOpen() const { return open_; }
   // A directory of its own for the work files (removed on Commit, on a

@@ -25,6 +25,7 @@ class WavFile {
   // Completes the header and closes the file, still under its temporary
   // name, which Path gives; Commit renames it into place.
   bool Close(uint32_t rate);
+  bool StillThere() { return pending_.StillThere(error_); }
   bool Commit();
   bool IsOpen() const { return file_ != nullptr; }
   // The temporary name; empty for a device or a FIFO, written directly.

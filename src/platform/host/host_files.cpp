@@ -481,6 +481,14 @@ bool PendingFile::Close(std::string& reason) {
   return ok;
 }
 
+bool PendingFile::StillThere(std::string& reason) const {
+  if (direct_ || temp_.empty()) return true;
+  std::error_code ec;
+  if (fs::is_regular_file(PathFromUtf8(temp_), ec)) return true;
+  reason = ec ? ec.message() : "its temporary file is gone";
+  return false;
+}
+
 bool PendingFile::Commit(std::string& reason) {
   if (temp_.empty() && !direct_) {
     reason = "not open";

@@ -72,6 +72,9 @@ class PendingFile {
   // Flushes and closes the file, still under its temporary name. The reason
   // is the system's ("No space left on device").
   bool Close(std::string& reason);
+  // Whether the closed file is still there under its temporary name, to be
+  // renamed: asked of every output before any of them is renamed.
+  bool StillThere(std::string& reason) const;
   // Closes the file if it is open, then renames it over the final name.
   bool Commit(std::string& reason);
   // Closes and removes the temporary file.
