@@ -1,8 +1,9 @@
-// farhaven-make-icons: the program's icon, drawn in the logo's manner: a
-// capital F in the logo's condensed lettering, raised like the logo's letters
-// (a lit bevel along the top left, shade along the bottom right, a near-black
-// ring), on the logo's dark grey ground inside its bevelled frame, on a
-// rounded tile.
+// farhaven-make-icons: the program's icon, drawn from the logo's shapes: a
+// capital F in the logo's condensed lettering inside its rounded frame, on a
+// dark grey plate cut as a rounded tile. Where the logo keeps its letters dark
+// for the greetings written over it, the icon has to read at 16 pixels: its
+// letter and frame are light and raised (a lit bevel along the top left, shade
+// along the bottom right) and the letter is ringed in near-black.
 //
 //   farhaven-make-icons OUT_DIR CONDENSED_BOLD_FONT
 //
@@ -30,7 +31,7 @@ constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 // Below this size the frame is left out.
 constexpr int kSmallestFramed = 48;
 
-// Grey levels (6-bit), as in the logo.
+// Grey levels (6-bit), of the logo's palette's range.
 constexpr float kGround = 8;
 constexpr float kOutline = 2;
 constexpr float kFace = 52;
