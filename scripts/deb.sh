@@ -19,6 +19,17 @@ package_version=$(dpkg-parsechangelog -S Version)
 [ -n "$version" ] || fail "no version in CMakeLists.txt's project()"
 [ "${package_version%-*}" = "$version" ] ||
   fail "debian/changelog is at $package_version, the project at $version"
+# The package builds from what playing installs: its build dependencies are
+# the [play] section of scripts/packages.txt, but for ffmpeg, which only runs,
+# and g++, which every Debian build has (build-essential).
+play=$(awk '/^\[[a-z]+\]/ { keep = $1 == "[play]"; next } keep && !/^\s*(#|$)/ { print $1 }' \
+  scripts/packages.txt | grep -vx -e ffmpeg -e g++ | sort)
+build_depends=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' debian/control |
+  sed -n 's/^ \([a-z0-9.+-]*\),$/\1/p' | sort)
+if [ "$play" != "$build_depends" ]; then
+  diff <(echo "$play") <(echo "$build_depends") >&2 || true
+  fail "debian/control's Build-Depends (right) differ from scripts/packages.txt's [play] (left)"
+fi
 arch=$(dpkg --print-architecture)
 deb=farhaven_${package_version}_$arch.deb
 
