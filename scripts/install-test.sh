@@ -23,8 +23,8 @@ share=$work/usr/share
 
 echo "== the installed files"
 expected=(bin/farhaven bin/farhaven-render bin/farhaven-pack
-  share/applications/$id.desktop share/metainfo/$id.metainfo.xml
-  share/icons/hicolor/scalable/apps/$id.svg)
+  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+  "share/icons/hicolor/scalable/apps/$id.svg")
 for program in farhaven farhaven-render farhaven-pack; do
   expected+=("share/man/man6/$program.6" "share/bash-completion/completions/$program")
 done
@@ -62,7 +62,8 @@ check() {
 refuses() {
   local name=$1 file=$2 breakage=$3
   shift 3
-  local broken=$work/broken/$(basename "$file")
+  local broken
+  broken=$work/broken/$(basename "$file")
   mkdir -p "$work/broken"
   sed "$breakage" "$file" >"$broken"
   cmp -s "$file" "$broken" && fail "the sed script '$breakage' changes nothing in $file"
@@ -116,11 +117,11 @@ complete_words() {
 }
 mkdir -p "$work/complete/frames-dir" && touch "$work/complete/frames-file"
 want() {
-  local expected=$1
+  local wanted=$1
   shift
   local got
   got=$(cd "$work/complete" && complete_words "$@" | sort | paste -sd' ')
-  [ "$got" = "$expected" ] || fail "completing \"$*\" offers \"$got\", not \"$expected\""
+  [ "$got" = "$wanted" ] || fail "completing \"$*\" offers \"$got\", not \"$wanted\""
 }
 want "--video" farhaven-render --vi
 want "frames-dir frames-file" farhaven-render --wav fr

@@ -30,8 +30,9 @@ expect_refusal() {
     cat "$work/stderr" >&2
     fail "the release's error does not say \"$1\""
   }
-  [ "$(ls "$out")" = SHA256SUMS ] && [ "$(cat "$out/SHA256SUMS")" = kept ] ||
+  if [ "$(ls "$out")" != SHA256SUMS ] || [ "$(cat "$out/SHA256SUMS")" != kept ]; then
     fail "the earlier release was changed"
+  fi
   [ -z "$(find "$work" -maxdepth 1 -name 'out.partial.*')" ] || fail "a partial folder was left"
 }
 
@@ -43,13 +44,16 @@ git checkout -q README.md
 mkdir -p "$work/other" && echo mine >"$work/other/notes.txt"
 code=0
 scripts/release.sh "$work/other" >/dev/null 2>"$work/stderr" || code=$?
-[ "$code" -ne 0 ] && grep -qF "holds notes.txt, which no release wrote" "$work/stderr" &&
-  [ "$(cat "$work/other/notes.txt")" = mine ] || fail "the release did not refuse a folder of other files"
+if [ "$code" -eq 0 ] || ! grep -qF "holds notes.txt, which no release wrote" "$work/stderr" ||
+  [ "$(cat "$work/other/notes.txt")" != mine ]; then
+  fail "the release did not refuse a folder of other files"
+fi
 
 sed -i '1s/([^)]*)/(9.9.9-1)/' debian/changelog
 git commit -qam "A package version that disagrees"
 expect_refusal 'stopped at "deb"'
 grep -qF "debian/changelog is at 9.9.9-1" "$work/stderr" || fail "the step's reason is not shown"
-grep -q "== source" "$work/stdout" && ! grep -q "== native" "$work/stdout" ||
+if ! grep -q "== source" "$work/stdout" || grep -q "== native" "$work/stdout"; then
   fail "the release did not stop at the first failing step"
+fi
 echo "release-test: the release refuses and stops as it should"
