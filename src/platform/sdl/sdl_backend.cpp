@@ -31,7 +31,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
@@ -483,6 +482,9 @@ bool PathExists(const char* path) {
 void StartRenderer() {
   const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   if (!asked && !GraphicsCardPossible(PathExists)) return;
+  // Wine's Direct3D names a made-up adapter whatever draws beneath it; its
+  // OpenGL names the host's renderer, which tells a software one apart.
+  if (!asked && UnderWine()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) return;
   SDL_RendererInfo info{};
@@ -591,7 +593,7 @@ uint32_t BackendBoundary() {
   Clock::time_point now = Clock::now();
   uint32_t passed = 1;
   if (now < next) {
-    std::this_thread::sleep_until(next);
+    SleepUntil(next);
   } else {
     double late = std::chrono::duration<double, std::nano>(now - next).count();
     passed = uint32_t(1 + late / period);
