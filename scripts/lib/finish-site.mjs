@@ -16,8 +16,8 @@ import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
 const kCompressAbove = 4096;
 const kIconSizes = [32, 192, 512];
-const kPageFiles = ['index.html', 'loader.js', 'page.js', 'sound.js', 'intro.js', 'intro.wasm',
-                    'assets.pack'];
+const kPageFiles = ['index.html', 'loader.js', 'page.js', 'look.js', 'sound.js', 'intro.js',
+                    'intro.wasm', 'assets.pack'];
 
 const [dist, swTemplate, iconDir] = process.argv.slice(2);
 if (!dist || !swTemplate || !iconDir) {
@@ -96,6 +96,7 @@ replace(/<script src="loader.js"><\/script>/,
         `${script(`window.farhavenFiles = ${JSON.stringify(files)};`)}\n` +
         `${script(read('intro.js').toString())}\n${script(read('loader.js').toString())}`);
 replace(/<script src="page.js"><\/script>/, script(read('page.js').toString()));
+replace(/<script src="look.js"><\/script>/, script(read('look.js').toString()));
 write('farhaven.html', page);
 
 // Compressed copies, and none left of a file that is gone or small now.
