@@ -123,11 +123,13 @@ want() {
   got=$(cd "$work/complete" && complete_words "$@" | sort | paste -sd' ')
   [ "$got" = "$wanted" ] || fail "completing \"$*\" offers \"$got\", not \"$wanted\""
 }
-want "--video" farhaven-render --vi
+want "--wav" farhaven-render --wa
 want "frames-dir frames-file" farhaven-render --wav fr
 want "frames-dir" farhaven-render --frames fr
 want "" farhaven-render --key ""
 want "link list" farhaven-pack l
 want "frames-dir" farhaven-pack unpack x -o fr
-want "--help --version" farhaven --
+want "--help" farhaven --he
+want "crt" farhaven --look c
+want "crt pixels sharp" farhaven --look ""
 echo "install-test: all checks passed"
