@@ -6,6 +6,11 @@
 #include "platform/headless/virtual_clock.h"
 
 #include <xxhash.h>
+// Where the library has them, the hashes take the widest vector unit the
+// processor has (the same values, several times faster on a text-mode frame).
+#if defined(__x86_64__) && !defined(XXH_INLINE_ALL) && __has_include(<xxh_x86dispatch.h>)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 
@@ -31,6 +36,8 @@ size_t nextKey = 0;
 bool keyDelivered = false;
 bool heldHashed = false;  // the final screen is hashed once
 uint64_t heldHash = 0;
+bool lastHashed = false;  // the last picture composed, its hash and its count of changes
+uint64_t lastHash = 0, lastHashedChanges = 0;
 
 uint32_t soundRate = 0;  // the rate of the first module loaded
 uint32_t clockRate = kDefaultRate;
@@ -133,7 +140,13 @@ Frame CloseFrame(bool wantPicture, bool keepSound, const vga::Picture* held) {
       heldHashed = true;
       pictureHash = heldHash;
     } else if (hashes) {
-      pictureHash = PictureHash(*frame.picture);
+      // A picture composed as the one before it is hashed once: the menu and
+      // still screens cost nothing more.
+      if (!lastHashed || vga::PictureChanges() != lastHashedChanges)
+        lastHash = PictureHash(*frame.picture);
+      lastHashed = true;
+      lastHashedChanges = vga::PictureChanges();
+      pictureHash = lastHash;
     }
   }
   bool hashSound = hashes && rules.sound;
