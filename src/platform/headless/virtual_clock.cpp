@@ -24,10 +24,12 @@ namespace {
 constexpr uint8_t kSpaceKey = 0x39;
 constexpr uint32_t kDefaultRate = 22000;  // the sound's rate while no module is loaded
 constexpr uint64_t kFramesPer1000Seconds = 70086;
-// Frames the module player mixes ahead of the one closing (7.3 s of music):
+// Frames the module player mixes ahead of the one closing (14.6 s of music):
 // enough for the mixing to fill the stretches where the intro works long
-// between frames and to carry the ones where it hardly works at all.
-constexpr uint32_t kMixAheadFrames = 512;
+// between frames and to carry the ones where it hardly works at all (the
+// sweeps' thousand frames take a few milliseconds; half as many ahead, and the
+// intro waits there for the music).
+constexpr uint32_t kMixAheadFrames = 1024;
 
 Rules rules;
 std::FILE* hashes = nullptr;
@@ -45,6 +47,7 @@ uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 uint64_t samplesRendered = 0;
 std::vector<int16_t> mix;
 std::vector<uint32_t> upcoming;  // sample frames of the frames after the closing one
+size_t upcomingStart = 0;        // from this index on
 uint64_t upcomingRemainder = 0;  // sampleRemainder after the last of them
 uint32_t upcomingRate = 0;       // the clock rate they were counted at (0: none)
 
@@ -73,13 +76,19 @@ uint32_t MixFrame(bool keep) {
       upcoming.clear();
       upcomingRemainder = sampleRemainder;
       upcomingRate = clockRate;
-    } else if (!upcoming.empty()) {
-      upcoming.erase(upcoming.begin());
+      upcomingStart = 0;
+    } else if (upcomingStart < upcoming.size()) {
+      ++upcomingStart;
     }
-    while (upcoming.size() < kMixAheadFrames)
+    // The frames that left the front go in one move now and then.
+    if (upcomingStart >= kMixAheadFrames) {
+      upcoming.erase(upcoming.begin(), upcoming.begin() + long(upcomingStart));
+      upcomingStart = 0;
+    }
+    while (upcoming.size() - upcomingStart < kMixAheadFrames)
       upcoming.push_back(SamplesOfFrame(&upcomingRemainder));
     mix.resize(size_t(count) * 2);
-    ModuleRenderAhead(mix.data(), count, upcoming.data(), kMixAheadFrames);
+    ModuleRenderAhead(mix.data(), count, upcoming.data() + upcomingStart, kMixAheadFrames);
     samplesRendered += count;
     ModuleHeard(samplesRendered);
   } else {
