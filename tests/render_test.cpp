@@ -316,10 +316,21 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
       {"--memory", ""},
       {"--wav", ""},  // an empty name is no file
       {"--frames", ""},
+      {"--wav", "a.wav", "--wav", "b.wav"},  // which one? said, not guessed
+      {"--max-frames", "5", "--max-frames", "6"},
+      // Past what the value is kept in: 2^32 for the 32-bit counts, 2^64 for the rest.
+      {"--menu-frames", "4294967296"},
+      {"--hold-frames", "4294967296"},
+      {"--menu-frames", "9223372036854775808"},
+      {"--key", "18446744073709551616"},
+      {"--first", "18446744073709551616", "--frames", "f"},
+      {"--last", "18446744073709551616", "--frames", "f"},
+      {"--max-frames", "18446744073709551616"},
   };
   for (const auto& args : cases) {
     RunResult run = Render(dir, args);
     std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    if (args.size() > 2) shown += " " + args[2];
     EXPECT_EQ(run.exitCode, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_EQ(run.err.rfind("farhaven-render: ", 0), 0u) << shown << ": " << run.err;

@@ -8,6 +8,19 @@
 // alone on headphones; the music's checks render with the same value.
 constexpr int32_t kModuleStereoSeparation = 60;
 
+// How the module is mixed, beside what the intro asks for: the listener's
+// choice, the same on every platform. The defaults are the intro's own sound.
+struct ModuleRenderSettings {
+  int32_t separation = kModuleStereoSeparation;  // percent, 0 (mono) to 200
+  int32_t interpolation =
+      0;  // libopenmpt's filter taps: 1 none, 2 linear, 4 cubic, 8 sinc; 0 its default
+  uint32_t mixRate =
+      0;  // Hz, 8000 to 192000, in place of the rate ModuleLoad asks for; 0: that one
+};
+
+// Takes effect at the next ModuleLoad.
+void SetModuleRenderSettings(const ModuleRenderSettings& settings);
+
 // Mixing rate of the loaded module in Hz, or 0 when none is loaded.
 uint32_t ModuleMixRate();
 
@@ -36,6 +49,11 @@ void ModuleHeard(uint64_t sampleFrames);
 // At the program's exit, once nothing asks for samples any more: releases the
 // player's own storage. Nothing may use the player afterwards.
 void ReleaseModulePlayer();
+
+// A run starts again within the process: the module freed, the counts of
+// samples rendered and heard back at 0, full volume (the render settings stay).
+// Nothing may be rendering meanwhile.
+void ResetModulePlayer();
 
 // ---- Inside the platform and for tests ------------------------------------------
 
