@@ -48,6 +48,8 @@ fi
 if [ -x scripts/window-test.sh ]; then
   echo "== the real window under Xvfb"
   scripts/window-test.sh
+  echo "== the window's looks under Xvfb"
+  scripts/window-looks-test.sh
 fi
 if [ -x scripts/windows.sh ]; then
   echo "== the Windows build under wine"
