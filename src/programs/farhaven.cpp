@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
+#include "platform/look.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_backend.h"
 #include "viewer/moment.h"
@@ -31,6 +32,7 @@ constexpr KeyRow kWindowKeys[] = {
      "                      first second, of the one before)"},
     {"Alt+Right", "the start of the next chapter"},
     {"Alt+Home", "the run from its start"},
+    {"Alt+L", "the next look (sharp, pixels, crt)"},
     {"Alt+Enter", "fullscreen and back"},
 };
 
@@ -53,6 +55,7 @@ int main(int argc, char** argv) {
   bool paused = false;
   ModuleRenderSettings sound;
   std::string assets;
+  Look look = Look::kSharp;
   for (size_t i = 1; i < args.size(); ++i) {
     std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") {
@@ -66,6 +69,11 @@ int main(int argc, char** argv) {
     if (arg == "--paused") {
       paused = true;
       continue;
+    }
+    if (arg == "--look") {
+      const char* value = i + 1 < args.size() ? args[++i].c_str() : "";
+      if (LookFromName(value, &look)) continue;
+      BadOption(std::string("--look takes ") + kLookNames + ", not \"" + value + "\"");
     }
     if (arg != "--start" && arg != "--assets" && !viewer::IsSoundOption(arg))
       BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -93,6 +101,7 @@ int main(int argc, char** argv) {
   }
   if (!assets.empty()) SetAssetSource(assets.c_str());
   SetModuleRenderSettings(sound);
+  SdlSetLook(look);
   if (!SdlBackendStart()) return 1;  // no display: it has said so
   SdlBackendPlay(plan, paused);
 }

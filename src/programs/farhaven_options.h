@@ -17,6 +17,9 @@ inline constexpr OptionRow kWindowOptions[] = {
     viewer::kSoundOptionRows[0],
     viewer::kSoundOptionRows[1],
     viewer::kSoundOptionRows[2],
+    {"--look", "sharp|pixels|crt",
+     "How the picture is shown: sharp pixels smoothed to the 4:3 box (the default), whole pixels "
+     "alone centred on black, or the 400 lines of a VGA monitor; Alt+L goes to the next."},
     {"--help", "", "Shows these options and the keys, and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };

@@ -3,10 +3,16 @@
 
 #include <cstdint>
 
+#include "platform/look.h"
 #include "viewer/replay.h"
 
 // Opens the window. False, after one line on stderr, when there is no display.
 bool SdlBackendStart();
+
+// The look the window shows its pictures in (sharp until set); Alt+L goes to
+// the next one.
+void SdlSetLook(Look look);
+Look SdlLook();
 
 // Plays the intro in the window, `first` first (a move to a moment, or none),
 // then whatever the viewer's keys ask for; paused on the first frame on view

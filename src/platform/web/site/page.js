@@ -1,7 +1,7 @@
 // The page around the intro: loads the program (intro.js, intro.wasm) and its
-// assets, shows its pictures on the canvas with sharp pixels, passes it the
-// keys, plays its sound through an AudioWorklet (sound.js) and, at the end,
-// offers to play again. The program calls the page through `Module.page`.
+// assets through loader.js, shows its pictures on the canvas with sharp
+// pixels, passes it the keys, plays its sound through an AudioWorklet
+// (sound.js) and, at the end, offers to play again. The program calls the page through `Module.page`.
 //
 // The address chooses the clock: index.html plays in real time;
 // index.html?clock=virtual runs the whole intro as fast as the browser allows
@@ -43,43 +43,6 @@
     for (const key of params.getAll('key')) args.push('--key', key);
     if (params.has('nosound')) args.push('--no-sound');
     return args;
-  }
-
-  // ---- Loading ------------------------------------------------------------------
-
-  async function fetchOk(name) {
-    let response;
-    try {
-      response = await fetch(name);
-    } catch (error) {
-      throw new Error(`Cannot load ${name}: ${error.message}`);
-    }
-    if (!response.ok) throw new Error(`Cannot load ${name}: HTTP ${response.status} ${response.statusText}`.trim());
-    return response;
-  }
-
-  function loadScript(name) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = name;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`Cannot load ${name}`));
-      document.head.appendChild(script);
-    });
-  }
-
-  async function compileProgram() {
-    const response = await fetchOk('intro.wasm');
-    try {
-      return await WebAssembly.compile(await response.arrayBuffer());
-    } catch (error) {
-      throw new Error(`Cannot start intro.wasm: ${error.message}`);
-    }
-  }
-
-  async function loadAssets() {
-    const response = await fetchOk('assets.pack');
-    return new Uint8Array(await response.arrayBuffer());
   }
 
   // ---- Pictures -----------------------------------------------------------------
@@ -146,7 +109,7 @@
       this.context.resume();
       status.audio.state = this.context.state;
       this.context.onstatechange = () => { status.audio.state = this.context.state; };
-      this.context.audioWorklet.addModule('sound.js').then(() => {
+      this.context.audioWorklet.addModule(farhavenLoader.moduleUrl('sound.js')).then(() => {
         this.node = new AudioWorkletNode(this.context, 'farhaven-sound',
                                          { numberOfInputs: 0, outputChannelCount: [2] });
         this.node.port.onmessage = ({ data }) => {
@@ -345,10 +308,9 @@
   });
 
   async function start() {
-    say('Loading…');
+    document.getElementById('controls').hidden = false;  // they work now
     try {
-      const [wasm, assets] = await Promise.all([compileProgram(), loadAssets(), loadScript('intro.js')]);
-      program = { wasm, assets };
+      program = await farhavenLoader.loadIntro(say);
     } catch (error) {
       say(error.message);
       status.error = error.message;
