@@ -9,7 +9,7 @@ Pace current = Pace::kHost;
 
 // Picoseconds per unit, in the order of Work.
 constexpr uint64_t kCost[] = {
-    3'000'000,  // a point: 9 multiplications of 10 clocks, 2 divisions of 46, the rest ~100
+    3'000'000,  // a point: 18 multiplications of 10 clocks, 2 divisions of 46, ~30 more
     150'000,    // a line step or glyph cell: 10 clocks for y x 320, ~5 for the step and store
     200'000,    // a glow visit: 9 byte loads, 8 additions, 4 stores, ~20 clocks in all
     40'000,     // a byte into video memory: 25 MB/s through the PCI VGA card
