@@ -156,7 +156,15 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
   std::filesystem::path dir = PathFromUtf8(folder);
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
-    *error = "--frames " + folder + ": cannot make the folder" + (ec ? ": " + ec.message() : "");
+    // The reason as every system says it when a file is in the way.
+    std::string reason = ec ? ec.message() : "";
+    for (std::filesystem::path up = dir; up.has_relative_path(); up = up.parent_path()) {
+      if (!std::filesystem::exists(up, ec)) continue;
+      if (!std::filesystem::is_directory(up, ec)) reason = Utf8FromPath(up) + " is not a folder";
+      break;
+    }
+    *error =
+        "--frames " + folder + ": cannot make the folder" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
   host::PendingFile probe;
