@@ -12,6 +12,7 @@
 #include "platform/host/host_system.h"
 #include "platform/look.h"
 #include "platform/module_player.h"
+#include "platform/pace.h"
 #include "platform/sdl/sdl_backend.h"
 #include "viewer/moment.h"
 #include "viewer/replay.h"
@@ -97,6 +98,15 @@ int main(int argc, char** argv) {
       assets = value;
     } else if (!viewer::ReadSoundOption(arg, value, &sound, &error)) {
       BadOption(error);
+    }
+    if (arg == "--pace") {
+      const char* value = i + 1 < args.size() ? args[++i].c_str() : "";
+      Pace pace;
+      if (PaceFromName(value, &pace)) {
+        SetPace(pace);
+        continue;
+      }
+      BadOption(std::string("--pace takes ") + kPaceNames + ", not \"" + value + "\"");
     }
   }
   if (!assets.empty()) SetAssetSource(assets.c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "programs/option_table.h"
+#include "programs/pace_option.h"
 #include "viewer/sound_choice.h"
 
 inline constexpr const char* kRenderUsage = "farhaven-render [options]";
@@ -43,6 +44,7 @@ inline constexpr OptionRow kRenderOptions[] = {
     viewer::kSoundOptionRows[0],
     viewer::kSoundOptionRows[1],
     viewer::kSoundOptionRows[2],
+    kPaceOptionRow,
     {"--help", "", "Shows these options and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };

@@ -492,7 +492,8 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
       read.paused = true;
       continue;
     }
-    if (arg != "--clock" && arg != "--key" && arg != "--start" && !viewer::IsSoundOption(arg)) {
+    if (arg != "--clock" && arg != "--key" && arg != "--start" && arg != "--pace" &&
+        !viewer::IsSoundOption(arg)) {
       *error = "unknown setting \"" + std::string(arg) + "\"";
       return false;
     }
@@ -508,6 +509,11 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
         return false;
       }
       read.virtualClock = clock == "virtual";
+    } else if (arg == "--pace") {
+      if (!PaceFromName(value, &read.pace)) {
+        *error = std::string("pace must be ") + kPaceNames + ", not \"" + value + "\"";
+        return false;
+      }
     } else if (arg == "--key") {
       uint64_t frame = 0;
       if (!ReadNumber(value, &frame)) {
@@ -542,6 +548,7 @@ void WebBackendStart(const WebSettings& chosen, const std::string& refused) {
   settings = chosen;
   SetAssetSource(kAssets);
   SetModuleRenderSettings(settings.sound);
+  SetPace(settings.pace);
   if (settings.virtualClock) {
     hashes = open_memstream(&hashesText, &hashesLength);
     virtual_clock::Start(settings.rules, hashes);

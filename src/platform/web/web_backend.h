@@ -6,6 +6,7 @@
 
 #include "platform/headless/virtual_clock.h"
 #include "platform/module_player.h"
+#include "platform/pace.h"
 #include "viewer/moment.h"
 
 struct WebSettings {
@@ -17,11 +18,12 @@ struct WebSettings {
   viewer::Moment moment;
   bool paused = false;
   ModuleRenderSettings sound;
+  Pace pace = Pace::kHost;  // --pace 1996: the work takes the time it took then
 };
 
 // Reads the program's arguments: --clock real|virtual, --key N (repeatable),
 // --no-sound, and the viewer's --start MOMENT, --paused, --separation N,
-// --interpolation NAME, --mix-rate HZ. False with a one-line reason for
+// --interpolation NAME, --mix-rate HZ, --pace 1996. False with a one-line reason for
 // anything else; a bad value of a viewer's choice leaves the others read and
 // the viewer's choices at their defaults, with its reason in `refused`.
 bool ReadWebSettings(int argc, char** argv, WebSettings* settings, std::string* error,
