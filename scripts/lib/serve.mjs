@@ -13,6 +13,7 @@ const kTypes = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.pack': 'application/octet-stream',
+  '.json': 'application/json',
 };
 
 // The file under `root` that `urlPath` names, or null when there is none or

@@ -207,7 +207,7 @@ test('the real clock: menu, key, a mode 13h scene in time, the music playing', a
 });
 
 describe('a page that cannot load what it needs says so', () => {
-  for (const name of ['assets.pack', 'intro.wasm', 'intro.js']) {
+  for (const name of ['assets.pack', 'intro.wasm', 'intro.js', 'keys.json']) {
     test(name, async () => {
       const page = await browser.newPage();
       await page.route(`**/${name}`, (route) => route.fulfill({ status: 404, body: 'missing' }));
