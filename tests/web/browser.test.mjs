@@ -9,9 +9,9 @@
 // chromium on PATH) say where things are.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
@@ -39,9 +39,17 @@ after(async () => {
 });
 
 // farhaven-render with `args`: its exit code, stdout, --hashes and --timeline.
-function render(args) {
+// With `files`, it reads them as the page does files given to it: one file
+// as the linked files, several as the separate files in its working folder.
+function render(args, files = null) {
   const dir = mkdtempSync(join(tmpdir(), 'farhaven-web-test-'));
   try {
+    if (files) {
+      for (const file of files) copyFileSync(file, join(dir, basename(file)));
+      const source = files.length === 1 ? basename(files[0]) : 'no-directory';
+      if (files.length !== 1) writeFileSync(join(dir, source), '');
+      args = [...args, '--assets', source];
+    }
     const hashes = join(dir, 'run.hashes'), timeline = join(dir, 'run.jsonl');
     let exitCode = 0, stdout;
     try {
@@ -52,7 +60,7 @@ function render(args) {
       exitCode = error.status;
       stdout = error.stdout;
     }
-    const chapters = Object.fromEntries(readFileSync(timeline, 'utf8').trim().split('\n')
+    const chapters = Object.fromEntries(readFileSync(timeline, 'utf8').split('\n').filter(Boolean)
       .map((line) => JSON.parse(line)).map(({ chapter, frame }) => [chapter, frame]));
     return { exitCode, stdout: stdout.toString(), hashes: readFileSync(hashes, 'utf8'), chapters };
   } finally {
@@ -80,8 +88,9 @@ function firstDifference(want, got) {
 }
 
 // A page of the site; every error it raises or logs is kept in `errors`.
-async function openPage(query, { viewport } = {}) {
-  const page = await browser.newPage(viewport ? { viewport } : {});
+// `options` are the browser context's (viewport, touch).
+async function openPage(query, options = {}) {
+  const page = await browser.newPage(options);
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (entry) => {
@@ -217,4 +226,137 @@ describe('a page that cannot load what it needs says so', () => {
       await page.close();
     });
   }
+});
+
+test('on a touch screen the page says to tap, and a tap starts the intro and its sound', async () => {
+  const want = render([]);
+  const menu = [...pictureHashes(want.hashes, 0, want.chapters.OpeningSweep - 1)];
+  const { page, errors } = await openPage('', { viewport: { width: 390, height: 844 },
+                                                hasTouch: true, isMobile: true });
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  assert.match(await page.textContent('#notice'), /Tap to start/);
+  assert.equal(await page.evaluate(() => window.farhavenStatus.audio.state), 'none');
+
+  await page.tap('#screen', { position: { x: 100, y: 100 } });
+  await page.waitForFunction((hashes) => !hashes.includes(window.farhavenStatus.picture.hash), menu,
+                             { timeout: 3_000 });
+  await page.waitForFunction(() => window.farhavenStatus.audio.state === 'running', null,
+                             { timeout: 3_000 });
+  assert.doesNotMatch(await page.textContent('#notice'), /Tap to start/);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('pause stops the sound at once, and play goes on from the same sample', async () => {
+  const { page, errors } = await openPage('');
+  const audio = () => page.evaluate(() => window.farhavenStatus.audio);
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.farhavenStatus.audio.peakPlayed > 0, null, { timeout: 15_000 });
+
+  await page.click('#pause');
+  assert.equal(await page.textContent('#pause'), 'Play');
+  await page.waitForFunction(() => window.farhavenStatus.audio.state === 'suspended', null,
+                             { timeout: 1_000 });
+  const held = (await audio()).played;
+  await page.waitForTimeout(500);
+  assert.equal((await audio()).played, held, 'the worklet played on while paused');
+
+  await page.keyboard.press('Pause');
+  await page.waitForFunction((at) => window.farhavenStatus.audio.played > at, held, { timeout: 2_000 });
+  assert.equal((await audio()).state, 'running');
+  assert.equal(await page.textContent('#pause'), 'Pause');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a page on plain http from another machine says why it has no sound, and plays on', async () => {
+  const page = await browser.newPage();
+  await page.route('http://farhaven.test/**', (route) => {
+    const name = new URL(route.request().url()).pathname.slice(1);
+    route.fulfill({ path: join(dist, name) });
+  });
+  await page.goto('http://farhaven.test/index.html');
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  assert.match(await page.textContent('#notice'), /No sound: .*https/);
+  const menu = await page.evaluate(() => window.farhavenStatus.picture.hash);
+  await page.keyboard.press('Space');
+  await page.waitForFunction((hash) => window.farhavenStatus.picture.hash !== hash, menu,
+                             { timeout: 3_000 });
+  assert.equal(await page.evaluate(() => window.farhavenStatus.audio.state), 'none');
+  await page.close();
+});
+
+describe('files given to the page play as farhaven-render plays them', () => {
+  const native = dirname(renderer);
+  const separateDir = join(native, 'prebuilt/assets');
+  let separate, work, damaged, junk;
+
+  before(() => {
+    separate = readdirSync(separateDir).map((name) => join(separateDir, name));
+    work = mkdtempSync(join(tmpdir(), 'farhaven-web-files-'));
+    // The packed files with a stretch of one stream zeroed, the directory whole.
+    const pack = readFileSync(join(dist, 'assets.pack'));
+    pack.fill(0, 20_000, 21_000);
+    damaged = join(work, 'damaged.pack');
+    writeFileSync(damaged, pack);
+    junk = join(work, 'junk.pack');
+    writeFileSync(junk, 'not the intro');
+  });
+
+  after(() => rmSync(work, { recursive: true, force: true }));
+
+  const cases = [
+    { name: 'the packed files, one file', files: () => [join(dist, 'assets.pack')], exitCode: 0 },
+    { name: 'the separate files', files: () => separate, exitCode: 0 },
+    { name: 'the separate files but one', files: () => separate.filter((f) => !f.endsWith('TABLEAU.DAT')),
+      line: 'File Not Found : TABLEAU.DAT' },
+    { name: 'packed files with a damaged stream', files: () => [damaged], line: 'File Corrupt : ' },
+  ];
+  for (const { name, files, exitCode, line } of cases) {
+    test(name, async () => {
+      const want = render([], files());
+      if (line) {
+        assert.equal(want.exitCode, 1);
+        assert.ok(want.stdout.includes(line), `farhaven-render says ${want.stdout.slice(-80)}`);
+      } else {
+        assert.equal(want.exitCode, exitCode);
+      }
+      const { page, errors } = await openPage('?clock=virtual');
+      await waitForResult(page);
+      await page.evaluate(() => { window.farhavenResult = undefined; });
+      await page.setInputFiles('#files', files());
+      const got = await waitForResult(page);
+      assert.equal(got.exitCode, want.exitCode);
+      assert.equal(got.stdout, want.stdout);
+      assert.ok(got.hashes === want.hashes, `the frame lists differ at ${firstDifference(want.hashes, got.hashes)}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('files given while the intro plays stop it; the new run shows the intro\'s own line', async () => {
+    const want = render([], [junk]);
+    assert.match(want.stdout, /File Not Found : /);
+    const finalPicture = want.hashes.trim().split('\n').filter((l) => /^\d/.test(l)).at(-1).split(' ')[1];
+    const { page, errors } = await openPage('');
+    await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+    const left = await page.evaluate(() => window.farhavenStatus.runStartMs);
+    await page.setInputFiles('#files', [junk]);
+    await page.waitForFunction((at) => window.farhavenStatus.runStartMs !== at, left, { timeout: 5_000 });
+    const started = await page.evaluate(() => window.farhavenStatus.pictures);
+    await page.waitForFunction((n) => window.farhavenStatus.pictures > n, started, { timeout: 5_000 });
+    await page.keyboard.press('Space');  // the language menu comes before the loading
+    const got = await waitForResult(page);
+    assert.equal(got.exitCode, 1);
+    assert.equal(got.stdout, want.stdout);
+    await page.waitForFunction((hash) => window.farhavenStatus.picture.hash === hash, finalPicture,
+                               { timeout: 5_000 });
+    // Nothing of the run that was left goes on.
+    const pictures = await page.evaluate(() => window.farhavenStatus.pictures);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.farhavenStatus.pictures), pictures);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
 });

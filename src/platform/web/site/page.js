@@ -47,7 +47,9 @@
     runEndMs: null,
     statistics: null,       // the real clock's figures (see the program's statistics)
     error: null,            // why the page could not start the intro
-    audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0 },
+    // The sound: the context's state, the largest sample sent and played,
+    // the worklet's underruns, sample frames sent and played (this queue).
+    audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0, played: 0 },
   };
 
   function say(text) {
@@ -234,6 +236,7 @@
           if (data.queue === this.queue) this.report = data;
           status.audio.peakPlayed = data.peak;
           status.audio.underruns = data.underruns;
+          status.audio.played = data.clock;
         };
         this.node.connect(this.context.destination);
         this.restart();
