@@ -1,10 +1,30 @@
 #!/usr/bin/env bash
-# Installs the Debian/Ubuntu packages the build, the programs and the tests
-# need (scripts/packages.txt), skipping those already present.
+# Installs the Debian/Ubuntu packages of the sections of scripts/packages.txt
+# named on the command line (play, test, windows, web, package), skipping
+# those already present.
+# Usage: scripts/install-deps.sh SECTION...
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-mapfile -t wanted < <(grep -v '^\s*#' scripts/packages.txt | sed '/^\s*$/d' | sort -u)
+list=scripts/packages.txt
+sections=$(sed -n 's/^\[\([a-z]*\)\]\s*$/\1/p' "$list" | paste -sd' ')
+if [ $# -eq 0 ]; then
+  echo "usage: scripts/install-deps.sh SECTION... (of: $sections)" >&2
+  exit 2
+fi
+for section in "$@"; do
+  if ! grep -qx "\[$section\]" "$list"; then
+    echo "scripts/install-deps.sh: no section \"$section\" in $list (there are: $sections)" >&2
+    exit 2
+  fi
+done
+
+# The packages of the sections asked for: the lines after their header, up
+# to the next header, without comments and blank lines.
+mapfile -t wanted < <(awk -v want=" $* " '
+  /^\[[a-z]+\]\s*$/ { name = substr($1, 2, length($1) - 2); keep = index(want, " " name " ") > 0; next }
+  /^\s*(#|$)/ { next }
+  keep { print $1 }' "$list" | sort -u)
 missing=()
 for pkg in "${wanted[@]}"; do
   dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed" || missing+=("$pkg")

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and plays the intro: in a window with sound
+# Installs what is missing for the native build and playing (no more), builds
+# and plays the intro: in a window with sound
 # where there is a display, otherwise rendered to a video file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play
 scripts/build.sh build
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   exec build/farhaven

@@ -1,24 +1,27 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds and runs every test:
-# the test suite, the same suite and the whole run under AddressSanitizer and
+# the test suite, what cmake --install installs, the same suite and the whole run under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the whole run under valgrind, the fuzzers up to a
 # few million executions each, the real-window run under Xvfb, the browser
 # build in chromium, and the Windows build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play test windows web package
 
 echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 
 echo "== build and test"
-scripts/build.sh build
-ctest --test-dir build --output-on-failure -j2
+scripts/build.sh build -DFARHAVEN_TESTS=ON -DFARHAVEN_BENCH=ON
+ctest --test-dir build --output-on-failure --no-tests=error -j2
+
+echo "== cmake --install and its desktop entry, metadata, manual pages and completions"
+scripts/install-test.sh build
 
 echo "== sanitizer build and test"
-scripts/build.sh build-asan -DFARHAVEN_SANITIZE=ON -DFARHAVEN_BENCH=OFF
+scripts/build.sh build-asan -DFARHAVEN_SANITIZE=ON -DFARHAVEN_TESTS=ON -DFARHAVEN_BENCH=OFF
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j2
+ctest --test-dir build-asan --output-on-failure --no-tests=error -j2
 
 echo "== the whole run under AddressSanitizer and UndefinedBehaviorSanitizer"
 asan_run=$(mktemp -d)

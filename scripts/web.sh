@@ -16,6 +16,7 @@ usage() {
 }
 
 build() {
+  scripts/install-deps.sh play web
   # shellcheck source=scripts/lib/emscripten.sh
   . scripts/lib/emscripten.sh
   if [ ! -f "$native/assets.pack" ] || [ ! -d "$native/generated" ]; then

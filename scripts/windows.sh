@@ -8,7 +8,7 @@
 # Usage: scripts/windows.sh [NATIVE_BUILD_DIR]   (default build/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/install-deps.sh play windows
 
 native=$(realpath -m "${1:-build}")
 out=build-windows

@@ -1,8 +1,26 @@
 // farhaven: the intro in a window with sound.
+#include <cstdio>
+#include <string_view>
+
 #include "driver/run_intro.h"
+#include "farhaven_options.h"
+#include "option_help.h"
 #include "platform/sdl/sdl_backend.h"
 
-int main() {
+int main(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(HelpText(kWindowUsage, kWindowOptions).c_str(), stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::puts("farhaven " FARHAVEN_VERSION);
+      return 0;
+    }
+    std::fprintf(stderr, "farhaven: unknown option \"%s\" (try --help)\n", argv[i]);
+    return 2;
+  }
   if (!SdlBackendStart()) return 1;  // no display: it has said so
   RunIntro();
 }

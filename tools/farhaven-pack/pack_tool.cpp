@@ -7,19 +7,26 @@
 #include <memory>
 #include <set>
 
+#include "pack_options.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/packed/packed_file.h"
+#include "programs/option_help.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: farhaven-pack list FILE\n"
-    "       farhaven-pack unpack FILE -o DIR [NAME...]\n"
-    "       farhaven-pack pack -o DIR FILE...\n"
-    "       farhaven-pack link EXE -o OUT FILE...\n";
+// The commands' usage lines, for a command line that makes no sense.
+std::string UsageLines() {
+  std::string text;
+  for (const OptionRow& row : kPackOptions) {
+    if (row.name[0] == '-') continue;
+    text += std::string(text.empty() ? "usage: " : "       ") + "farhaven-pack " + row.name + " " +
+            row.value + "\n";
+  }
+  return text + "       farhaven-pack --help | --version\n";
+}
 
 int Fail(const std::string& subject, const std::string& reason) {
   std::fprintf(stderr, "farhaven-pack: %s: %s\n", subject.c_str(), reason.c_str());
@@ -426,11 +433,20 @@ bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& 
 
 int RunPackTool(int argc, char** argv) {
   host::EndOnInterrupt();  // an interrupted command leaves no temporary file
+  const std::string usage = UsageLines();
   if (argc < 2) {
-    std::fputs(kUsage, stderr);
+    std::fputs(usage.c_str(), stderr);
     return 2;
   }
   std::string command = argv[1];
+  if (argc == 2 && (command == "--help" || command == "-h")) {
+    std::fputs(HelpText(kPackUsage, kPackOptions).c_str(), stdout);
+    return 0;
+  }
+  if (argc == 2 && command == "--version") {
+    std::puts("farhaven-pack " FARHAVEN_VERSION);
+    return 0;
+  }
   std::vector<std::string> operands;
   std::string output;
   bool haveOutput = false;
@@ -438,13 +454,13 @@ int RunPackTool(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "-o") {
       if (haveOutput || i + 1 >= argc) {
-        std::fputs(kUsage, stderr);
+        std::fputs(usage.c_str(), stderr);
         return 2;
       }
       output = argv[++i];
       haveOutput = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", arg.c_str(), kUsage);
+      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", arg.c_str(), usage.c_str());
       return 2;
     } else {
       operands.push_back(arg);
@@ -456,6 +472,6 @@ int RunPackTool(int argc, char** argv) {
   if (command == "pack" && haveOutput && !operands.empty()) return PackCommand(output, operands);
   if (command == "link" && haveOutput && !operands.empty())
     return LinkCommand(operands[0], output, {operands.begin() + 1, operands.end()});
-  std::fputs(kUsage, stderr);
+  std::fputs(usage.c_str(), stderr);
   return 2;
 }

@@ -18,31 +18,10 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/memory.h"
+#include "programs/option_help.h"
+#include "render_options.h"
 
 namespace {
-
-constexpr const char* kUsage =
-    "usage: farhaven-render [options]\n"
-    "  --frames DIR      each displayed frame as DIR/NNNNNN.png\n"
-    "  --first N         the first frame --frames writes (default 0)\n"
-    "  --last N          the last frame --frames writes (default: all)\n"
-    "  --timeline FILE   the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}\n"
-    "  --wav FILE        the run's sound, 16-bit stereo\n"
-    "  --video FILE      an MP4 (H.264 and AAC) with the chapters, through ffmpeg\n"
-    "  --hashes FILE     a line per frame: its number, the 64-bit XXH3 of its picture\n"
-    "                    and, with sound, of its samples (hex); \"chapter NAME\" lines\n"
-    "                    before the first frame of each chapter\n"
-    "  --frame-times FILE  for benchmarks: a line per frame, its number and the\n"
-    "                    nanoseconds the intro worked in it; \"+ NS\" and \"chapter\n"
-    "                    NAME\" at each mark (the work before it ends the chapter before)\n"
-    "  --key N           a key press (scan code 39h) at frame boundary N; repeatable\n"
-    "  --menu-frames N   frames that pass at the language menu before its key (140)\n"
-    "  --hold-frames N   frames of the final screen after the exit (210)\n"
-    "  --no-sound        run as on a machine without a sound card\n"
-    "  --memory BYTES    the most that the intro's memory blocks take in all\n"
-    "  --assets FILE     read the linked files from FILE instead of this program\n"
-    "  --max-frames N    stop a run that has not ended after N frames (default\n"
-    "                    35000 and the menu and hold frames)\n";
 
 [[noreturn]] void BadOption(const std::string& message) {
   std::fprintf(stderr, "farhaven-render: %s (try --help)\n", message.c_str());
@@ -109,7 +88,11 @@ int Configure(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+      std::fputs(HelpText(kRenderUsage, kRenderOptions).c_str(), stdout);
+      std::exit(0);
+    }
+    if (arg == "--version") {
+      std::puts("farhaven-render " FARHAVEN_VERSION);
       std::exit(0);
     }
     if (arg == "--no-sound") {

@@ -5,7 +5,7 @@
 // whatever the monitor does; presents wait for its vertical sync only at a
 // refresh rate that cannot stretch the intro's time (below). With sound, the
 // period is scaled by at most 0.5 % so that the boundaries follow the sound
-// being played (sdl_pacing.h); without, it is exactly 1 / 70.086 s. A
+// being played (sound_pacing.h); without, it is exactly 1 / 70.086 s. A
 // boundary that passes while the intro is busy is counted, not made up.
 //
 // The picture fills the largest 4:3 rectangle of the window, the rest is
@@ -565,7 +565,7 @@ const char* SdlPresenterName() {
 
 SdlFrameStatistics SdlStatistics() {
   SdlFrameStatistics all = stats;
-  SdlAudioDrift drift = SdlAudioDriftStatistics();
+  SoundDrift drift = SdlAudioDriftStatistics();
   all.driftBoundaries = drift.boundaries;
   all.lastDriftMs = drift.lastMs;
   all.maxDriftMs = drift.maxMs;

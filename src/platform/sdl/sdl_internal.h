@@ -6,6 +6,8 @@
 #include <chrono>
 #include <cstdint>
 
+#include "platform/sound_pacing.h"
+
 // The PC set-1 scan code (1 to 127) of a key, 0 for keys the PC did not have.
 uint8_t PcScanCode(SDL_Scancode key);
 
@@ -18,16 +20,15 @@ bool SdlAudioAvailable();
 // the sound runs ahead of the boundaries, a little more while it falls behind.
 double SdlAudioFollowModule(uint64_t boundary, std::chrono::steady_clock::time_point due);
 void SdlAudioClose();
+// Pausing stops the sound (the device is given silence) and the count of
+// samples heard; resuming goes on from the sample at which it stopped, and
+// the pacing takes a new reference once the device settles again.
+void SdlAudioPause(bool pause);
+// After a seek: the player's next sample is its `position`-th (counted as
+// ModuleHeard counts), nothing is buffered any more, and the pacing takes a
+// new reference, whatever the boundaries are counted from now.
+void SdlAudioRestart(uint64_t position);
 
-// How far the samples heard ran ahead of the boundaries passed (negative:
-// behind), in ms, since the first boundary at which sound was heard, and the
-// range of the frame period's scale that followed it.
-struct SdlAudioDrift {
-  double leastScale, mostScale;
-  double
-      deviceRateShare;  // how much faster the device played than the monotonic clock (0.001: 0.1 %)
-  uint64_t boundaries;  // boundaries measured
-  double lastMs;        // at the last of them
-  double maxMs;         // the largest in size, with its sign
-};
-SdlAudioDrift SdlAudioDriftStatistics();
+// How far the samples heard ran ahead of the boundaries passed, and how the
+// frame period followed.
+SoundDrift SdlAudioDriftStatistics();

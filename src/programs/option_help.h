@@ -1,0 +1,39 @@
+// The --help text of a program, from its option table.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "option_table.h"
+
+// "usage: " and `usage`, then a line per row: its name and value, and its
+// text wrapped to 79 columns beside them.
+inline std::string HelpText(std::string_view usage, std::span<const OptionRow> rows) {
+  constexpr size_t kColumn = 22, kWidth = 79;
+  std::string out = "usage: " + std::string(usage) + "\n";
+  for (const OptionRow& row : rows) {
+    std::string head = "  " + std::string(row.name);
+    if (*row.value) head += " " + std::string(row.value);
+    head += head.size() + 2 > kColumn ? "\n" + std::string(kColumn, ' ')
+                                      : std::string(kColumn - head.size(), ' ');
+    std::string line = head;
+    size_t lineStart = line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1;
+    bool first = true;
+    std::string_view text = row.text;
+    while (!text.empty()) {
+      size_t end = text.find(' ');
+      std::string_view word = text.substr(0, end);
+      if (!first && line.size() - lineStart + 1 + word.size() > kWidth) {
+        line += "\n" + std::string(kColumn, ' ');
+        lineStart = line.size() - kColumn;
+        first = true;
+      }
+      line += (first ? "" : " ") + std::string(word);
+      first = false;
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+    out += line + "\n";
+  }
+  return out;
+}

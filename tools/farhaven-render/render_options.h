@@ -1,0 +1,32 @@
+// farhaven-render's options, as --help and the manual page show them.
+#pragma once
+
+#include "programs/option_table.h"
+
+inline constexpr const char* kRenderUsage = "farhaven-render [options]";
+
+inline constexpr OptionRow kRenderOptions[] = {
+    {"--frames", "DIR", "Writes each displayed frame as DIR/NNNNNN.png."},
+    {"--first", "N", "The first frame --frames writes (default 0)."},
+    {"--last", "N", "The last frame --frames writes (default: all)."},
+    {"--timeline", "FILE", "Writes the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}."},
+    {"--wav", "FILE", "Writes the run's sound as 16-bit stereo."},
+    {"--video", "FILE", "Writes an MP4 (H.264 and AAC) with the chapters, through ffmpeg."},
+    {"--hashes", "FILE",
+     "Writes a line per frame: its number, the 64-bit XXH3 of its picture and, with sound, of "
+     "its samples (hex); \"chapter NAME\" lines come before the first frame of each chapter."},
+    {"--frame-times", "FILE",
+     "For benchmarks: a line per frame, its number and the nanoseconds the intro worked in it; "
+     "\"+ NS\" and \"chapter NAME\" at each mark (the work before it ends the chapter before)."},
+    {"--key", "N", "Presses a key (scan code 39h) at frame boundary N; repeatable."},
+    {"--menu-frames", "N", "Frames that pass at the language menu before its key (140)."},
+    {"--hold-frames", "N", "Frames of the final screen after the exit (210)."},
+    {"--no-sound", "", "Runs as on a machine without a sound card."},
+    {"--memory", "BYTES", "The most that the intro's memory blocks take in all."},
+    {"--assets", "FILE", "Reads the linked files from FILE instead of this program."},
+    {"--max-frames", "N",
+     "Stops a run that has not ended after N frames (default 35000 and the menu and hold "
+     "frames)."},
+    {"--help", "", "Shows these options and exits."},
+    {"--version", "", "Shows the program's version and exits."},
+};
