@@ -87,6 +87,12 @@ function firstDifference(want, got) {
   return 'none';
 }
 
+// The picture hash of `frame` in a --hashes list.
+function pictureOf(list, frame) {
+  const line = list.split('\n').find((l) => l.startsWith(`${frame} `));
+  return line && line.split(' ')[1];
+}
+
 // A page of the site; every error it raises or logs is kept in `errors`.
 // `options` are the browser context's (viewport, touch).
 async function openPage(query, options = {}) {
@@ -266,6 +272,20 @@ test('pause stops the sound at once, and play goes on from the same sample', asy
   await page.waitForFunction((at) => window.farhavenStatus.audio.played > at, held, { timeout: 2_000 });
   assert.equal((await audio()).state, 'running');
   assert.equal(await page.textContent('#pause'), 'Pause');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a bad choice in the address gives a line beside the picture; the intro plays from the start', async () => {
+  const want = render([]);
+  const { page, errors } = await openPage('?separation=lots');
+  await page.waitForFunction(() => /separation/.test(document.getElementById('notice').textContent),
+                             null, { timeout: 10_000 });
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  assert.equal(await page.evaluate(() => window.farhavenStatus.picture.hash), pictureOf(want.hashes, 0));
+  await page.keyboard.press('Space');
+  await page.waitForFunction((hash) => window.farhavenStatus.picture.hash !== hash, pictureOf(want.hashes, 0),
+                             { timeout: 3_000 });
   assert.deepEqual(errors, []);
   await page.close();
 });

@@ -87,14 +87,16 @@
     ['pace', '--pace'],
   ];
 
-  // The arguments of a run; the moment of a link only for the first run.
-  // Without a gesture the browser plays no sound, so a link opens held at
-  // its moment and plays on the first gesture.
-  function settings(first) {
+  // The arguments of a run; the moment of a link only for the first run,
+  // the viewer's choices not for a `plain` one. Without a gesture the
+  // browser plays no sound, so a link opens held at its moment and plays on
+  // the first gesture.
+  function settings(first, plain) {
     const args = [];
     if (params.has('clock')) args.push('--clock', params.get('clock'));
     for (const key of params.getAll('key')) args.push('--key', key);
     if (params.has('nosound')) args.push('--no-sound');
+    if (plain) return args;
     for (const [name, option] of kValueOptions) {
       if (params.has(name)) args.push(option, params.get(name));
     }
@@ -362,7 +364,9 @@
     onView = JSON.parse(json);
     if (!seeking) seekBar.value = String(onView.frame);
     showMoment(onView.frame, onView.chapter);
-    if (onView.paused !== paused) setPaused(onView.paused);
+    // A pause or a play not yet taken has the last word.
+    const asked = commands.some(({ kind }) => kind === 'pause' || kind === 'resume');
+    if (!asked && onView.paused !== paused) setPaused(onView.paused);
   }
 
   // From the program, once: the chapters for the seek bar.
@@ -647,7 +651,7 @@
   let program = null;   // {wasm, assets}, loaded once
   let stopRun = () => {};
 
-  async function run(first) {
+  async function run(first, plain = false) {
     againButton.hidden = true;
     say('');
     status.statistics = null;
@@ -661,7 +665,7 @@
     commands.length = 0;
     heldAlt = 0;
     onView = null;
-    const args = settings(first);
+    const args = settings(first, plain);
     resumeOnKey = args.includes('--paused') && !params.has('paused');
     setPaused(args.includes('--paused'));
     if (!virtualClock && touchScreen && !gestured) notice('start', 'Tap to start');
@@ -697,6 +701,13 @@
       const decoder = new TextDecoder();
       const result = { exitCode: code, stdout: decoder.decode(new Uint8Array(stdout)), hashes };
       const errors = decoder.decode(new Uint8Array(stderr)).trim();
+      // A program that refuses one of the address's choices outright: the
+      // reason beside the picture, and the intro from the start without them.
+      if (code === 2 && !virtualClock && !plain && args.length > settings(false, true).length) {
+        notice('program', errors);
+        run(false, true);
+        return;
+      }
       if (errors) say(errors);
       status.runEndMs = performance.now();
       window.farhavenResult = result;
