@@ -201,13 +201,17 @@
       return typeof AudioWorkletNode !== 'undefined' && window.isSecureContext;
     },
 
-    // Why there is no sound, or '' when there can be.
+    // Why there is no sound, or '' when there can be. Without it the
+    // opening waits for a key, where the music would have ended it.
     missing() {
-      if (virtualClock || params.has('nosound') || this.available()) return '';
+      if (virtualClock || this.available()) return '';
+      const then = 'the opening waits for a key.';
+      if (params.has('nosound')) return `No sound (nosound in the address): ${then}`;
       if (!window.isSecureContext) {
-        return 'No sound: browsers give it only to pages on https or on this computer (localhost).';
+        return 'No sound: browsers give it only to pages on https or on this computer (localhost);\n' +
+               `without it ${then}`;
       }
-      return 'No sound: this browser has no AudioWorklet.';
+      return `No sound: this browser has no AudioWorklet; ${then}`;
     },
 
     // On a user gesture (a key, a click or a tap, a button): the context may
