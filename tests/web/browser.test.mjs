@@ -94,9 +94,11 @@ function pictureOf(list, frame) {
 }
 
 // A page of the site; every error it raises or logs is kept in `errors`.
-// `options` are the browser context's (viewport, touch).
-async function openPage(query, options = {}) {
+// `options` are the browser context's (viewport, touch); `init` runs in the
+// page before its own scripts.
+async function openPage(query, options = {}, init = null) {
   const page = await browser.newPage(options);
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (entry) => {
@@ -237,8 +239,10 @@ describe('a page that cannot load what it needs says so', () => {
 test('on a touch screen the page says to tap, and a tap starts the intro and its sound', async () => {
   const want = render([]);
   const menu = [...pictureHashes(want.hashes, 0, want.chapters.OpeningSweep - 1)];
+  // An iPhone's browser plays through the ringer switch for a session of type "playback".
   const { page, errors } = await openPage('', { viewport: { width: 390, height: 844 },
-                                                hasTouch: true, isMobile: true });
+                                                hasTouch: true, isMobile: true },
+                                          () => { navigator.audioSession = { type: 'auto' }; });
   await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
   assert.match(await page.textContent('#notice'), /Tap to start/);
   assert.equal(await page.evaluate(() => window.farhavenStatus.audio.state), 'none');
@@ -249,6 +253,7 @@ test('on a touch screen the page says to tap, and a tap starts the intro and its
   await page.waitForFunction(() => window.farhavenStatus.audio.state === 'running', null,
                              { timeout: 3_000 });
   assert.doesNotMatch(await page.textContent('#notice'), /Tap to start/);
+  assert.equal(await page.evaluate(() => navigator.audioSession.type), 'playback');
   assert.deepEqual(errors, []);
   await page.close();
 });
