@@ -16,7 +16,9 @@
 #      software; a renderer asked for by name (SDL_RENDER_DRIVER) is used
 #      whatever it is;
 #   4. with sound through ALSA, which on a machine without a sound card fails
-#      with a screenful of complaints, stderr stays empty.
+#      with a screenful of complaints, stderr stays empty;
+#   5. SIGHUP, SIGINT and SIGTERM end the program within a second with exit
+#      code 128 + the signal, as they end farhaven-render.
 # Skips (exit 0) only when Xvfb cannot start at all. Screenshots and the
 # frames they were held against stay in BUILD_DIR/window-test/.
 # Usage: scripts/window-test.sh [BUILD_DIR]   (default build/; build it first)
@@ -182,6 +184,21 @@ quiet_run() {
   note "run 4: $(head -n 1 "$artifacts/stdout-alsa.txt" | sed 's/^ *//'), and nothing on stderr"
 }
 
+# Run 5: a signal ends the window as it ends the renderer: 128 + the signal.
+signal_run() {
+  local signal expected
+  for signal in HUP INT TERM; do
+    case $signal in HUP) expected=129 ;; INT) expected=130 ;; TERM) expected=143 ;; esac
+    start_program "$program" "$artifacts/stdout-$signal.txt" "$artifacts/stderr-$signal.txt"
+    window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-$signal.txt")"
+    kill -s "$signal" "$program_pid"
+    wait_for_exit 10 || fail "the program still runs a second after SIG$signal"
+    [ "$program_code" = "$expected" ] ||
+      fail "SIG$signal ended the program with exit code $program_code, not $expected"
+  done
+  note "run 5: SIGHUP, SIGINT and SIGTERM end the window with 129, 130 and 143"
+}
+
 check_tools
 start_display
 prepare_reference
@@ -189,4 +206,5 @@ whole_run
 close_run
 presenter_run
 quiet_run
+signal_run
 note "passed"

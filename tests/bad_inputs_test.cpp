@@ -125,6 +125,21 @@ class BadInputs : public testing::Test {
 
   static std::string Module() { return ReadWhole(work / "assets" / "FHV7SHIT.MOD"); }
 
+  // The object's points with one more, at (x, y, z), after the others.
+  static std::string PointsWith(int32_t x, int32_t y, int32_t z) {
+    std::string points = ReadWhole(work / "assets" / "HRMOBI03.PTS");
+    uint16_t count = uint16_t(uint8_t(points[0]) | uint8_t(points[1]) << 8);
+    std::string record(16, '\0');
+    for (int c = 0; c < 3; ++c) {
+      uint32_t v = uint32_t(c == 0 ? x : c == 1 ? y : z);
+      for (int b = 0; b < 4; ++b) record[4 * c + b] = char(v >> (8 * b));
+    }
+    points.insert(2 + 16 * size_t(count), record);
+    points[0] = char(uint8_t(count + 1));
+    points[1] = char(uint8_t((count + 1) >> 8));
+    return points;
+  }
+
   // The smallest --memory budget with which the run gets past its loading.
   static uint64_t LoadingBudget(const std::string& args) {
     uint64_t low = 0, high = 1u << 22;  // low fails, high succeeds
@@ -193,6 +208,24 @@ TEST_F(BadInputs, EachEndsWithItsLineAndExitCode) {
       {"a corrupt module without a sound card",
        [] { return RendererWithCorrupt("bad-module", "FHV7SHIT.MOD"); }, "--no-sound --key 700", 0,
        "", true},
+      // Values the intro indexes or divides with, outside their layout.
+      {"a point whose projection would divide -2^31 by -1",
+       [] {
+         return ImageWith("far-point", "HRMOBI03.PTS", PointsWith(2136830635, 0, -1660646146));
+       },
+       "--no-sound --key 700", 1, kCorrupt + "HRMOBI03.PTS\r\n", false},
+      {"a point one past the largest coordinate",
+       [] { return ImageWith("past-point", "HRMOBI03.PTS", PointsWith(0, -357912661, 0)); },
+       "--no-sound --key 700", 1, kCorrupt + "HRMOBI03.PTS\r\n", false},
+      {"a point at the largest coordinates, drawn through the whole scene",
+       [] {
+         return ImageWith("edge-point", "HRMOBI03.PTS",
+                          PointsWith(357912660, -357912660, -357912660));
+       },
+       "--no-sound --key 700", 0, "", true},
+      {"a ripple map of bytes past the wave table's 128 columns",
+       [] { return ImageWith("deep-land", "LAND.DAT", std::string(32 * 160, '\xFF')); },
+       "--no-sound --key 700", 1, kCorrupt + "LAND.DAT\r\n", false},
       {"a --wav that cannot be written", [] { return ""; }, "--no-sound --wav /nonexistent/x.wav",
        3, "", false},
       {"a --frames folder that cannot be made",

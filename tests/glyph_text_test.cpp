@@ -1,18 +1,15 @@
-// GlyphText: texts encoded at compile time through the fonts' glyph maps.
+// GlyphText: texts encoded at compile time, to the glyph numbers the font
+// generator draws (the fonts' orders: space, capitals, then the small font's
+// lower case, digits and signs).
 #include "present/glyph_text.h"
 
 #include <gtest/gtest.h>
 
-TEST(GlyphText, EncodesThroughTheFontMaps) {
-  constexpr auto line = SmallText("Hi 9!");
-  ASSERT_EQ(line.bytes.size(), 6u);
-  EXPECT_EQ(line.bytes[0], 5);
-  EXPECT_EQ(kSmallFontMap[line.bytes[1]], 'H');
-  EXPECT_EQ(kSmallFontMap[line.bytes[2]], 'i');
-  EXPECT_EQ(line.bytes[3], 0);
-  EXPECT_EQ(kSmallFontMap[line.bytes[4]], '9');
-  EXPECT_EQ(kSmallFontMap[line.bytes[5]], '!');
-  constexpr auto big = LargeText("A=");
-  EXPECT_EQ(big.bytes[1], 1);
-  EXPECT_EQ(big.bytes[2], 50);
+#include <array>
+
+TEST(GlyphText, EncodesToTheFontsGlyphNumbers) {
+  constexpr auto small = SmallText("Hi 9!Az0.,");
+  EXPECT_EQ(small.bytes, (std::array<uint8_t, 11>{10, 8, 35, 0, 62, 65, 1, 52, 53, 63, 64}));
+  constexpr auto large = LargeText("A=Z0'/");
+  EXPECT_EQ(large.bytes, (std::array<uint8_t, 7>{6, 1, 50, 26, 27, 41, 47}));
 }

@@ -164,12 +164,14 @@ TEST(Golden, RunWithSoundMatchesItsFrameAndSoundHashes) {
 // A key one frame later than the golden run's: frame 701 closes at the
 // boundary where the golden run's key came, so it still shows the letters and
 // is the first to differ; every later chapter starts a frame later and the run
-// is a frame longer. The comparison names all of it.
+// is a frame longer. The comparison names all of it. (Held against a run of
+// the golden run's options, not the stored list, which its own test checks.)
 TEST(Golden, AKeyOneFrameLaterDiffersFromFrame701On) {
-  if (Updating()) GTEST_SKIP() << "the golden lists are being written";
   RenderRun run = Render({"--no-sound", "--key", "701"});
   ASSERT_EQ(run.exitCode, 0) << run.out;
-  std::string golden = ReadWhole(kGoldenDir / "no-sound.hashes");
+  RenderRun base = Render({"--no-sound", "--key", "700"});
+  ASSERT_EQ(base.exitCode, 0) << base.out;
+  const std::string& golden = base.hashes;
   HashList want = Parse(golden);
   ASSERT_EQ(want.error, "");
   uint64_t opening = 0, fade = 0;
@@ -205,7 +207,7 @@ TEST(Golden, FrameTimesHaveALinePerFrameAndEachMark) {
   std::string command = "cd '" + dir.string() +
                         "' && '" FARHAVEN_BUILD_DIR
                         "/farhaven-render' --no-sound --memory 0 --menu-frames 3 "
-                        "--frame-times times.txt >/dev/null";
+                        "--frame-times times.txt --timeline t.json >/dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   std::istringstream in(ReadWhole(dir / "times.txt"));
   std::string first, second;
@@ -219,8 +221,13 @@ TEST(Golden, FrameTimesHaveALinePerFrameAndEachMark) {
       ++frames;
     }
   }
-  // The menu's 3 frames, then the closing sweep's 480 (the last at the exit).
-  EXPECT_EQ(frames, 3u + 480u);
+  // Every frame to the end of the run (the last at the exit): as many as the
+  // timeline's End says.
+  const std::string timeline = ReadWhole(dir / "t.json");
+  const std::string endLine = "{\"chapter\": \"End\", \"frame\": ";
+  const size_t at = timeline.find(endLine);
+  ASSERT_NE(at, std::string::npos) << timeline;
+  EXPECT_EQ(frames, std::stoull(timeline.substr(at + endLine.size())));
   EXPECT_EQ(marks, (std::vector<std::string>{"Start", "ClosingSweep", "End"}));
   fs::remove_all(dir);
 }

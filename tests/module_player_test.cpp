@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -371,6 +372,96 @@ TEST_F(ModulePlayerTest, MixingAheadGivesTheSameSamplesAndPositions) {
   ModuleVolume(64);
   const std::vector<FrameOut> again = Session(true, 30);
   for (size_t n = 0; n < again.size(); ++n) ASSERT_EQ(again[n].samples, plain[n].samples) << n;
+}
+
+// A stand-in for libopenmpt: sample frame n is (n + 1, -(n + 1)); the song
+// ends after `songFrames`, and the call that would mix frame `failAt` throws
+// (once: it would go on mixing if asked).
+class StandInMixer : public ModuleMixer {
+ public:
+  StandInMixer(uint64_t songFrames, uint64_t failAt) : songFrames(songFrames), failAt(failAt) {}
+  uint32_t Mix(uint32_t, uint32_t count, int16_t* out) override {
+    if (!failed && mixed <= failAt && failAt < mixed + count) {
+      failed = true;
+      mixed += count;
+      throw std::runtime_error("mixer failed");
+    }
+    uint32_t given = 0;
+    for (; given < count && mixed < songFrames; ++given, ++mixed) {
+      out[2 * given] = int16_t(mixed + 1);
+      out[2 * given + 1] = int16_t(-int32_t(mixed + 1));
+    }
+    return given;
+  }
+  MixerPosition Position() override { return {0, 0, uint16_t(mixed / 100 + 1)}; }
+
+ private:
+  uint64_t songFrames, failAt, mixed = 0;
+  bool failed = false;
+};
+
+// Frames of 313 and 314 sample frames as the headless backend gives them,
+// from ModuleRender or ModuleRenderAhead, into buffers that held other
+// samples before.
+std::vector<int16_t> PlayFrames(bool ahead, int frames) {
+  constexpr uint32_t kAhead = 8;
+  auto countOf = [](uint64_t n) {
+    return uint32_t((n + 1) * kRate * 1000 / 70086 - n * kRate * 1000 / 70086);
+  };
+  std::vector<int16_t> all;
+  ModuleStart();
+  for (int n = 0; n < frames; ++n) {
+    const uint32_t count = countOf(uint64_t(n));
+    std::vector<int16_t> frame(2 * size_t(count), 0x5555);
+    if (ahead) {
+      uint32_t upcoming[kAhead];
+      for (uint32_t i = 0; i < kAhead; ++i) upcoming[i] = countOf(uint64_t(n) + 1 + i);
+      ModuleRenderAhead(frame.data(), count, upcoming, kAhead);
+    } else {
+      ModuleRender(frame.data(), count);
+    }
+    all.insert(all.end(), frame.begin(), frame.end());
+  }
+  return all;
+}
+
+// The first sample frame from which everything is silence (`samples` stereo).
+size_t SilentFrom(const std::vector<int16_t>& samples) {
+  size_t end = samples.size() / 2;
+  while (end > 0 && samples[2 * end - 2] == 0 && samples[2 * end - 1] == 0) --end;
+  return end;
+}
+
+// Frames 0 to 999 of the song, then silence: the song's end falls inside a
+// chunk (1000 = 31 x 32 + 8) and inside a frame.
+TEST_F(ModulePlayerTest, PastTheSongsEndBothWaysGiveSilence) {
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "mixed ahead" : "mixed at once");
+    ModuleLoadMixer(new StandInMixer(1000, UINT64_MAX), kRate, 6, 0);
+    const std::vector<int16_t> samples = PlayFrames(ahead, 8);
+    ASSERT_EQ(SilentFrom(samples), 1000u);
+    for (size_t n = 0; n < 1000; ++n) {
+      ASSERT_EQ(samples[2 * n], int16_t(n + 1)) << n;
+      ASSERT_EQ(samples[2 * n + 1], int16_t(-int32_t(n + 1))) << n;
+    }
+  }
+}
+
+// A chunk the mixer fails to give ends the music: silence from that chunk on
+// (the chunks of 32 begin with each frame: frame 1 begins at 313, so frame
+// 600 is in the chunk from 569), though the mixer would give samples again.
+TEST_F(ModulePlayerTest, AMixerFailureEndsTheMusic) {
+  for (bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "mixed ahead" : "mixed at once");
+    ModuleLoadMixer(new StandInMixer(UINT64_MAX, 600), kRate, 6, 0);
+    const std::vector<int16_t> samples = PlayFrames(ahead, 8);
+    ASSERT_EQ(SilentFrom(samples), 569u);
+    for (size_t n = 0; n < 569; ++n) ASSERT_EQ(samples[2 * n], int16_t(n + 1)) << n;
+    // Over until the intro starts it again.
+    ModuleHeard(ModuleRendered());
+    const std::vector<int16_t> after = PlayFrames(ahead, 1);
+    EXPECT_NE(SilentFrom(after), 0u);
+  }
 }
 
 TEST_F(ModulePlayerTest, StatesEmptyLoadedPlaying) {

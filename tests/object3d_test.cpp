@@ -191,7 +191,12 @@ TEST(ShadePoints, ZeroNormalsMissingRecordsAndTheSixteenBitCut) {
   EXPECT_EQ(mesh.shades[2], 221);  // |-77680| cut to 16 bits is 12144
   EXPECT_EQ(mesh.shades[3], 129);  // no record: shaded as a zero normal
 
-  // A record cut short in the file is not read either.
+  // A last record of x, y and z without its padding is read; one cut
+  // shorter is not.
+  mesh.normals.resize(16 + 12);
+  mesh.Install();
+  ShadePoints();
+  EXPECT_EQ(mesh.shades[1], 29);
   mesh.normals.resize(16 + 8);
   mesh.Install();
   ShadePoints();

@@ -198,6 +198,13 @@ TEST_F(PackToolTest, FailuresNameTheFileInOneLine) {
       {{"link", plain, "-o", Path("y"), Write("a/land.dat", small), Write("b/LAND.DAT", small)},
        Path("b/LAND.DAT"),
        "a file named LAND.DAT is linked already"},
+      {{"link", plain, "-o", Path("y"), Write("c/a:b", small)}, Path("c/a:b"), "has a ':'"},
+      {{"link", plain, "-o", Path("y"), Write("c/LAND", small), Write("c/LAND.DAT", small)},
+       Path("c/LAND.DAT"),
+       "the loader would find LAND, linked before it, for LAND.DAT"},
+      {{"unpack", ImageWithNames("named", {"LAND.DAT"}), "-o", Path("x"), "LAND.DAT.bak"},
+       "LAND.DAT.bak",
+       "not in the directory"},
       {{"link", plain, "-o", Path("y"), Path("missing")}, Path("missing"), "cannot open"},
       {many, Path("many/F64"), "more than 64 files"},
       {{"pack", "-o", Path("z"), Write("noise", RandomBytes(70000, 8))},
@@ -218,6 +225,41 @@ TEST_F(PackToolTest, FailuresNameTheFileInOneLine) {
   EXPECT_FALSE(fs::exists(folder / "z"));
 }
 
+// The largest file a packed file holds packs; one byte more is refused before
+// it is read (sparse files: no 4 MiB written).
+TEST_F(PackToolTest, TheLargestFileToPackIsExact) {
+  for (uint64_t size : {uint64_t(kMaxUnpackedSize), uint64_t(kMaxUnpackedSize) + 1}) {
+    fs::path file = folder / ("sparse-" + std::to_string(size));
+    std::ofstream(file).close();
+    fs::resize_file(file, size);
+    ToolRun r = Run({"pack", "-o", Path("packed"), file.string()});
+    if (size == kMaxUnpackedSize) {
+      EXPECT_EQ(r.code, 0) << r.err;
+      ToolRun back =
+          Run({"unpack", (folder / "packed" / file.filename()).string(), "-o", Path("back")});
+      EXPECT_EQ(back.code, 0) << back.err;
+      EXPECT_EQ(fs::file_size(folder / "back" / file.filename()), size);
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_NE(r.err.find("4194304 bytes, more than the 4194303"), std::string::npos) << r.err;
+    }
+  }
+}
+
+// What list prints is the directory's names made safe to show, and a stdout
+// that cannot take it is a failure.
+TEST_F(PackToolTest, ListShowsCraftedNamesEscapedAndFailsOnAFullStdout) {
+  std::string image = ImageWithNames("crafted", {"\x1B]0;X\x07", "OK.DAT"});
+  ToolRun r = Run({"list", image});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out.find('\x1B'), std::string::npos);
+  EXPECT_EQ(r.out.rfind("\\x1B]0;X\\x07\t", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nOK.DAT\t"), std::string::npos) << r.out;
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  int status = std::system(("'" + kTool + "' list '" + image + "' >/dev/full 2>/dev/null").c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+}
+
 TEST_F(PackToolTest, UnpackWritesOnlyInsideItsFolder) {
   const std::vector<const char*> names = {"../EVIL", "..", "A/B", "A\\B", "BELL\x07", "."};
   for (const char* name : names) {
@@ -230,24 +272,26 @@ TEST_F(PackToolTest, UnpackWritesOnlyInsideItsFolder) {
 }
 
 // Outputs are created under new names of their own and renamed into place:
-// links planted in the output folder, at the final name or at a name beside
-// it, are replaced or left alone, never written through, and no temporary
-// file is left behind.
-TEST_F(PackToolTest, OutputsNeverWriteThroughLinks) {
-  std::string victim = Write("victim.txt", TextBytes(50, 9));
+// a link at the final name stays, its target replaced by a file renamed over
+// it beside the target; a link at a name beside it is left alone, never
+// written through; no temporary file is left behind.
+TEST_F(PackToolTest, OutputsReplaceTheTargetOfALinkAndNeverWriteThroughOthers) {
+  std::string untouched = Write("untouched.txt", TextBytes(50, 9));
+  std::string target = Write("elsewhere/target.txt", TextBytes(40, 3));
   std::string image = ImageWithNames("image", {"LAND.DAT", "WAVES.DAT"});
   fs::create_directories(folder / "out");
-  fs::create_symlink(victim, folder / "out" / "LAND.DAT.partial");
-  fs::create_symlink(victim, folder / "out" / "WAVES.DAT");
+  fs::create_symlink(untouched, folder / "out" / "LAND.DAT.partial");
+  fs::create_symlink(target, folder / "out" / "WAVES.DAT");
   ToolRun r = Run({"unpack", image, "-o", Path("out")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(ReadBytes(victim), TextBytes(50, 9));
-  EXPECT_FALSE(fs::is_symlink(folder / "out" / "WAVES.DAT"));
-  EXPECT_EQ(ReadBytes(folder / "out" / "WAVES.DAT"), TextBytes(500, 1));
+  EXPECT_EQ(ReadBytes(untouched), TextBytes(50, 9));
+  EXPECT_TRUE(fs::is_symlink(folder / "out" / "WAVES.DAT"));
+  EXPECT_EQ(ReadBytes(target), TextBytes(500, 1));
   std::vector<std::string> left;
   for (const auto& e : fs::directory_iterator(folder / "out")) left.push_back(e.path().filename());
   std::sort(left.begin(), left.end());
   EXPECT_EQ(left, (std::vector<std::string>{"LAND.DAT", "LAND.DAT.partial", "WAVES.DAT"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "elsewhere"), {}), 1);
 }
 
 // Inputs are read only when they are regular files of a size the format can

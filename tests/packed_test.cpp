@@ -220,6 +220,22 @@ TEST(PackedEncoder, RoundTripsAndNeverLosesToTheGreedyParse) {
   }
 }
 
+// A random block repeated packs to about one block's size (its literals cost
+// 9 bits a byte, its repeats next to nothing) while its period is within the
+// farthest distance, 8192; one byte farther nothing can be copied.
+TEST(PackedEncoder, RepeatsPackToOneBlockUpToTheFarthestDistance) {
+  for (size_t period : {256u, 2304u, 2305u, 8192u, 8193u}) {
+    SCOPED_TRACE(period);
+    std::vector<uint8_t> block = RandomBytes(period, uint32_t(period) + 1), data;
+    while (data.size() < 3 * period) data.insert(data.end(), block.begin(), block.end());
+    const size_t size = EncodePackedStream(data.data(), data.size()).size();
+    if (period <= 8192)
+      EXPECT_LT(size, period * 9 / 8 + period / 32 + 16);
+    else
+      EXPECT_GT(size, 3 * period);
+  }
+}
+
 // The smallest stream, found by trying every distance for every length at
 // every position (no pruning, no match finder), over (position, bits mod 16).
 size_t SmallestStreamSize(const std::vector<uint8_t>& d) {
@@ -238,20 +254,23 @@ size_t SmallestStreamSize(const std::vector<uint8_t>& d) {
   auto lengthBits = [](uint32_t len) {
     return len <= 6 ? len - 2 : len <= 8 ? 6u : len <= 16 ? 9u : 6u;
   };
-  std::vector<uint32_t> lengthAt(8193);
+  struct Copy {
+    uint32_t dist, len;
+  };
+  std::vector<Copy> copies;  // at the position: every distance with 2 bytes or more to copy
   for (size_t p = 0; p < n; ++p) {
+    copies.clear();
     for (uint32_t dist = 1; dist <= p && dist <= 8192; ++dist) {
       uint32_t len = 0;
       while (p + len < n && len < 272 && d[p + len] == d[p + len - dist]) ++len;
-      lengthAt[dist] = len;
+      if (len >= 2) copies.push_back({dist, len});
     }
     for (uint32_t r = 0; r < 16; ++r) {
       uint32_t v = best[p * 16 + r];
       if (v == kNone) continue;
       relax(p + 1, r, v, 1, 1);
-      for (uint32_t dist = 1; dist <= p && dist <= 8192; ++dist) {
-        uint32_t len = lengthAt[dist];
-        if (len >= 2 && dist >= 2 && dist <= 2304) relax(p + 2, r, v, dist <= 256 ? 3 : 6, 1);
+      for (const auto& [dist, len] : copies) {
+        if (dist >= 2 && dist <= 2304) relax(p + 2, r, v, dist <= 256 ? 3 : 6, 1);
         for (uint32_t l = 3; l <= len; ++l)
           relax(p + l, r, v, 2 + distanceBits(dist) + lengthBits(l), l >= 17 ? 2 : 1);
       }
@@ -286,6 +305,17 @@ TEST(PackedEncoder, WritesTheSmallestStreamTheFormatAllows) {
     mixed.insert(mixed.end(), filler.begin(), filler.end());
   }
   inputs.push_back(mixed);
+  // Copies from the farthest distances, each side of every distance class's
+  // edge, after more than 8 KiB of bytes that repeat nothing.
+  std::vector<uint8_t> far = RandomBytes(8400, 2);
+  const std::pair<uint32_t, uint32_t> farCopies[] = {{8192, 40}, {8192, 3}, {8191, 17}, {4097, 9},
+                                                     {4096, 5},  {2305, 2}, {2304, 2},  {257, 2}};
+  for (const auto& [distance, length] : farCopies) {
+    for (uint32_t i = 0; i < length; ++i) far.push_back(far[far.size() - distance]);
+    std::vector<uint8_t> filler = RandomBytes(29, distance + length);
+    far.insert(far.end(), filler.begin(), filler.end());
+  }
+  inputs.push_back(far);
   for (int shift = 0; shift < 20; ++shift)
     inputs.push_back(TextBytes(100 + size_t(shift), uint32_t(shift)));
   for (const auto& data : inputs) {

@@ -6,9 +6,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -70,6 +72,8 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
       {{"--timeline", "assets.bin", "--assets", "assets.bin"}, "would replace the input"},
       {{"--wav", kRenderer}, "would replace the input"},
       {{"--wav", "no/such/folder/x.wav"}, "cannot write"},
+      {{"--frames", "out/", "--wav", "out"}, "name the same file"},
+      {{"--frames", "x.wav"}, "is not a folder"},
   };
   for (const Case& c : cases) {
     auto started = std::chrono::steady_clock::now();
@@ -86,22 +90,39 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
 }
 
 // Without a sound card the opening waits for a key: a run without one, or
-// with its only key taken by the menu, stops at --max-frames with a line that
-// says so, keeping what was there; frames up to --last are all a run with
-// only --frames has to write, so it ends there.
+// with its only key taken by the menu, or one before the opening starts,
+// stops at --max-frames with a line that says so and names the first frame a
+// key ends the opening at, keeping what was there; frames up to --last are
+// all a run with only --frames has to write, so it ends there.
 TEST(RenderOutputs, ARunThatCannotEndStopsAtItsBound) {
   fs::path dir = WorkDir();
   WriteWhole(dir / "t.json", "a previous timeline");
-  for (const std::vector<std::string>& keys :
-       {std::vector<std::string>{}, std::vector<std::string>{"--key", "0"}}) {
+  const std::pair<std::vector<std::string>, const char*> cases[] = {
+      {{}, "619"}, {{"--key", "0"}, "480"}, {{"--key", "618"}, "619"}};
+  for (const auto& [keys, first] : cases) {
     std::vector<std::string> args = {"--no-sound", "--max-frames", "1500", "--timeline", "t.json"};
     args.insert(args.end(), keys.begin(), keys.end());
     RunResult run = Spawn(kRenderer, args, dir);
     EXPECT_EQ(run.exitCode, 4) << run.err;
     EXPECT_NE(run.err.find("did not end within 1500 frames"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find("give --key N"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("give --key N with N from " + std::string(first) +
+                           ", the frame the opening starts at"),
+              std::string::npos)
+        << run.err;
     EXPECT_TRUE(ReadWhole(dir / "t.json") == "a previous timeline");
   }
+  // ... and a key at that frame ends it.
+  RunResult ended = Spawn(kRenderer, {"--no-sound", "--key", "619", "--hold-frames", "0"}, dir);
+  EXPECT_EQ(ended.exitCode, 0) << ended.err;
+  // A key at frame 2^32 + 619 is never reached: not frame 619 cut to 32 bits.
+  RunResult late =
+      Spawn(kRenderer, {"--no-sound", "--hold-frames", "0", "--key", "4294967915"}, dir);
+  EXPECT_EQ(late.exitCode, 4) << late.err;
+  // The counting run of a video that cannot end stops it before any encoding.
+  RunResult silent = Spawn(kRenderer, {"--no-sound", "--video", "v.mp4"}, dir);
+  EXPECT_EQ(silent.exitCode, 4) << silent.err;
+  EXPECT_EQ(silent.err.find("video ["), std::string::npos) << silent.err;
+  EXPECT_NE(silent.err.find("give --key N with N from 619"), std::string::npos) << silent.err;
   // The bound is exact: the frames of a run stopped at 5 are frames 0 to 4.
   RunResult bounded = Spawn(kRenderer, {"--no-sound", "--max-frames", "5", "--frames", "b"}, dir);
   EXPECT_EQ(bounded.exitCode, 4) << bounded.err;
@@ -121,6 +142,44 @@ TEST(RenderOutputs, ARunThatCannotEndStopsAtItsBound) {
   EXPECT_TRUE(fs::exists(dir / "f" / "000004.png"));
   EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
   EXPECT_EQ(Hidden(dir / "f"), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
+// Values past 32 bits where a value is kept in 64 are taken as they are,
+// never cut to a small number; a --frames range that the run never reaches
+// writes nothing and says so. (The orderly shut-down: a run of 620 frames.)
+TEST(RenderOutputs, LargeValuesAreTakenAsTheyAre) {
+  fs::path dir = WorkDir();
+  const std::vector<std::string> run = {"--memory", "63999", "--hold-frames", "0"};
+  struct Case {
+    std::vector<std::string> args;
+    int exitCode;
+    int frames;  // files in f/
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--max-frames", "9223372036854775808"}, 0, -1, ""},
+      {{"--max-frames", "4294967296", "--frames", "f", "--first", "619", "--last",
+        "9223372036854775808"},
+       0,
+       1,
+       ""},
+      {{"--frames", "f", "--first", "4294967296"},
+       3,
+       0,
+       "--frames f: no frame written: the run's frames are 0 to 619"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = run;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult result = Spawn(kRenderer, args, dir);
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.args[1] << ": " << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    if (c.frames >= 0) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(dir / "f"), {}), c.frames);
+    }
+    fs::remove_all(dir / "f");
+  }
   fs::remove_all(dir);
 }
 
@@ -156,6 +215,7 @@ TEST(RenderOutputs, SignalsEndTheRunCleanly) {
   };
   const Case cases[] = {{SIGINT, "pictures-0000.h264", true},
                         {SIGTERM, "pictures-0001.h264", false},
+                        {SIGHUP, "pictures-0000.h264", true},
                         {SIGTERM, "video.mp4", true},
                         {SIGINT, "video.mp4", false}};
   for (const Case& c : cases) {
@@ -212,6 +272,219 @@ TEST(RenderOutputs, SignalsEndTheRunCleanly) {
     EXPECT_EQ(Hidden(dir / "f"), std::vector<std::string>{}) << shown;
     fs::remove_all(dir);
   }
+}
+
+// `args` in `dir` with descriptor `closed` (1 or 2) closed, the other of the
+// two into a file; the exit code.
+int RunWithClosed(const std::vector<std::string>& args, const fs::path& dir, int closed) {
+  std::vector<std::string> all = {kRenderer};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addclose(&actions, closed);
+  posix_spawn_file_actions_addopen(&actions, 3 - closed, "console.txt",
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  int status = 0;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) return -1;
+  posix_spawn_file_actions_destroy(&actions);
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A closed stdout or stderr takes none of the run's files: what would go
+// there goes nowhere, and the outputs are what they would be.
+TEST(RenderOutputs, ClosedStandardStreamsReachNoOutput) {
+  fs::path dir = WorkDir();
+  EXPECT_EQ(RunWithClosed({"--no-sound", "--key", "700", "--hold-frames", "0", "--hashes", "h.txt",
+                           "--wav", "a.wav"},
+                          dir, 1),
+            0);
+  std::string hashes = ReadWhole(dir / "h.txt"), wav = ReadWhole(dir / "a.wav");
+  EXPECT_EQ(hashes.rfind("chapter Start\n0 ", 0), 0u) << hashes.substr(0, 80);
+  EXPECT_EQ(hashes.find("Harvane"), std::string::npos);
+  EXPECT_EQ(wav.rfind("RIFF", 0), 0u);
+  EXPECT_EQ(wav.find("Harvane"), std::string::npos);
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  EXPECT_EQ(RunWithClosed(
+                {"--memory", "63999", "--hold-frames", "0", "--video", "v.mp4", "--wav", "b.wav"},
+                dir, 2),
+            0);
+  EXPECT_EQ(ReadWhole(dir / "b.wav").find("video ["), std::string::npos);
+  EXPECT_GT(fs::file_size(dir / "v.mp4"), 10000u);
+  EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
+  fs::remove_all(dir);
+}
+
+// An output that is a device or a FIFO is written in place, never replaced;
+// one that is a link keeps the link and replaces its target.
+TEST(RenderOutputs, DevicesFifosAndLinksAsOutputs) {
+  fs::path dir = WorkDir();
+  const std::vector<std::string> run = {"--no-sound", "--key", "700", "--hold-frames", "0"};
+  auto with = [&](std::vector<std::string> more) {
+    more.insert(more.begin(), run.begin(), run.end());
+    return more;
+  };
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadWhole(dir / "fifo"); });
+  RunResult fifo = Spawn(kRenderer, with({"--hashes", "fifo"}), dir);
+  reader.join();
+  EXPECT_EQ(fifo.exitCode, 0) << fifo.err;
+  EXPECT_EQ(received.rfind("chapter Start\n0 ", 0), 0u) << received.substr(0, 80);
+  EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+
+  fs::create_directory(dir / "elsewhere");
+  WriteWhole(dir / "elsewhere" / "h.txt", "previous hashes");
+  fs::create_symlink("elsewhere/h.txt", dir / "link.txt");
+  RunResult link = Spawn(kRenderer, with({"--hashes", "link.txt"}), dir);
+  EXPECT_EQ(link.exitCode, 0) << link.err;
+  EXPECT_TRUE(fs::is_symlink(dir / "link.txt"));
+  EXPECT_EQ(ReadWhole(dir / "elsewhere" / "h.txt").rfind("chapter Start\n0 ", 0), 0u);
+  EXPECT_EQ(Hidden(dir / "elsewhere"), std::vector<std::string>{});
+  EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
+
+  if (geteuid() != 0) GTEST_SKIP() << "not root: only root could replace /dev/null";
+  RunResult device = Spawn(kRenderer, with({"--hashes", "/dev/null", "--wav", "/dev/null"}), dir);
+  EXPECT_EQ(device.exitCode, 3) << "two outputs, one file";
+  device = Spawn(kRenderer, with({"--hashes", "/dev/null"}), dir);
+  EXPECT_EQ(device.exitCode, 0) << device.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  WriteWhole(dir / "LAND.DAT", "a small file");
+  RunResult pack = Spawn(FARHAVEN_BUILD_DIR "/farhaven-pack",
+                         {"link", kRenderer, "-o", "/dev/null", "LAND.DAT"}, dir);
+  EXPECT_EQ(pack.exitCode, 0) << pack.err;
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  fs::remove_all(dir);
+}
+
+// A tmpfs of `size` at `dir`; false where none can be mounted (not root).
+bool MountSmallDisk(const fs::path& dir, const std::string& size) {
+  fs::create_directories(dir);
+  std::string command =
+      "mount -t tmpfs -o size=" + size + " tmpfs '" + dir.string() + "' 2>/dev/null";
+  return geteuid() == 0 && std::system(command.c_str()) == 0;
+}
+
+// One output that fails after the others are written, whatever the reason:
+// none of them replaces the file that was there.
+TEST(RenderOutputs, ALaterOutputThatFailsReplacesNone) {
+  struct Case {
+    const char* what;
+    std::string program;
+    std::vector<std::string> args;
+    std::string smallDisk;          // a tmpfs of this size at "small", if not empty
+    std::vector<std::string> kept;  // files with their previous contents after the run
+    int exitCode;
+    bool removeSub = false;  // "sub" is removed once a temporary is in it
+  };
+  const std::string pack = FARHAVEN_BUILD_DIR "/farhaven-pack";
+  const std::vector<Case> cases = {
+      {"the folder of the hashes removed during the run",
+       kRenderer,
+       {"--no-sound", "--key", "700", "--hold-frames", "60000", "--wav", "a.wav", "--timeline",
+        "t.json", "--hashes", "sub/h.txt"},
+       "",
+       {"a.wav", "t.json"},
+       3,
+       true},
+      {"the hashes on a full disk",
+       kRenderer,
+       {"--no-sound", "--key", "700", "--wav", "a.wav", "--hashes", "small/h.txt"},
+       "64k",
+       {"a.wav", "small/h.txt"},
+       3},
+      {"farhaven-pack unpack on a full disk",
+       pack,
+       {"unpack", kRenderer, "-o", "small"},
+       "200k",
+       {"small/LAND.DAT", "small/FONT.DAT", "small/WAVES.DAT", "small/SINCOS.ROT"},
+       1},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = WorkDir();
+    if (!c.smallDisk.empty() && !MountSmallDisk(dir / "small", c.smallDisk)) {
+      std::printf("skipped \"%s\": no tmpfs can be mounted here (not root)\n", c.what);
+      fs::remove_all(dir);
+      continue;
+    }
+    fs::create_directory(dir / "sub");
+    for (const std::string& name : c.kept) WriteWhole(dir / name, "previous " + name);
+    std::thread remover;
+    std::atomic<bool> done = false;
+    if (c.removeSub) {
+      // Once the run is under way: its temporary in sub/ is made before the first frame.
+      remover = std::thread([&] {
+        while (!done && Hidden(dir / "sub").empty())
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        fs::remove_all(dir / "sub");
+      });
+    }
+    RunResult result = Spawn(c.program, c.args, dir);
+    done = true;
+    if (remover.joinable()) remover.join();
+    EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.what << result.err;
+    for (const std::string& name : c.kept)
+      EXPECT_TRUE(ReadWhole(dir / name) == "previous " + name) << c.what << ": " << name;
+    EXPECT_EQ(Hidden(dir), std::vector<std::string>{}) << c.what;
+    if (!c.smallDisk.empty()) {
+      EXPECT_EQ(Hidden(dir / "small"), std::vector<std::string>{}) << c.what;
+      std::system(("umount '" + (dir / "small").string() + "'").c_str());
+    }
+    fs::remove_all(dir);
+  }
+}
+
+// Any name the file system takes and any current folder, however long; any
+// characters in a name, which ffmpeg takes as a file's ("t10:" is no protocol).
+TEST(RenderOutputs, VideoUnderALongCurrentFolderWithAnyNames) {
+  if (std::system("command -v ffmpeg >/dev/null 2>&1") != 0) GTEST_SKIP() << "no ffmpeg";
+  fs::path dir = WorkDir();
+  // 18 folders of 250 letters: more than the 4096 bytes a path may have.
+  std::vector<std::string> steps;
+  int folder = open(dir.c_str(), O_DIRECTORY);
+  for (int i = 0; i < 18; ++i) {
+    steps.push_back(std::string(250, char('a' + i)));
+    ASSERT_EQ(mkdirat(folder, steps.back().c_str(), 0755), 0);
+    int inner = openat(folder, steps.back().c_str(), O_DIRECTORY);
+    close(folder);
+    folder = inner;
+  }
+  ASSERT_EQ(mkdirat(folder, "t10:30", 0755), 0);
+  std::string longName = std::string(251, 'w') + ".txt";
+  std::vector<std::string> args = {kRenderer, "--memory", "63999", "--hold-frames", "0",
+                                   "--video", "v.mp4",    "--wav", "t10:30/a.wav",  "--timeline",
+                                   longName};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, (dir / "err.txt").c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  for (const std::string& step : steps)
+    posix_spawn_file_actions_addchdir_np(&actions, step.c_str());
+  pid_t pid = -1;
+  int status = 0;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadWhole(dir / "err.txt");
+  for (const char* name : {"v.mp4", "t10:30/a.wav", longName.c_str()}) {
+    struct stat st {};
+    EXPECT_EQ(fstatat(folder, name, &st, 0), 0) << name;
+    EXPECT_GT(st.st_size, 0) << name;
+  }
+  close(folder);
+  std::system(("rm -rf '" + dir.string() + "'").c_str());
 }
 
 }  // namespace

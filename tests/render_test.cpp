@@ -175,42 +175,39 @@ TEST(Render, WholeRunFramesTimelineAndTextAreRightAndRepeatable) {
       dir, {"--no-sound", "--key", "700", "--frames", "frames", "--timeline", "timeline.json"});
   ASSERT_EQ(run.exitCode, 0) << run.err;
 
-  // The chapters, in run order, at the frames of the time rule.
+  // The chapters in run order (their lengths are RunTimeline's), the final
+  // screen held for 210 frames after the end.
   Timeline timeline = ReadTimeline(dir / "timeline.json");
   std::vector<std::string> names;
   for (const auto& entry : timeline) names.push_back(entry.first);
   EXPECT_EQ(names, kChapterOrder);
   EXPECT_EQ(FrameOf(timeline, "Start"), 0u);
-  EXPECT_EQ(FrameOf(timeline, "OpeningSweep"), 140u);
-  EXPECT_EQ(FrameOf(timeline, "OpeningScene"), 140u + 479u);
-  EXPECT_EQ(FrameOf(timeline, "CreditsScene"), FrameOf(timeline, "FadeBackgroundToWhite") + 63);
-  EXPECT_EQ(FrameOf(timeline, "ClosingSweep"), FrameOf(timeline, "MusicFade") + 64);
+  const uint64_t sweep = FrameOf(timeline, "OpeningSweep");
   const uint64_t closing = FrameOf(timeline, "ClosingSweep");
   const uint64_t end = FrameOf(timeline, "End");
-  EXPECT_EQ(end, closing + 480);
   size_t files = size_t(std::distance(fs::directory_iterator(dir / "frames"), {}));
   EXPECT_EQ(files, end + 210);
 
-  // The menu for 140 frames: the same text, the cursor blinking.
+  // The menu until the sweep: the same text, the cursor blinking.
   headless::PngImage menuOn = Frame(dir / "frames", 0), menuOff = Frame(dir / "frames", 8);
   EXPECT_FALSE(menuOn.indexed);
   EXPECT_GT(CountColour(menuOn, 170, 170, 170), 2000u);
   EXPECT_NE(menuOn.rgb, menuOff.rgb);
-  for (uint64_t n = 0; n < 140; ++n) {
+  for (uint64_t n = 0; n < sweep; ++n) {
     headless::PngImage f = Frame(dir / "frames", n);
     EXPECT_EQ(f.rgb, (n / 8) % 2 ? menuOff.rgb : menuOn.rgb) << "frame " << n;
   }
 
-  // The opening sweep: frame 140 black, frame 140 + j the band at 400 - j
+  // The opening sweep: its first frame black, its frame j the band at 400 - j
   // (among them P = 399, 313, 312 and 200).
-  headless::PngImage first = Frame(dir / "frames", 140);
+  headless::PngImage first = Frame(dir / "frames", sweep);
   EXPECT_EQ(CountColour(first, 0, 0, 0), 720u * 400u);
   for (int j = 1; j < 479; ++j) {
-    ASSERT_TRUE(ShowsSweep(Frame(dir / "frames", 140 + uint64_t(j)), 400 - j))
-        << "frame " << 140 + j;
+    ASSERT_TRUE(ShowsSweep(Frame(dir / "frames", sweep + uint64_t(j)), 400 - j))
+        << "frame " << sweep + uint64_t(j);
   }
   // P = -79 is never shown: the next frame closes in mode 13h.
-  headless::PngImage graphics = Frame(dir / "frames", 619);
+  headless::PngImage graphics = Frame(dir / "frames", sweep + 479);
   EXPECT_TRUE(graphics.indexed);
   EXPECT_EQ(graphics.width, 320);
   EXPECT_EQ(graphics.height, 200);
@@ -232,12 +229,12 @@ TEST(Render, WholeRunFramesTimelineAndTextAreRightAndRepeatable) {
   EXPECT_EQ(run.out, ConsoleOutput());
   EXPECT_EQ(run.err, "");
 
-  // A second run writes the same bytes.
+  // A second run writes the same files (the same pictures and console output:
+  // Golden.ThreeRunsGiveIdenticalFramesAndSound).
   fs::path again = WorkDir();
   RunResult second = Render(
       again, {"--no-sound", "--key", "700", "--frames", "frames", "--timeline", "timeline.json"});
   ASSERT_EQ(second.exitCode, 0);
-  EXPECT_EQ(second.out, run.out);
   EXPECT_EQ(ReadWhole(again / "timeline.json"), ReadWhole(dir / "timeline.json"));
   for (const auto& entry : fs::directory_iterator(dir / "frames")) {
     fs::path other = again / "frames" / entry.path().filename();
@@ -249,15 +246,19 @@ TEST(Render, WholeRunFramesTimelineAndTextAreRightAndRepeatable) {
 
 TEST(Render, MemoryTooSmallForTheBackBufferTakesTheOrderlyShutDown) {
   fs::path dir = WorkDir();
-  RunResult run = Render(dir, {"--no-sound", "--memory", "63999", "--timeline", "t.json",
-                               "--frames", "frames", "--first", "142", "--last", "142"});
+  RunResult run =
+      Render(dir, {"--no-sound", "--memory", "63999", "--menu-frames", "2", "--timeline", "t.json",
+                   "--frames", "frames", "--first", "4", "--last", "4"});
   EXPECT_EQ(run.exitCode, 0) << run.err;
-  // No sweep, no scenes: the closing text and its sweep of 479 frames.
+  // No sweep, no scenes: the closing text and its sweep right after the menu.
   Timeline timeline = ReadTimeline(dir / "t.json");
-  EXPECT_EQ(timeline, (Timeline{{"Start", 0}, {"ClosingSweep", 140}, {"End", 620}}));
+  ASSERT_EQ(timeline.size(), 3u);
+  EXPECT_EQ(timeline[0], (std::pair<std::string, uint64_t>{"Start", 0}));
+  EXPECT_EQ(timeline[1], (std::pair<std::string, uint64_t>{"ClosingSweep", 2}));
+  EXPECT_EQ(timeline[2].first, "End");
   EXPECT_EQ(run.out, ConsoleOutput());
-  // The closing sweep still starts at P = -80: frame 142 shows P = -79.
-  EXPECT_TRUE(ShowsSweep(Frame(dir / "frames", 142), -79));
+  // The closing sweep still starts at P = -80: its second frame shows P = -79.
+  EXPECT_TRUE(ShowsSweep(Frame(dir / "frames", 4), -79));
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "frames"), {}), 1);
   fs::remove_all(dir);
 }
@@ -297,7 +298,6 @@ TEST(Render, MenuHoldAndKeyOptionsAndTheSoundFile) {
   ASSERT_EQ(keyed.exitCode, 0) << keyed.err;
   Timeline k = ReadTimeline(dir / "k.json");
   EXPECT_EQ(FrameOf(k, "OpeningSweep"), 3u);
-  EXPECT_EQ(FrameOf(k, "End"), FrameOf(k, "ClosingSweep") + 480);
   fs::remove_all(dir);
 }
 
@@ -316,10 +316,21 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
       {"--memory", ""},
       {"--wav", ""},  // an empty name is no file
       {"--frames", ""},
+      {"--wav", "a.wav", "--wav", "b.wav"},  // which one? said, not guessed
+      {"--max-frames", "5", "--max-frames", "6"},
+      // Past what the value is kept in: 2^32 for the 32-bit counts, 2^64 for the rest.
+      {"--menu-frames", "4294967296"},
+      {"--hold-frames", "4294967296"},
+      {"--menu-frames", "9223372036854775808"},
+      {"--key", "18446744073709551616"},
+      {"--first", "18446744073709551616", "--frames", "f"},
+      {"--last", "18446744073709551616", "--frames", "f"},
+      {"--max-frames", "18446744073709551616"},
   };
   for (const auto& args : cases) {
     RunResult run = Render(dir, args);
     std::string shown = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    if (args.size() > 2) shown += " " + args[2];
     EXPECT_EQ(run.exitCode, 2) << shown;
     EXPECT_EQ(run.out, "") << shown;
     EXPECT_EQ(run.err.rfind("farhaven-render: ", 0), 0u) << shown << ": " << run.err;

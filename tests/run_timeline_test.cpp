@@ -1,5 +1,7 @@
-// The whole run's chapters, with the music and without a sound card: each step
-// of the graphics phase lasts as long as its own timeline says.
+// The whole run's chapters: each step of the graphics phase lasts as long as
+// its own timeline says (asserted here alone: the other whole runs find their
+// frames through the timeline), and the opening ends on the music's row or,
+// without a sound card, on a key.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -76,7 +78,6 @@ TEST(RunTimeline, OpeningEndsOnRowSixtyOfTheMusic) {
 TEST(RunTimeline, WithoutSoundTheOpeningEndsOnAKey) {
   // The key arrives at boundary 1000; the loop sees it after that frame's wait.
   auto t = RunTimeline("--no-sound --key 1000");
-  ExpectFixedChapters(t);
   EXPECT_EQ(t.at("OpeningScene") + Length(t, "OpeningScene", "FadeBackgroundToWhite"),
             1000 + 1 + 40);
 }

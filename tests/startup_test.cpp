@@ -41,6 +41,13 @@ std::map<std::string, std::vector<uint8_t>> FixtureFiles() {
   files["HRMOBI03.PTS"][1] = 380 >> 8;
   files["HRMOBI03.FAC"][0] = 571 & 0xFF;
   files["HRMOBI03.FAC"][1] = 571 >> 8;
+  // The map's bytes are columns of the wave rows, 0 to 127, and the points'
+  // coordinates are far inside what the transformation holds, as in a
+  // well-formed file.
+  for (uint8_t& b : files["Land.dat"]) b &= 0x7F;
+  for (size_t k = 0; k < 380; ++k) {
+    for (size_t c = 0; c < 3; ++c) files["HRMOBI03.PTS"][2 + 16 * k + 4 * c + 3] = 0;
+  }
   // Faces name points 0 to 379, as a well-formed file does.
   for (size_t i = 2; i + 1 < 2 + 6 * 571; i += 2) {
     uint16_t point = uint16_t((i * 37) % 380);

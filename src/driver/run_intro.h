@@ -2,3 +2,7 @@
 #pragma once
 
 [[noreturn]] void RunIntro();
+
+// Everything the intro keeps between frames back to its value at program
+// start: a run that starts again within the process plays as the first did.
+void ResetIntroState();

@@ -33,6 +33,15 @@ void BackendChapter(const char* name);
 // for their own boundaries.
 void PlatformBoundaryPassed(uint32_t boundaries);
 
+// Key presses that reached the platform so far (PlatformKeyPressed with a
+// scan code it takes), for a backend that waits for one.
+uint64_t PlatformKeyCount();
+
+// Called by the backend before the intro starts again within the process:
+// the emulated machine as at power-on (card, memory, keyboard, timer, module
+// player); the console writes to stdout only what no run wrote before.
+void PlatformRestart();
+
 // Called by the backend: a key with PC set-1 scan code `scanCode` (1 to 127)
 // was pressed. Defined by the shared platform (KeyHit, WaitKey).
 void PlatformKeyPressed(uint8_t scanCode);

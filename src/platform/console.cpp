@@ -12,6 +12,10 @@
 
 namespace {
 
+// The bytes of text a run has written, and the most any run wrote: a run that
+// starts again within the process writes to stdout only what goes beyond.
+uint64_t runBytes = 0, echoedBytes = 0;
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += char(c);
@@ -89,6 +93,15 @@ void PrintText(const char* text) {
     }
   }
   vga::SetCursorPosition(row, column);
-  std::fwrite(utf8.data(), 1, utf8.size(), stdout);
+  runBytes += utf8.size();
+  if (runBytes <= echoedBytes) return;
+  size_t fresh =
+      size_t(runBytes - echoedBytes) < utf8.size() ? size_t(runBytes - echoedBytes) : utf8.size();
+  echoedBytes = runBytes;
+  std::fwrite(utf8.data() + utf8.size() - fresh, 1, fresh, stdout);
   std::fflush(stdout);  // as on the DOS console, the text is out when the call returns
+}
+
+void RestartConsole() {
+  runBytes = 0;
 }

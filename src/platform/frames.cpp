@@ -5,6 +5,7 @@
 
 #include "platform/backend.h"
 #include "platform/memory.h"
+#include "platform/module_player.h"
 #include "platform/services.h"
 #include "platform/vga_internal.h"
 
@@ -13,7 +14,24 @@ volatile uint8_t KeyHit = 0;
 namespace {
 bool timerOn = false;
 bool hookOn = false;
+uint64_t keyCount = 0;
 }  // namespace
+
+void RestartConsole();  // console.cpp
+
+void PlatformRestart() {
+  ResetModulePlayer();
+  ReleaseAllBlocks();
+  vga::PowerOn();
+  RestartConsole();
+  KeyHit = 0;
+  timerOn = hookOn = false;
+  keyCount = 0;
+}
+
+uint64_t PlatformKeyCount() {
+  return keyCount;
+}
 
 void PlatformBoundaryPassed(uint32_t boundaries) {
   vga::BeginFrame(boundaries);
@@ -40,6 +58,7 @@ void WaitKey() {
 
 void PlatformKeyPressed(uint8_t scanCode) {
   if (scanCode == 0 || scanCode > 127) return;  // set-1 make codes only
+  ++keyCount;
   if (hookOn) KeyHit = scanCode;
 }
 

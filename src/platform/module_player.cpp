@@ -100,9 +100,26 @@ struct Ahead {
   uint64_t samplesAhead = 0;
 };
 
+// libopenmpt's module as the player's mixer.
+class OpenmptMixer : public ModuleMixer {
+ public:
+  explicit OpenmptMixer(openmpt::module* module) : module(module) {}
+  ~OpenmptMixer() override { delete module; }
+  uint32_t Mix(uint32_t rate, uint32_t count, int16_t* out) override {
+    return uint32_t(module->read_interleaved_stereo(int32_t(rate), count, out));
+  }
+  MixerPosition Position() override {
+    return {uint16_t(module->get_current_order()), uint16_t(module->get_current_pattern()),
+            uint16_t(module->get_current_row() + 1)};
+  }
+
+ private:
+  openmpt::module* module;
+};
+
 struct Player {
   std::mutex lock;
-  openmpt::module* module = nullptr;
+  ModuleMixer* module = nullptr;
   uint32_t rate = 0;
   uint16_t channels = 0;
   bool playing = false;
@@ -112,6 +129,7 @@ struct Player {
   Mark marks[kMarkCount];
   uint32_t markTotal = 0;             // marks pushed since loading (the newest at markTotal - 1)
   std::atomic<int> cardOverride{-1};  // -1: ask the backend
+  ModuleRenderSettings settings;
   Ahead ahead;
 };
 
@@ -145,10 +163,8 @@ void PushMark(Player& p, uint64_t sample, uint16_t order, uint16_t pattern, uint
 // The position of the chunk just rendered: the row counter is r + 1 once row r
 // has started.
 void MarkPosition(Player& p, uint64_t lastSample) {
-  uint16_t order = uint16_t(p.module->get_current_order());
-  uint16_t pattern = uint16_t(p.module->get_current_pattern());
-  uint16_t row = uint16_t(p.module->get_current_row() + 1);
-  PushMark(p, lastSample, order, pattern, row);
+  const MixerPosition at = p.module->Position();
+  PushMark(p, lastSample, at.order, at.pattern, at.row);
 }
 
 // The mark that holds at `sample`; the oldest kept one for anything earlier.
@@ -181,10 +197,11 @@ void MixRequest(const Player& p, uint32_t count, std::vector<AheadChunk>* mixed)
     c.mixed = 0;
     c.failed = false;
     try {
-      c.mixed = uint32_t(p.module->read_interleaved_stereo(int32_t(p.rate), c.frames, c.samples));
-      c.order = uint16_t(p.module->get_current_order());
-      c.pattern = uint16_t(p.module->get_current_pattern());
-      c.row = uint16_t(p.module->get_current_row() + 1);
+      c.mixed = p.module->Mix(p.rate, c.frames, c.samples);
+      const MixerPosition at = p.module->Position();
+      c.order = at.order;
+      c.pattern = at.pattern;
+      c.row = at.row;
     } catch (const std::exception&) {
       c.failed = true;
       c.mixed = 0;
@@ -222,9 +239,9 @@ void RequestAhead(Ahead& a, uint32_t count) {
 }
 
 // Releases the module under the lock; the caller deletes what it returns.
-openmpt::module* DetachModule(Player& p) {
+ModuleMixer* DetachModule(Player& p) {
   CancelAhead(p.ahead);
-  openmpt::module* old = p.module;
+  ModuleMixer* old = p.module;
   p.module = nullptr;
   p.playing = false;
   p.rate = 0;
@@ -250,6 +267,12 @@ bool SameLayout(const openmpt::module& module, const ModuleLayout& layout) {
 
 }  // namespace
 
+void SetModuleRenderSettings(const ModuleRenderSettings& settings) {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  p.settings = settings;
+}
+
 void SetSoundCardPresent(bool present) {
   ThePlayer().cardOverride = present ? 1 : 0;
 }
@@ -262,6 +285,13 @@ void SoundDetect(uint8_t, bool report) {
 
 bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t flags) {
   ModuleFree();
+  ModuleRenderSettings chosen;
+  {
+    Player& p = ThePlayer();
+    std::lock_guard guard(p.lock);
+    chosen = p.settings;
+  }
+  if (chosen.mixRate) rate = chosen.mixRate;
   if (rate < kLowestRate || rate > kHighestRate) return false;
   ModuleLayout layout;
   if (!data || !ReadModuleLayout(data, size, (flags & kModuleAssume15) != 0, &layout)) return false;
@@ -276,23 +306,30 @@ bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t
       return false;
     }
     module->set_repeat_count(-1);  // after the last position the song starts again
-    module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT,
-                             kModuleStereoSeparation);
+    module->set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, chosen.separation);
+    if (chosen.interpolation)
+      module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH,
+                               chosen.interpolation);
   } catch (const std::exception&) {
     delete module;
     return false;
   }
 
-  uint16_t firstPattern = uint16_t(module->get_order_pattern(0));
+  ModuleLoadMixer(new OpenmptMixer(module), rate, layout.channels,
+                  uint16_t(module->get_order_pattern(0)));
+  return true;
+}
+
+void ModuleLoadMixer(ModuleMixer* mixer, uint32_t rate, uint16_t channels, uint16_t firstPattern) {
+  ModuleFree();
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);
-  p.module = module;
+  p.module = mixer;
   p.rate = rate;
-  p.channels = layout.channels;
+  p.channels = channels;
   p.playing = false;
   p.markTotal = 0;
   PushMark(p, p.rendered, 0, firstPattern, 0);  // 0 after loading: no row has started
-  return true;
 }
 
 bool ModuleLoad(const char* name, uint32_t rate, uint32_t flags) {
@@ -322,7 +359,7 @@ void ModuleStop() {
 
 void ModuleFree() {
   Player& p = ThePlayer();
-  openmpt::module* old;
+  ModuleMixer* old;
   {
     std::lock_guard guard(p.lock);
     old = DetachModule(p);
@@ -363,15 +400,69 @@ uint64_t ModuleRendered() {
   return p.rendered;
 }
 
+// Takes up to `count` sample frames of what was mixed ahead into `out`, with
+// the master volume of this moment and their positions; with `wait`, waits
+// for the thread where it has not mixed them yet. Returns the frames taken.
+static uint32_t TakeAhead(Player& p, std::unique_lock<std::mutex>& aheadGuard, int16_t* out,
+                          uint32_t count, bool wait) {
+  Ahead& a = p.ahead;
+  uint32_t left = count;
+  while (left > 0 && p.playing) {
+    if (a.chunks.empty()) {
+      if (!wait) break;
+      a.wake.notify_one();
+      a.mixedOne.wait(aheadGuard, [&] { return !a.chunks.empty(); });
+    }
+    AheadChunk& c = a.chunks.front();
+    if (c.failed) p.playing = false;  // a mixer failure ends the music, not the program
+    uint32_t frames = c.frames < left ? c.frames : left;
+    uint32_t mixed = c.mixed < frames ? c.mixed : frames;
+    // Master volume 0 to 64, linear, applied as the frame is taken.
+    if (p.volume < kFullVolume) {
+      for (uint32_t i = 0; i < 2 * mixed; ++i) out[i] = int16_t((c.samples[i] * p.volume) >> 6);
+    } else {
+      std::memcpy(out, c.samples, 2 * mixed * sizeof(int16_t));
+    }
+    for (uint32_t i = 2 * mixed; i < 2 * frames; ++i) out[i] = 0;
+    if (frames == c.frames) {
+      if (p.playing && mixed > 0) PushMark(p, p.rendered + mixed - 1, c.order, c.pattern, c.row);
+      a.chunks.pop_front();
+    } else {  // part of a chunk: its position holds only at the chunk's end
+      std::memmove(c.samples, c.samples + 2 * frames, 2 * (c.frames - frames) * sizeof(int16_t));
+      c.frames -= frames;
+      c.mixed -= mixed;
+    }
+    a.samplesAhead -= frames < a.samplesAhead ? frames : a.samplesAhead;
+    p.rendered += frames;
+    out += 2 * frames;
+    left -= frames;
+  }
+  return count - left;
+}
+
 void ModuleRender(int16_t* out, uint32_t count) {
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);
+  Ahead& a = p.ahead;
+  if (!a.chunks.empty() || a.framesPlanned > 0) {
+    // After a replay on the virtual clock: what was mixed ahead is what
+    // plays next; the frames planned and not yet mixed are not wanted.
+    std::unique_lock aheadGuard(a.lock);
+    a.requests.clear();
+    a.mixedOne.wait(aheadGuard, [&] { return !a.busy; });
+    a.framesPlanned = 0;
+    uint32_t taken = TakeAhead(p, aheadGuard, out, count, false);
+    out += 2 * taken;
+    count -= taken;
+    a.samplesAhead = 0;
+    for (const AheadChunk& c : a.chunks) a.samplesAhead += c.frames;
+  }
   while (count > 0) {
     uint32_t frames = count < kChunkFrames ? count : kChunkFrames;
     uint32_t mixed = 0;
     if (p.playing && p.module) {
       try {
-        mixed = uint32_t(p.module->read_interleaved_stereo(int32_t(p.rate), frames, out));
+        mixed = p.module->Mix(p.rate, frames, out);
       } catch (const std::exception&) {
         p.playing = false;  // a mixer failure ends the music, not the program
       }
@@ -428,36 +519,8 @@ void ModuleRenderAhead(int16_t* out, uint32_t count, const uint32_t* upcoming,
     }
   }
 
-  uint32_t left = count;
-  while (left > 0 && p.playing) {
-    if (a.chunks.empty()) {
-      a.wake.notify_one();
-      a.mixedOne.wait(aheadGuard, [&] { return !a.chunks.empty(); });
-    }
-    AheadChunk& c = a.chunks.front();
-    if (c.failed) p.playing = false;  // a mixer failure ends the music, not the program
-    uint32_t frames = c.frames < left ? c.frames : left;
-    uint32_t mixed = c.mixed < frames ? c.mixed : frames;
-    // Master volume 0 to 64, linear, applied as the frame is taken.
-    if (p.volume < kFullVolume) {
-      for (uint32_t i = 0; i < 2 * mixed; ++i) out[i] = int16_t((c.samples[i] * p.volume) >> 6);
-    } else {
-      std::memcpy(out, c.samples, 2 * mixed * sizeof(int16_t));
-    }
-    for (uint32_t i = 2 * mixed; i < 2 * frames; ++i) out[i] = 0;
-    if (frames == c.frames) {
-      if (p.playing && mixed > 0) PushMark(p, p.rendered + mixed - 1, c.order, c.pattern, c.row);
-      a.chunks.pop_front();
-    } else {  // part of a chunk: its position holds only at the chunk's end
-      std::memmove(c.samples, c.samples + 2 * frames, 2 * (c.frames - frames) * sizeof(int16_t));
-      c.frames -= frames;
-      c.mixed -= mixed;
-    }
-    a.samplesAhead -= frames;
-    p.rendered += frames;
-    out += 2 * frames;
-    left -= frames;
-  }
+  uint32_t left = count - TakeAhead(p, aheadGuard, out, count, true);
+  out += 2 * (count - left);
   for (uint32_t i = 0; i < 2 * left; ++i) out[i] = 0;
   p.rendered += left;
 }
@@ -466,6 +529,19 @@ void ModuleHeard(uint64_t sampleFrames) {
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);
   p.heard = sampleFrames;
+}
+
+void ResetModulePlayer() {
+  Player& p = ThePlayer();
+  ModuleMixer* old;
+  {
+    std::lock_guard guard(p.lock);
+    old = DetachModule(p);
+    p.volume = kFullVolume;
+    p.rendered = 0;
+    p.heard = 0;
+  }
+  delete old;
 }
 
 void ReleaseModulePlayer() {

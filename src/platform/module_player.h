@@ -8,6 +8,19 @@
 // alone on headphones; the music's checks render with the same value.
 constexpr int32_t kModuleStereoSeparation = 60;
 
+// How the module is mixed, beside what the intro asks for: the listener's
+// choice, the same on every platform. The defaults are the intro's own sound.
+struct ModuleRenderSettings {
+  int32_t separation = kModuleStereoSeparation;  // percent, 0 (mono) to 200
+  int32_t interpolation =
+      0;  // libopenmpt's filter taps: 1 none, 2 linear, 4 cubic, 8 sinc; 0 its default
+  uint32_t mixRate =
+      0;  // Hz, 8000 to 192000, in place of the rate ModuleLoad asks for; 0: that one
+};
+
+// Takes effect at the next ModuleLoad.
+void SetModuleRenderSettings(const ModuleRenderSettings& settings);
+
 // Mixing rate of the loaded module in Hz, or 0 when none is loaded.
 uint32_t ModuleMixRate();
 
@@ -37,6 +50,11 @@ void ModuleHeard(uint64_t sampleFrames);
 // player's own storage. Nothing may use the player afterwards.
 void ReleaseModulePlayer();
 
+// A run starts again within the process: the module freed, the counts of
+// samples rendered and heard back at 0, full volume (the render settings stay).
+// Nothing may be rendering meanwhile.
+void ResetModulePlayer();
+
 // ---- Inside the platform and for tests ------------------------------------------
 
 // Decides whether a card is found (SoundDetect, ModuleLoad), in place of
@@ -46,6 +64,24 @@ void SetSoundCardPresent(bool present);
 // ModuleLoad's work after the file is read: checks the layout of the `size`
 // bytes at `data` and hands them to the mixer (whether or not a card is found).
 bool ModuleLoadBytes(const uint8_t* data, uint32_t size, uint32_t rate, uint32_t flags);
+
+// The mixer behind the player: libopenmpt's for a module file, a stand-in in
+// tests.
+struct MixerPosition {
+  uint16_t order, pattern, row;  // row: the row counter, r + 1 once row r has started
+};
+class ModuleMixer {
+ public:
+  virtual ~ModuleMixer() = default;
+  // Mixes up to `count` stereo sample frames at `rate` Hz into `out`: fewer
+  // past the song's end. Throws when it fails.
+  virtual uint32_t Mix(uint32_t rate, uint32_t count, int16_t* out) = 0;
+  // The position after the last sample mixed.
+  virtual MixerPosition Position() = 0;
+};
+// Loads `mixer` (the player owns it) as a module of `channels` channels
+// mixed at `rate`, whose first position plays pattern `firstPattern`.
+void ModuleLoadMixer(ModuleMixer* mixer, uint32_t rate, uint16_t channels, uint16_t firstPattern);
 
 // Channel count of the loaded module, 0 when none is loaded.
 uint16_t ModuleChannels();

@@ -236,9 +236,9 @@ void ComposeGraphics() {
 }
 
 // The machine starts in text mode with a clear screen.
-struct PowerOn {
-  PowerOn() { SetVideoMode(3); }
-} powerOn;
+struct StartUp {
+  StartUp() { vga::PowerOn(); }
+} startUp;
 
 }  // namespace
 
@@ -363,6 +363,18 @@ void BeginFrame(uint32_t boundaries) {
   frameCounter += boundaries;
   beamStep = kRetraceEndLine * kStepsPerLine;
   std::memset(lineBegun, 0, sizeof lineBegun);
+}
+
+void PowerOn() {
+  std::memset(videoMemory, 0, sizeof videoMemory);
+  dacWriteEntry = dacReadEntry = 0;
+  dacWriteComponent = dacReadComponent = 0;
+  dacLastSetRead = false;
+  attributeIndex = 0x20;
+  cursorHidden = false;
+  beamStep = kRetraceEndLine * kStepsPerLine;
+  frameCounter = 0;
+  SetVideoMode(3);
 }
 
 int BeamLine() {

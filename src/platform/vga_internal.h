@@ -28,6 +28,10 @@ void SetCursorPosition(int row, int column);
 // scan line of the new frame has begun; the blink counters move on.
 void BeginFrame(uint32_t boundaries);
 
+// The card as at power-on: text mode, a clear screen, the beam after the
+// retrace, no frame counted (a run that starts again within the process).
+void PowerOn();
+
 // The beam's scan line (0 to 448; 400 and up are vertical blanking).
 int BeamLine();
 

@@ -1,5 +1,6 @@
 // LoadAssets: every block the scenes work in and every asset file, taken and
 // loaded once, in a fixed order, while the loading text is on the screen.
+#include <cstdint>
 #include <cstring>
 
 #include "platform/services.h"
@@ -90,6 +91,42 @@ void BuildAnglePermutation() {
   }
 }
 
+// The projection divides the transformed sums by the depth: no sum may wrap
+// or be -2^31, whose division by -1 overflows. A sum is three products and the
+// move; with the object scene's pose (scales of at most 512, 1.0, and moves
+// of at most 7680) a matrix entry is at most 1024, two products of sines of at
+// most 512, so each product is at most 2 |coordinate| + 1, rounded down.
+constexpr int64_t kLargestEntry = 1024;
+constexpr int64_t kLargestMove = 7680;
+constexpr int64_t kLargestCoordinate =
+    (INT32_MAX - kLargestMove - 3) / (3 * kLargestEntry / 512);  // 357,912,660
+static_assert(3 * (kLargestCoordinate * kLargestEntry / 512 + 1) + kLargestMove < INT32_MAX);
+
+int32_t ReadInt32(const uint8_t* p) {
+  return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 |
+                 uint32_t(p[3]) << 24);
+}
+
+// Every point's x, y and z within what the transformation holds.
+bool PointsInRange() {
+  for (uint32_t k = 0; k < ObjectPointCount; ++k) {
+    const uint8_t* point = ObjectPoints + 2 + 16 * k;
+    for (int c = 0; c < 3; ++c) {
+      int64_t v = ReadInt32(point + 4 * c);
+      if (v < -kLargestCoordinate || v > kLargestCoordinate) return false;
+    }
+  }
+  return true;
+}
+
+// Every byte of the map is a column of the wave table's rows.
+bool LandMapInRange() {
+  for (uint32_t i = 0; i < 32 * 160; ++i) {
+    if (LandMap[i] >= 128) return false;
+  }
+  return true;
+}
+
 // Every face that is drawn names three points of the object.
 bool FacesNameKnownPoints() {
   for (int j = 0; j < int(ObjectFaceCount) - int(kUndrawnFaces); ++j) {
@@ -141,6 +178,7 @@ bool LoadAssets() {
   std::memset(ParticlePool, 0, kParticlePoolBytes);
 
   LandMap = LoadAsset("Land.dat");
+  if (!LandMapInRange()) FileCorrupt("Land.dat");
   WaveTable = LoadAsset("Waves.dat");
   FlagLogo = LoadAsset("HRVNEW2.DAT");
   FlagPalette = LoadAsset("HRVNEW2.PAL");
@@ -169,6 +207,7 @@ bool LoadAssets() {
 
   ObjectPoints = LoadAsset("HRMOBI03.PTS");
   ObjectPointCount = FirstWord(ObjectPoints);
+  if (!PointsInRange()) FileCorrupt("HRMOBI03.PTS");
   ObjectFaces = LoadAsset("HRMOBI03.FAC");
   ObjectFaceCount = FirstWord(ObjectFaces);
   ObjectNormals = LoadAsset("HRMOBI03.NOR", &ObjectNormalsSize);

@@ -79,7 +79,10 @@ class Outputs {
       }
     }
     files_.push_back(std::make_unique<host::PendingFile>());
-    if (!files_.back()->Create(path, error.reason)) return false;
+    if (!files_.back()->Create(path, error.reason)) {
+      error.reason = "cannot write: " + error.reason;
+      return false;
+    }
     ids_.push_back(id);
     from_.push_back(from);
     return true;
@@ -97,16 +100,21 @@ class Outputs {
   std::vector<std::string> from_;
 };
 
-// Writes each output's data, then renames them all into place.
+// Writes each output's data and closes it, then renames them all into place:
+// one that fails leaves every file that was there as it was.
 int WriteOutputs(Outputs& outputs, const std::vector<const std::vector<uint8_t>*>& data,
                  const std::vector<std::string>& paths) {
   std::string reason;
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (!outputs.Write(i, *data[i]))
       return Fail(paths[i], "cannot write: " + std::string(std::strerror(errno)));
+    if (!outputs[i].Close(reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!outputs[i].Commit(reason)) return Fail(paths[i], reason);
+    if (!outputs[i].StillThere(reason)) return Fail(paths[i], "cannot write: " + reason);
+  }
+  for (size_t i = 0; i < outputs.size(); ++i) {
+    if (!outputs[i].Commit(reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   return 0;
 }
@@ -141,6 +149,35 @@ std::string EntryName(const LinkedDirectory& directory, uint32_t index) {
   char name[kDirectoryNameSize + 1];
   DirectoryEntryName(directory, index, name);
   return name;
+}
+
+// `name` as it can be printed: control characters, bytes past ASCII and the
+// backslash as \xNN, so a crafted file sends nothing to the terminal.
+std::string Shown(const std::string& name) {
+  std::string out;
+  for (unsigned char c : name) {
+    if (c >= 0x20 && c < 0x7F && c != '\\') {
+      out += char(c);
+      continue;
+    }
+    char escaped[5];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+    out += escaped;
+  }
+  return out;
+}
+
+std::string Upper(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return name;
+}
+
+// A name asked for by `unpack` as the loader reads one: what follows its last
+// '\' or ':', in upper case.
+std::string SoughtName(const std::string& name) {
+  size_t cut = name.find_last_of("\\:");
+  return Upper(cut == std::string::npos ? name : name.substr(cut + 1));
 }
 
 // The header of the linked file at `offset`: it must be all there and say "EOS".
@@ -191,14 +228,17 @@ int ListCommand(const std::string& file) {
     uint32_t offset = DirectoryEntryOffset(directory, i);
     PackedHeader header;
     if (!ReadLinkedHeader(image, offset, header, reason))
-      return Fail(file, "entry " + name + ": " + reason);
+      return Fail(file, "entry " + Shown(name) + ": " + reason);
     size_t stream = size_t(offset) + kPackedHeaderSize;
     bool crcOk = stream + header.streamLength <= image.size() &&
                  PackedCrc(image.data() + stream, header.streamLength) == header.crc;
-    text += name + "\t" + std::to_string(offset) + "\t" + std::to_string(header.streamLength) +
-            "\t" + std::to_string(header.unpackedSize) + "\t" + (crcOk ? "ok" : "bad") + "\n";
+    text += Shown(name) + "\t" + std::to_string(offset) + "\t" +
+            std::to_string(header.streamLength) + "\t" + std::to_string(header.unpackedSize) +
+            "\t" + (crcOk ? "ok" : "bad") + "\n";
   }
   std::fputs(text.c_str(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    return Fail("stdout", std::string("cannot write: ") + std::strerror(errno));
   return 0;
 }
 
@@ -283,8 +323,9 @@ int LinkCommand(const std::string& exe, const std::string& out,
   if (!outputs.Add(out, "the linked image", inputs, error)) return Fail(error);
   // The result runs as the executable did.
   std::error_code ec;
-  fs::permissions(PathFromUtf8(outputs[0].TempPath()),
-                  fs::status(PathFromUtf8(exe), ec).permissions(), ec);
+  if (!outputs[0].Direct())
+    fs::permissions(PathFromUtf8(outputs[0].TempPath()),
+                    fs::status(PathFromUtf8(exe), ec).permissions(), ec);
   if (ec) return Fail(out, "cannot set its permissions");
   return WriteOutputs(outputs, {&image}, {out});
 }
@@ -295,7 +336,7 @@ int LinkCommand(const std::string& exe, const std::string& out,
 
 bool SafeEntryName(const std::string& name, std::string& reason) {
   if (name.empty() || name == ".") {
-    reason = "refused entry name \"" + name + "\": it names no file";
+    reason = "refused entry name \"" + Shown(name) + "\": it names no file";
     return false;
   }
   for (unsigned char c : name) {
@@ -306,22 +347,27 @@ bool SafeEntryName(const std::string& name, std::string& reason) {
   }
   if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find("..") != std::string::npos) {
-    reason = "refused entry name \"" + name + "\": it would be written outside the output folder";
+    reason =
+        "refused entry name \"" + Shown(name) + "\": it would be written outside the output folder";
     return false;
   }
   return true;
 }
 
 bool DirectoryNameOf(const std::string& path, std::string& name, std::string& reason) {
-  name = BaseName(path);
-  for (char& c : name)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  name = Upper(BaseName(path));
   if (name.empty()) {
     reason = "no file name";
     return false;
   }
   if (name.size() > kDirectoryNameSize) {
-    reason = "name \"" + name + "\" is longer than the 12 characters a directory entry holds";
+    reason =
+        "name \"" + Shown(name) + "\" is longer than the 12 characters a directory entry holds";
+    return false;
+  }
+  // The loader drops everything up to a ':' of the name it looks for.
+  if (name.find(':') != std::string::npos) {
+    reason = "name \"" + Shown(name) + "\" has a ':', which the loader never finds";
     return false;
   }
   return SafeEntryName(name, reason);
@@ -365,14 +411,16 @@ bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
   if (names.empty()) {
     for (uint32_t i = 0; i < directory.count; ++i) chosen.push_back(i);
   } else {
+    // Whole names, in any case (the loader's lookup takes a prefix: not here).
     for (const std::string& name : names) {
-      int index = FindDirectoryEntry(directory, name.c_str());
-      if (index < 0) {
-        error.subject = name;
+      uint32_t index = 0;
+      while (index < directory.count && EntryName(directory, index) != SoughtName(name)) ++index;
+      if (index == directory.count) {
+        error.subject = Shown(name);
         error.reason = "not in the directory";
         return false;
       }
-      chosen.push_back(uint32_t(index));
+      chosen.push_back(index);
     }
   }
   std::set<std::string> written;
@@ -386,7 +434,7 @@ bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
     if (!ReadLinkedHeader(image, offset, header, error.reason) ||
         !DecodeAt(image, size_t(offset) + kPackedHeaderSize, header.unpackedSize, f.data,
                   error.reason)) {
-      error.reason = "entry " + name + ": " + error.reason;
+      error.reason = "entry " + Shown(name) + ": " + error.reason;
       return false;
     }
     files.push_back(std::move(f));
@@ -414,6 +462,12 @@ bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& 
         error.reason = "a file named " + names[i] + " is linked already";
         return false;
       }
+      // The loader takes the first entry that begins its name: this one
+      // would never be found.
+      if (names[i].starts_with(names[j])) {
+        error.reason = "the loader would find " + names[j] + ", linked before it, for " + names[i];
+        return false;
+      }
     }
     std::vector<uint8_t> packed;
     if (!PackChecked(contents[i], PackedSignature::kLinked, packed, error.reason)) return false;
@@ -432,6 +486,7 @@ bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& 
 }
 
 int RunPackTool(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   host::EndOnInterrupt();  // an interrupted command leaves no temporary file
   const std::string usage = UsageLines();
   if (argc < 2) {

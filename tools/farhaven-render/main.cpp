@@ -1,7 +1,9 @@
 // farhaven-render: the intro on the headless backend. It prints the intro's
 // console output to stdout as UTF-8 and exits with the intro's exit code
 // (2: bad options; 3: an output could not be written; 4: the run did not end
-// within --max-frames; 130 and 143: interrupted by SIGINT or SIGTERM).
+// within --max-frames; 130, 143 and 129: interrupted by SIGINT, SIGTERM or
+// SIGHUP).
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +22,7 @@
 #include "platform/memory.h"
 #include "programs/option_help.h"
 #include "render_options.h"
+#include "viewer/sound_choice.h"
 
 namespace {
 
@@ -45,8 +48,11 @@ uint64_t Number(std::string_view option, const char* text, uint64_t max) {
 
 // The run's length in frames, from a first run of this program that writes
 // nothing (the runs are deterministic), so the video's progress bar knows its
-// end. That run prints the count as the last line of its stdout.
-uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory) {
+// end. That run prints the count as the last line of its stdout; a run that
+// would not end within --max-frames says so (exit 4) and the video is not
+// begun.
+uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory,
+                     const std::vector<std::string>& soundOptions) {
   std::vector<std::string> args = {
       Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
       std::to_string(options.menuFrames), "--hold-frames",  std::to_string(options.holdFrames)};
@@ -54,6 +60,7 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   if (!options.sound) args.push_back("--no-sound");
   if (assets) args.insert(args.end(), {"--assets", assets});
   if (memory) args.insert(args.end(), {"--memory", memory});
+  args.insert(args.end(), soundOptions.begin(), soundOptions.end());
   if (options.maxFrames != UINT64_MAX)
     args.insert(args.end(), {"--max-frames", std::to_string(options.maxFrames)});
   std::fflush(stdout);
@@ -64,8 +71,9 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   int id = counting.Id();
   host::StopOnInterrupt(id);
   std::string output = counting.ReadAll();
-  counting.Wait();  // a run cut short by --max-frames still gives its count
+  int code = counting.Wait();
   host::ForgetChild(id);
+  if (code == 4) std::exit(4);  // it has said why
   if (!output.empty() && output.back() == '\n') output.pop_back();
   std::string_view last(output);
   last.remove_prefix(last.rfind('\n') == std::string_view::npos ? 0 : last.rfind('\n') + 1);
@@ -84,9 +92,22 @@ int Configure(int argc, char** argv) {
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
-  uint64_t maxFrames = 0;  // 0: the default
+  uint64_t maxFrames = 0;               // 0: the default
+  std::vector<std::string_view> given;  // the options given so far
+  ModuleRenderSettings sound;
+  std::vector<std::string> soundOptions;  // as given, for the counting run
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
+    if (viewer::IsSoundOption(arg)) {
+      if (std::find(given.begin(), given.end(), arg) != given.end())
+        BadOption(std::string(arg) + " is given twice");
+      given.push_back(arg);
+      if (i + 1 >= argc || !*argv[i + 1]) BadOption(std::string(arg) + " needs a value");
+      std::string error;
+      if (!viewer::ReadSoundOption(arg, argv[i + 1], &sound, &error)) BadOption(error);
+      soundOptions.insert(soundOptions.end(), {std::string(arg), argv[++i]});
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       std::fputs(HelpText(kRenderUsage, kRenderOptions).c_str(), stdout);
       std::exit(0);
@@ -110,6 +131,11 @@ int Configure(int argc, char** argv) {
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
+    // Only --key takes more than one value; a second of any other would
+    // silently win over the first.
+    if (arg != "--key" && std::find(given.begin(), given.end(), arg) != given.end())
+      BadOption(std::string(arg) + " is given twice");
+    given.push_back(arg);
     if (i + 1 >= argc) BadOption(std::string(arg) + " needs a value");
     const char* value = argv[++i];
     if (!*value) BadOption(std::string(arg) + " needs a value");
@@ -163,6 +189,7 @@ int Configure(int argc, char** argv) {
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
+  SetModuleRenderSettings(sound);
   std::string refused;
   std::error_code ec;
   std::filesystem::path input = std::filesystem::canonical(PathFromUtf8(AssetSourcePath()), ec);
@@ -172,7 +199,7 @@ int Configure(int argc, char** argv) {
     return 3;
   }
   if (!options.videoPath.empty() && !options.printFrameCount)
-    options.expectedFrames = CountFrames(options, assets, memoryText);
+    options.expectedFrames = CountFrames(options, assets, memoryText, soundOptions);
   std::string error;
   if (!headless::ConfigureHeadless(options, &error)) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
@@ -184,6 +211,7 @@ int Configure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  host::OpenClosedStandardStreams();
   host::EndOnInterrupt();
   UseBinaryStandardStreams();
   {

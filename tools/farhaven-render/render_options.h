@@ -27,6 +27,10 @@ inline constexpr OptionRow kRenderOptions[] = {
     {"--max-frames", "N",
      "Stops a run that has not ended after N frames (default 35000 and the menu and hold "
      "frames)."},
+    {"--separation", "PERCENT", "The music's stereo separation, 0 (mono) to 200 (default 60)."},
+    {"--interpolation", "FILTER",
+     "The music's resampling: none, linear, cubic or sinc (default: the mixer's own choice)."},
+    {"--mix-rate", "HZ", "The music's mixing rate, 8000 to 192000 (default 22000)."},
     {"--help", "", "Shows these options and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/backend.h"
@@ -42,6 +43,7 @@ VideoFile video;
   host::AbandonOutputs();
   ReleaseModulePlayer();
   std::fflush(stdout);
+  video.EndProgressLine();  // the reason on a line of its own
   if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", why.c_str());
   std::exit(code);
 }
@@ -58,15 +60,17 @@ VideoFile video;
 }
 
 [[noreturn]] void RunTooLong() {
-  if (options.printFrameCount) {
-    // The count for the run that asked for it, which says why itself.
+  // A counting run gives its count too, for the run that asked for it.
+  if (options.printFrameCount)
     std::printf("\n%llu\n", (unsigned long long)virtual_clock::FramesClosed());
-    EndIncomplete(4, "");
-  }
   std::string why =
       "the run did not end within " + std::to_string(options.maxFrames) + " frames (--max-frames)";
-  if (!options.sound)
-    why += "; without a sound card the opening waits for a key: give --key N, N after the menu";
+  // Keys before the opening scene starts are lost: the first that counts is
+  // one at the frame it starts at.
+  if (!options.sound && !chapters.empty() && chapters.back().name == "OpeningScene") {
+    why += "; without a sound card the opening waits for a key: give --key N with N from " +
+           std::to_string(chapters.back().frame) + ", the frame the opening starts at";
+  }
   EndIncomplete(4, why);
 }
 
@@ -78,12 +82,21 @@ std::FILE* OpenPending(host::PendingFile& file, const std::string& path, std::st
   return nullptr;
 }
 
-// Renames `file` over its final name.
-void CommitPending(host::PendingFile& file, std::FILE*& stream, const std::string& path) {
+// Flushes and closes `file`, still under its temporary name.
+void ClosePending(host::PendingFile& file, std::FILE*& stream, const std::string& path) {
   std::string reason;
   stream = nullptr;
-  if (file.IsOpen() && !file.Commit(reason)) OutputFailed("cannot write " + path + ": " + reason);
+  if (file.IsOpen() && !file.Close(reason)) OutputFailed("cannot write " + path + ": " + reason);
 }
+
+// Renames `file` over its final name.
+void CommitPending(host::PendingFile& file, const std::string& path) {
+  std::string reason;
+  if (!file.TempPath().empty() && !file.Commit(reason))
+    OutputFailed("cannot write " + path + ": " + reason);
+}
+
+uint64_t framesWritten = 0;  // by --frames
 
 std::string FramePath(uint64_t frame) {
   char name[32];
@@ -107,16 +120,18 @@ bool KeepsSound() {
 
 // Writes a closed frame into the outputs that take it.
 void WriteFrame(const virtual_clock::Frame& frame) {
-  if (frame.picture && FrameToFile(frame.number) &&
-      !WritePng(FramePath(frame.number), *frame.picture))
-    OutputFailed("cannot write " + FramePath(frame.number));
   std::string error;
+  if (frame.picture && FrameToFile(frame.number)) {
+    if (!WritePng(FramePath(frame.number), *frame.picture, &error))
+      OutputFailed("cannot write " + FramePath(frame.number) + ": " + error);
+    ++framesWritten;
+  }
   if (frame.picture && video.IsOpen() && !video.AddFrame(*frame.picture, &error))
     OutputFailed(error);
   if (wav.IsOpen() && !wav.Append(frame.samples, frame.sampleCount))
-    OutputFailed("cannot write " + options.wavPath);
+    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
   if (videoSound.IsOpen() && !videoSound.Append(frame.samples, frame.sampleCount))
-    OutputFailed("cannot write the video's sound");
+    OutputFailed("cannot write the video's sound: " + videoSound.Error());
   if (options.stopAfterLast && frame.number >= options.lastFrame) EndAfterLastFrame();
   if (virtual_clock::FramesClosed() >= options.maxFrames) RunTooLong();
 }
@@ -129,7 +144,27 @@ void WriteTimeline(const Chapter& chapter) {
   }
   std::fprintf(timeline, "{\"chapter\": \"%s\", \"frame\": %llu}\n", name.c_str(),
                (unsigned long long)chapter.frame);
-  if (std::fflush(timeline) != 0) OutputFailed("cannot write " + options.timelinePath);
+  if (std::fflush(timeline) != 0)
+    OutputFailed("cannot write " + options.timelinePath + ": " + std::strerror(errno));
+}
+
+// The --frames folder, made if it is not there, and a file in it written and
+// removed again.
+bool CheckFramesFolder(const std::string& folder, std::string* error) {
+  std::error_code ec;
+  std::filesystem::path dir = PathFromUtf8(folder);
+  std::filesystem::create_directories(dir, ec);
+  if (!std::filesystem::is_directory(dir, ec)) {
+    *error = "--frames " + folder + ": cannot make the folder" + (ec ? ": " + ec.message() : "");
+    return false;
+  }
+  host::PendingFile probe;
+  std::string reason;
+  if (!probe.Create(FramePath(0), reason)) {
+    *error = "--frames " + folder + ": cannot write in it: " + reason;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -143,8 +178,14 @@ bool CheckOutputs(const Options& settings, const std::vector<std::string>& input
       {"--hashes", &settings.hashesPath},
       {"--frame-times", &settings.frameTimesPath}};
   std::vector<std::pair<std::string, host::FileIdentity>> seen;
-  if (!settings.framesDir.empty())
-    seen.push_back({"--frames", host::IdentifyFile(settings.framesDir)});
+  if (!settings.framesDir.empty()) {
+    host::FileIdentity frames = host::IdentifyFile(settings.framesDir);
+    if (frames.exists && !frames.folder) {
+      *error = "--frames " + settings.framesDir + ": is not a folder";
+      return false;
+    }
+    seen.push_back({"--frames", frames});
+  }
   for (const auto& [option, path] : files) {
     if (path->empty()) continue;
     host::FileIdentity id = host::IdentifyFile(*path);
@@ -164,28 +205,20 @@ bool CheckOutputs(const Options& settings, const std::vector<std::string>& input
         return false;
       }
     }
-    host::PendingFile probe;  // made and removed again: the name can be written
     std::string reason;
-    if (!probe.Create(*path, reason)) {
-      *error = *path + ": " + reason;
+    if (!host::CheckOutput(*path, reason)) {
+      *error = std::string(option) + " " + *path + ": cannot write: " + reason;
       return false;
     }
     seen.push_back({option, id});
   }
-  return true;
+  options.framesDir = settings.framesDir;  // for FramePath
+  return settings.framesDir.empty() || CheckFramesFolder(settings.framesDir, error);
 }
 
 bool ConfigureHeadless(const Options& settings, std::string* error) {
   options = settings;
-  if (!options.framesDir.empty()) {
-    std::error_code ec;
-    std::filesystem::path dir = PathFromUtf8(options.framesDir);
-    std::filesystem::create_directories(dir, ec);
-    if (!std::filesystem::is_directory(dir, ec)) {
-      *error = options.framesDir + ": cannot make the directory";
-      return false;
-    }
-  }
+  if (!options.framesDir.empty() && !CheckFramesFolder(options.framesDir, error)) return false;
   if (!options.timelinePath.empty() &&
       !(timeline = OpenPending(timelineFile, options.timelinePath, error)))
     return false;
@@ -195,13 +228,15 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   if (!options.hashesPath.empty() && !(hashes = OpenPending(hashesFile, options.hashesPath, error)))
     return false;
   if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
-    *error = options.wavPath + ": cannot write";
+    *error = "cannot write " + options.wavPath + ": " + wav.Error();
     return false;
   }
   if (!options.videoPath.empty()) {
     if (!video.Open(options.videoPath, options.expectedFrames, error)) return false;
-    if (!wav.IsOpen() && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
-      *error = video.WorkDir() + ": cannot write the sound";
+    // ffmpeg reads the sound from a file: its own copy when --wav is not one.
+    bool wavIsFile = wav.IsOpen() && !wav.Path().empty();
+    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
+      *error = "cannot write " + video.WorkDir() + "/sound.wav: " + videoSound.Error();
       return false;
     }
   }
@@ -258,24 +293,51 @@ void BackendExit(int code) {
       !options.framesDir.empty() && options.lastFrame >= holdStart && options.firstFrame < holdEnd;
   virtual_clock::HoldFinalScreen(filesWant || video.IsOpen(), KeepsSound(), WriteFrame);
 
-  // Every output is complete before any of them is renamed into place.
-  uint32_t rate = virtual_clock::SoundRate();
-  bool wavOpen = wav.IsOpen();
-  if (wavOpen && !wav.Close(rate)) OutputFailed("cannot write " + options.wavPath);
-  if (videoSound.IsOpen() && !videoSound.Close(rate))
-    OutputFailed("cannot write the video's sound");
-  if (video.IsOpen()) {
-    std::string error;
-    std::string sound = wavOpen ? wav.Path() : videoSound.Path();
-    if (!video.Close(sound, chapters, virtual_clock::FramesClosed(), &error)) OutputFailed(error);
-  }
-  if (wavOpen && !wav.Commit()) OutputFailed("cannot write " + options.wavPath);
-  CommitPending(timelineFile, timeline, options.timelinePath);
-  CommitPending(hashesFile, hashes, options.hashesPath);
-  CommitPending(frameTimesFile, frameTimes, options.frameTimesPath);
   if (options.printFrameCount)
     std::printf("\n%llu\n", (unsigned long long)virtual_clock::FramesClosed());
+  // The console text is an output too: a stdout that cannot take it fails the run.
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    OutputFailed(std::string("cannot write the console text to stdout: ") + std::strerror(errno));
+  if (!options.framesDir.empty() && framesWritten == 0) {
+    OutputFailed("--frames " + options.framesDir +
+                 ": no frame written: the run's frames are 0 to " +
+                 std::to_string(virtual_clock::FramesClosed() - 1));
+  }
+
+  // Every output is written, flushed and closed under its temporary name
+  // before any of them is renamed into place: a run that fails replaces none.
+  uint32_t rate = virtual_clock::SoundRate();
+  bool wavOpen = wav.IsOpen();
+  std::string videoSoundPath = videoSound.IsOpen() ? videoSound.Path() : wav.Path();
+  if (wavOpen && !wav.Close(rate))
+    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  if (videoSound.IsOpen() && !videoSound.Close(rate))
+    OutputFailed("cannot write the video's sound: " + videoSound.Error());
+  ClosePending(timelineFile, timeline, options.timelinePath);
+  ClosePending(hashesFile, hashes, options.hashesPath);
+  ClosePending(frameTimesFile, frameTimes, options.frameTimesPath);
+  std::string error;
+  if (video.IsOpen() &&
+      !video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
+    OutputFailed(error);
+  // Only when every one is there to be renamed is the first renamed.
+  if (video.IsOpen() && !video.StillThere(&error)) OutputFailed(error);
+  if (wavOpen && !wav.StillThere())
+    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  const std::pair<const host::PendingFile*, const std::string*> pending[] = {
+      {&timelineFile, &options.timelinePath},
+      {&hashesFile, &options.hashesPath},
+      {&frameTimesFile, &options.frameTimesPath}};
+  for (const auto& [file, path] : pending) {
+    std::string reason;
+    if (!file->StillThere(reason)) OutputFailed("cannot write " + *path + ": " + reason);
+  }
+  if (video.IsOpen() && !video.Commit(&error)) OutputFailed(error);
+  if (wavOpen && !wav.Commit())
+    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  CommitPending(timelineFile, options.timelinePath);
+  CommitPending(hashesFile, options.hashesPath);
+  CommitPending(frameTimesFile, options.frameTimesPath);
   ReleaseModulePlayer();  // nothing mixes any more
-  std::fflush(stdout);
   std::exit(code);
 }

@@ -4,8 +4,10 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "platform/host/host_files.h"
@@ -55,17 +57,23 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, const vga::Pic
 
 }  // namespace
 
-bool WritePng(const std::string& path, const vga::Picture& picture) {
+bool WritePng(const std::string& path, const vga::Picture& picture, std::string* reason) {
   host::PendingFile pending;  // a frame is there whole or not at all
-  std::string reason;
-  if (!pending.Create(path, reason)) return false;
-  std::FILE* file = pending.File();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  std::vector<uint8_t> row(size_t(picture.width) * 3);
-  bool ok = png && info && WriteImage(png, info, file, picture, row.data());
-  png_destroy_write_struct(&png, &info);
-  return ok && pending.Commit(reason);
+  std::string why;
+  bool ok = pending.Create(path, why);
+  if (ok) {
+    std::FILE* file = pending.File();
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<uint8_t> row(size_t(picture.width) * 3);
+    errno = 0;
+    ok = png && info && WriteImage(png, info, file, picture, row.data());
+    png_destroy_write_struct(&png, &info);
+    if (!ok) why = errno ? std::strerror(errno) : "the PNG could not be made";
+    ok = ok && pending.Commit(why);
+  }
+  if (!ok && reason) *reason = why;
+  return ok;
 }
 
 bool ReadPng(const std::string& path, PngImage* image) {

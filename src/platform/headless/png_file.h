@@ -10,7 +10,8 @@
 namespace headless {
 
 // Mode 13h as an 8-bit indexed PNG whose palette is the DAC; text mode as RGB.
-bool WritePng(const std::string& path, const vga::Picture& picture);
+// On failure `reason` (when given) says why.
+bool WritePng(const std::string& path, const vga::Picture& picture, std::string* reason = nullptr);
 
 // A PNG read back as 8-bit RGB (for tests); `indexed` tells whether the file
 // had a palette.

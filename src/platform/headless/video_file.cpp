@@ -1,7 +1,9 @@
 #include "platform/headless/video_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/headless/bmp_frame.h"
@@ -14,6 +16,12 @@ namespace {
 
 // 70.086 frames a second, exactly as the display runs.
 constexpr const char* kFrameRate = "70086/1000";
+
+// A path as ffmpeg takes it for a file, whatever it holds ("t10:30/a.wav" is
+// no protocol).
+std::string AsFile(const std::string& path) {
+  return "file:" + path;
+}
 
 // One piece: its BMP frames enlarged by ffmpeg to 1440 x 1080 (4:3) with
 // sharp pixels, into H.264 at `output`. Each frame becomes YUV at its own
@@ -37,7 +45,7 @@ std::vector<std::string> EncoderArguments(const std::string& input, const std::s
           "-framerate",
           kFrameRate,
           "-i",
-          input,
+          AsFile(input),
           "-vf",
           "format=yuv444p,scale=1440:1080:flags=neighbor,format=yuv420p",
           "-c:v",
@@ -52,13 +60,14 @@ std::vector<std::string> EncoderArguments(const std::string& input, const std::s
           "16",
           "-f",
           "h264",
-          output};
+          AsFile(output)};
 }
 
 // The sound alone, resampled to 48 kHz, as AAC.
 std::vector<std::string> SoundArguments(const std::string& wav, const std::string& output) {
-  return {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y",    "-i",  wav,
-          "-c:a",   "aac",          "-b:a",     "192k",      "-ar",   "48000", output};
+  return {"ffmpeg", "-hide_banner", "-nostdin",  "-loglevel", "error",
+          "-y",     "-i",           AsFile(wav), "-c:a",      "aac",
+          "-b:a",   "192k",         "-ar",       "48000",     AsFile(output)};
 }
 
 // Pieces encoded at once: each encoder keeps two to three cores busy.
@@ -115,10 +124,16 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::stri
   path_ = path;
   expected_ = expectedFrames;
   parallel_ = ParallelPieces();
-  // Beside the final file, so the finished video is renamed into place.
-  if (!host::MakeWorkFolder(Utf8FromPath(std::filesystem::absolute(PathFromUtf8(path))),
-                            "farhaven-video", workDir_, *error))
-    return false;
+  // Beside the final file (beside the target of a link), so the finished
+  // video is renamed into place; for a device or a FIFO, which takes a copy,
+  // in the system's folder for temporary files.
+  bool direct = false;
+  std::string beside = host::OutputTarget(path, direct);
+  std::error_code ec;
+  if (direct) beside = Utf8FromPath(std::filesystem::temp_directory_path(ec) / "video");
+  if (!host::MakeWorkFolder(beside, "farhaven-video", workDir_, *error)) return false;
+  errors_ = workDir_ + "/ffmpeg-errors.txt";
+  host::RemoveOnInterrupt(errors_);
   // Said now, not after the first piece.
   ChildProcess probe;
   if (!probe.Start({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-version"},
@@ -154,6 +169,7 @@ void VideoFile::RemoveWorkDir() {
   joined_ = nullptr;
   for (const char* name : {"sound.m4a", "pictures.h264", "chapters.txt", "video.mp4"})
     host::ForgetOnInterrupt(workDir_ + "/" + name);
+  host::ForgetOnInterrupt(errors_);
   if (!gatheringPath_.empty()) host::ForgetOnInterrupt(gatheringPath_);
   host::ForgetOnInterrupt(workDir_);
   open_ = false;
@@ -161,8 +177,32 @@ void VideoFile::RemoveWorkDir() {
 
 bool VideoFile::Fail(const std::string& reason, std::string* error) {
   *error = reason;
+  ShowFfmpegErrors();
   RemoveWorkDir();
   return false;
+}
+
+void VideoFile::EndProgressLine() {
+  if (!lineOpen_) return;
+  std::fputc('\n', stderr);
+  std::fflush(stderr);
+  lineOpen_ = false;
+}
+
+// What the ffmpeg children said, after the progress line.
+void VideoFile::ShowFfmpegErrors() {
+  std::FILE* f = errors_.empty() ? nullptr : OpenFile(PathFromUtf8(errors_), "rb");
+  if (!f) return;
+  char buffer[4096];
+  size_t n;
+  bool ended = true;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+    if (ended) EndProgressLine();
+    std::fwrite(buffer, 1, n, stderr);
+    ended = buffer[n - 1] == '\n';
+  }
+  if (!ended) std::fputc('\n', stderr);
+  std::fclose(f);
 }
 
 void VideoFile::ShowProgress(bool last) {
@@ -181,6 +221,7 @@ void VideoFile::ShowProgress(bool last) {
   } else {
     std::fprintf(stderr, "\rvideo frame %llu", (unsigned long long)encoded_);
   }
+  lineOpen_ = !last;
   if (last) std::fprintf(stderr, "\n");
   std::fflush(stderr);
 }
@@ -203,7 +244,7 @@ bool VideoFile::EncodePiece(std::string* error) {
   gathered_ = gatheredBytes_ = 0;
   host::RemoveOnInterrupt(piece->pictures);
   if (!piece->encoder.Start(EncoderArguments(piece->frames, piece->pictures),
-                            ChildProcess::Pipe::kNone, error)) {
+                            ChildProcess::Pipe::kNone, error, errors_)) {
     host::ForgetOnInterrupt(piece->frames);
     RemovePath(piece->frames);
     return Fail("--video needs ffmpeg: " + *error, error);
@@ -266,7 +307,8 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   std::string sound = workDir_ + "/sound.m4a";
   host::RemoveOnInterrupt(sound);
   ChildProcess soundEncoder;
-  if (!soundEncoder.Start(SoundArguments(wavPath, sound), ChildProcess::Pipe::kNone, error))
+  if (!soundEncoder.Start(SoundArguments(wavPath, sound), ChildProcess::Pipe::kNone, error,
+                          errors_))
     return Fail("--video needs ffmpeg: " + *error, error);
   int soundId = soundEncoder.Id();
   host::StopOnInterrupt(soundId);
@@ -288,24 +330,51 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   if (!WriteChapters(chaptersPath, chapters, frames))
     return Fail("cannot write " + chaptersPath, error);
   ChildProcess mux;
-  bool started = mux.Start(
-      {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "h264", "-framerate",
-       kFrameRate, "-i", pictures, "-i", sound, "-f", "ffmetadata", "-i", chaptersPath, "-map",
-       "0:v", "-map", "1:a", "-map_metadata", "2", "-map_chapters", "2", "-c", "copy",
-       // Frame n at n / 70.086 s exactly, in ticks of 1/70086 s.
-       "-bsf:v", "setts=ts=N*1000:duration=1000:time_base=1/70086", "-video_track_timescale",
-       "70086", "-movflags", "+faststart", video},
-      ChildProcess::Pipe::kNone, error);
+  bool started =
+      mux.Start({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "h264",
+                 "-framerate", kFrameRate, "-i", AsFile(pictures), "-i", AsFile(sound), "-f",
+                 "ffmetadata", "-i", AsFile(chaptersPath), "-map", "0:v", "-map", "1:a",
+                 "-map_metadata", "2", "-map_chapters", "2", "-c", "copy",
+                 // Frame n at n / 70.086 s exactly, in ticks of 1/70086 s.
+                 "-bsf:v", "setts=ts=N*1000:duration=1000:time_base=1/70086",
+                 "-video_track_timescale", "70086", "-movflags", "+faststart", AsFile(video)},
+                ChildProcess::Pipe::kNone, error, errors_);
   if (!started) return Fail("--video needs ffmpeg: " + *error, error);
   int muxer = mux.Id();
   host::StopOnInterrupt(muxer);
   bool ok = mux.Wait() == 0;
   host::ForgetChild(muxer);
   if (!ok) return Fail("ffmpeg could not write " + path_, error);
-  // Only a finished video replaces what was there.
+  return true;
+}
+
+bool VideoFile::StillThere(std::string* error) const {
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(PathFromUtf8(workDir_ + "/video.mp4"), ec)) return true;
+  *error = "cannot write " + path_ + ": " + (ec ? ec.message() : "the finished video is gone");
+  return false;
+}
+
+// Only a finished video replaces what was there: renamed over the file, or
+// copied into a device or a FIFO.
+bool VideoFile::Commit(std::string* error) {
+  std::string video = workDir_ + "/video.mp4";
   std::string reason;
-  if (!host::RenameOver(video, path_, reason))
-    return Fail("cannot write " + path_ + ": " + reason, error);
+  bool direct = false;
+  std::string target = host::OutputTarget(path_, direct);
+  bool ok;
+  if (direct) {
+    host::PendingFile out;
+    ok = out.Create(path_, reason);
+    if (ok && !AppendFile(video, out.File())) {
+      reason = std::strerror(errno);
+      ok = false;
+    }
+    ok = ok && out.Commit(reason);
+  } else {
+    ok = host::RenameOver(video, target, reason);
+  }
+  if (!ok) return Fail("cannot write " + path_ + ": " + reason, error);
   RemoveWorkDir();
   return true;
 }

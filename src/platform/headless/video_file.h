@@ -39,13 +39,20 @@ class VideoFile {
   // (0: unknown) sizes the progress bar.
   bool Open(const std::string& path, uint64_t expectedFrames, std::string* error);
   bool AddFrame(const vga::Picture& picture, std::string* error);
-  // Encodes what is left, then joins it with the sound in `wavPath`.
+  // Encodes what is left, then joins it with the sound in `wavPath`, into a
+  // file in the work folder that Commit puts in place.
   bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
              std::string* error);
+  // Whether the finished video is still there to be put in place.
+  bool StillThere(std::string* error) const;
+  bool Commit(std::string* error);
   bool IsOpen() const { return open_; }
-  // A directory of its own for the work files (removed on Close, and on
-  // SIGINT and SIGTERM).
+  // A directory of its own for the work files (removed on Commit, on a
+  // failure, and on SIGINT, SIGTERM and SIGHUP).
   const std::string& WorkDir() const { return workDir_; }
+  // Ends the progress line, if one is shown, so that what follows is on a
+  // line of its own.
+  void EndProgressLine();
 
  private:
   struct Piece {
@@ -61,8 +68,11 @@ class VideoFile {
   void ShowProgress(bool last);
   void RemoveWorkDir();
 
+  void ShowFfmpegErrors();
+
   std::string path_, workDir_;
-  bool open_ = false;
+  std::string errors_;  // the ffmpeg children's stderr, shown when one fails
+  bool open_ = false, lineOpen_ = false;
   std::FILE* gathering_ = nullptr;  // the frames of the piece being gathered
   std::string gatheringPath_;
   uint64_t gathered_ = 0, gatheredBytes_ = 0;  // frames and bytes in it

@@ -40,6 +40,7 @@ std::vector<int16_t> mix;
 std::vector<uint32_t> upcoming;  // sample frames of the frames after the closing one
 uint64_t upcomingRemainder = 0;  // sampleRemainder after the last of them
 uint32_t upcomingRate = 0;       // the clock rate they were counted at (0: none)
+bool direct = false;             // each frame mixed as it closes, nothing ahead
 
 // The sample frames of the next frame at `clockRate`; `remainder` carries the
 // fraction of a sample left over.
@@ -72,7 +73,11 @@ uint32_t MixFrame(bool keep) {
     while (upcoming.size() < kMixAheadFrames)
       upcoming.push_back(SamplesOfFrame(&upcomingRemainder));
     mix.resize(size_t(count) * 2);
-    ModuleRenderAhead(mix.data(), count, upcoming.data(), kMixAheadFrames);
+    if (direct) {
+      ModuleRender(mix.data(), count);
+    } else {
+      ModuleRenderAhead(mix.data(), count, upcoming.data(), kMixAheadFrames);
+    }
     samplesRendered += count;
     ModuleHeard(samplesRendered);
   } else {
@@ -113,6 +118,21 @@ void Start(const Rules& settings, std::FILE* hashesFile) {
   std::sort(rules.keyFrames.begin(), rules.keyFrames.end());
   hashes = hashesFile;
   nextKey = 0;
+  framesClosed = 0;
+  keyDelivered = false;
+  heldHashed = false;
+  heldHash = 0;
+  soundRate = 0;
+  clockRate = kDefaultRate;
+  sampleRemainder = samplesRendered = 0;
+  upcoming.clear();
+  upcomingRemainder = 0;
+  upcomingRate = 0;
+  direct = false;
+}
+
+void MixEachFrame() {
+  direct = true;
 }
 
 const Rules& CurrentRules() {

@@ -29,12 +29,17 @@ struct Frame {
   uint32_t sampleCount;
 };
 
-// Starts a run on these rules. `hashes`, when not null, receives a line per
-// frame (its number, the hash of its picture and, with sound, of its samples)
-// and a "chapter NAME" line at each mark; the caller closes it after Finish.
+// Starts a run on these rules, from frame 0 (also again within the process). `hashes`, when not
+// null, receives a line per frame (its number, the hash of its picture and, with sound, of its
+// samples) and a "chapter NAME" line at each mark; the caller closes it after Finish.
 void Start(const Rules& rules, std::FILE* hashes);
 
 const Rules& CurrentRules();
+
+// From now on each frame's samples are mixed as it closes (ModuleRender),
+// with what was mixed ahead played first: the same samples, as a sound
+// device after a replay takes them. Until the next Start.
+void MixEachFrame();
 
 // Frames closed so far (the number of the frame in progress).
 uint64_t FramesClosed();

@@ -88,7 +88,14 @@ HANDLE OpenNullDevice(bool forWriting) {
                      FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
 }
 
-HANDLE InheritableStderr() {
+HANDLE InheritableStderr(const std::string& errorsTo) {
+  if (!errorsTo.empty()) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE file =
+        CreateFileW(Wide(errorsTo).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    &inherit, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) return file;
+  }
   HANDLE own = GetStdHandle(STD_ERROR_HANDLE), copy = INVALID_HANDLE_VALUE;
   if (own == nullptr || own == INVALID_HANDLE_VALUE ||
       !DuplicateHandle(GetCurrentProcess(), own, GetCurrentProcess(), &copy, 0, TRUE,
@@ -99,7 +106,8 @@ HANDLE InheritableStderr() {
 
 }  // namespace
 
-bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::string* error) {
+bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::string* error,
+                         const std::string& errorsTo) {
   std::wstring program;
   if (!FindProgram(args[0], &program, error)) return false;
   std::wstring line;
@@ -124,7 +132,7 @@ bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::s
   }
   HANDLE input = pipe == Pipe::kToStdin ? theirs : OpenNullDevice(false);
   HANDLE output = pipe == Pipe::kFromStdout ? theirs : OpenNullDevice(true);
-  HANDLE errors = InheritableStderr();
+  HANDLE errors = InheritableStderr(errorsTo);
   HANDLE handles[] = {input, output, errors};
 
   STARTUPINFOEXW startup{};
@@ -203,7 +211,8 @@ int ChildProcess::Wait() {
 
 #else
 
-bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::string* error) {
+bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::string* error,
+                         const std::string& errorsTo) {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -232,6 +241,9 @@ bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::s
   } else {
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
+  if (!errorsTo.empty())
+    posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
   pid_t pid = -1;
   int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);

@@ -1,6 +1,6 @@
 // One program started by this one, on every system the same way: with a pipe
 // to its stdin or from its stdout, its other standard output on the null
-// device and its stderr shared with this program's.
+// device and its stderr shared with this program's (or added to a file).
 #pragma once
 
 #include <cstddef>
@@ -19,8 +19,10 @@ class ChildProcess {
 
   // Starts `args` (args[0] a path, or a name found on the PATH, where Windows
   // adds ".exe"). Returns false with a one-line reason; a program not on the
-  // PATH is named as such.
-  bool Start(const std::vector<std::string>& args, Pipe pipe, std::string* error);
+  // PATH is named as such. With `errorsTo` the program's stderr is added to
+  // the end of that file instead.
+  bool Start(const std::vector<std::string>& args, Pipe pipe, std::string* error,
+             const std::string& errorsTo = {});
   bool Running() const { return process_ != kNone; }
   // The system's id of the running program (for host::StopOnInterrupt), or -1.
   int Id() const;

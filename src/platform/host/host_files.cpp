@@ -22,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <vector>
 
 #include "platform/host/host_system.h"
 
@@ -31,15 +32,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What an interrupt removes and stops. Fixed storage, so that the signal
-// handler reads it without taking memory; changed only with the two signals
-// blocked.
-constexpr int kSlots = 64;
-constexpr int kPathBytes = 4096;
-char removals[kSlots][kPathBytes];
-bool removalUsed[kSlots];
-constexpr int kChildren = 8;
-int children[kChildren];
+// What an interrupt removes and stops, the latest first. Allocated once and
+// never destroyed, so a signal during the exit still finds them; changed only
+// with the signals blocked, so the handler reads them whole without taking
+// memory.
+std::vector<std::string>& removals = *new std::vector<std::string>;
+std::vector<int>& children = *new std::vector<int>;
 
 #ifdef _WIN32
 // The console's control handler runs on a thread of its own: a lock (taken
@@ -76,14 +74,15 @@ int ProcessId() {
   return _getpid();
 }
 #else
-// Blocks SIGINT and SIGTERM while it lives.
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Blocks the ending signals while it lives.
 class SignalsHeld {
  public:
   SignalsHeld() {
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
+    for (int signal : kEndingSignals) sigaddset(&set, signal);
     sigprocmask(SIG_BLOCK, &set, &old_);
   }
   ~SignalsHeld() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -108,17 +107,10 @@ int ProcessId() {
 }
 #endif
 
+// Reads the lists only: the handler runs it too, and exits after it.
 void CleanUp() {
-  for (int& pid : children) {
-    if (pid <= 0) continue;
-    StopChild(pid);
-    pid = 0;
-  }
-  for (int i = kSlots - 1; i >= 0; --i) {
-    if (!removalUsed[i]) continue;
-    RemovePath(removals[i]);
-    removalUsed[i] = false;
-  }
+  for (int pid : children) StopChild(pid);
+  for (size_t i = removals.size(); i-- > 0;) RemovePath(removals[i].c_str());
 }
 
 #ifdef _WIN32
@@ -129,16 +121,40 @@ BOOL WINAPI OnControl(DWORD event) {
   }
   ExitProcess(event == CTRL_C_EVENT ? 128 + SIGINT : 128 + SIGTERM);
 }
+
+volatile LONG noted = 0;
+
+BOOL WINAPI NoteControl(DWORD event) {
+  InterlockedCompareExchange(&noted, event == CTRL_C_EVENT ? SIGINT : SIGTERM, 0);
+  return TRUE;
+}
 #else
 void OnSignal(int signal) {
   CleanUp();
   _exit(128 + signal);
 }
+
+volatile sig_atomic_t noted = 0;
+
+void NoteSignal(int signal) {
+  if (!noted) noted = signal;
+}
+
+void Handle(void (*handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  for (int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  for (int signal : kEndingSignals) sigaction(signal, &action, nullptr);
+}
 #endif
+
+std::string (*suffixSource)() = nullptr;
 
 // Six letters and digits that differ from call to call and from process to
 // process.
 std::string UniqueSuffix() {
+  if (suffixSource) return suffixSource();
   static uint64_t counter = 0;
   uint64_t x =
       uint64_t(ProcessId()) << 32 ^ uint64_t(std::time(nullptr)) ^ ++counter * 0x9E3779B97F4A7C15u;
@@ -193,7 +209,7 @@ std::FILE* OpenNewFile(const std::string& path, bool& taken, std::string& reason
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
     taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    reason = "cannot write: " + ErrorText(code);
+    reason = ErrorText(code);
     return nullptr;
   }
   int fd = _open_osfhandle(intptr_t(h), _O_WRONLY | _O_BINARY);
@@ -201,20 +217,53 @@ std::FILE* OpenNewFile(const std::string& path, bool& taken, std::string& reason
   std::FILE* file = fd < 0 ? nullptr : _fdopen(fd, "wb");
   if (!file && fd >= 0) _close(fd);
 #else
+  // O_EXCL: a name that is there, as a file or as a link, is never opened.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     taken = errno == EEXIST;
-    reason = std::string("cannot write: ") + std::strerror(errno);
+    reason = std::strerror(errno);
     return nullptr;
   }
   std::FILE* file = fdopen(fd, "wb");
   if (!file) close(fd);
 #endif
   if (!file) {
-    reason = std::string("cannot write: ") + std::strerror(errno);
+    reason = std::strerror(errno);
     RemovePath(path.c_str());
   }
   return file;
+}
+
+// Opens the device or FIFO at `path` for writing, as it is.
+std::FILE* OpenInPlace(const std::string& path, std::string& reason) {
+#ifdef _WIN32
+  std::FILE* file = OpenFile(PathFromUtf8(path), "wb");
+#else
+  std::FILE* file = nullptr;
+  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd >= 0 && !(file = fdopen(fd, "wb"))) close(fd);
+#endif
+  if (!file) reason = std::strerror(errno);
+  return file;
+}
+
+// The longest name the folder takes, in bytes.
+size_t NameLimit(const std::string& folder) {
+#ifdef _WIN32
+  (void)folder;
+  return 255;  // UTF-16 units; as many bytes is never more
+#else
+  long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+  return limit > 0 ? size_t(limit) : 255;
+#endif
+}
+
+// `name` cut to at most `bytes` bytes, not inside a UTF-8 sequence.
+std::string CutName(const std::string& name, size_t bytes) {
+  if (name.size() <= bytes) return name;
+  size_t end = bytes;
+  while (end > 0 && (uint8_t(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
 }
 
 }  // namespace
@@ -287,6 +336,18 @@ bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string&
   return ok;
 }
 
+namespace {
+
+// "out/" as "out", "a/./b" as "a/b": for a name that is not there yet, so
+// that its folder and name are what any spelling of it gives.
+std::string NormalName(const std::string& path) {
+  fs::path p = PathFromUtf8(path).lexically_normal();
+  if (!p.has_filename() && p.has_parent_path() && p != p.root_path()) p = p.parent_path();
+  return Utf8FromPath(p);
+}
+
+}  // namespace
+
 #ifdef _WIN32
 bool IsRegularFile(const std::string& path) {
   std::error_code ec;
@@ -299,9 +360,10 @@ FileIdentity IdentifyFile(const std::string& path) {
     id.known = id.exists = true;
     return id;
   }
-  id.name = Utf8FromPath(PathFromUtf8(path).filename());
+  std::string normal = NormalName(path);
+  id.name = Utf8FromPath(PathFromUtf8(normal).filename());
   FileIdentity folder;
-  if (id.name.empty() || !FileIndex(FolderOf(path), folder) || !folder.folder) return id;
+  if (id.name.empty() || !FileIndex(FolderOf(normal), folder) || !folder.folder) return id;
   id.known = true;
   id.device = folder.device;
   id.inode = folder.inode;
@@ -323,8 +385,10 @@ FileIdentity IdentifyFile(const std::string& path) {
     id.inode = uint64_t(st.st_ino);
     return id;
   }
-  id.name = Utf8FromPath(PathFromUtf8(path).filename());
-  if (id.name.empty() || stat(FolderOf(path).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return id;
+  std::string normal = NormalName(path);
+  id.name = Utf8FromPath(PathFromUtf8(normal).filename());
+  if (id.name.empty() || stat(FolderOf(normal).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return id;
   id.known = true;
   id.device = uint64_t(st.st_dev);
   id.inode = uint64_t(st.st_ino);
@@ -337,11 +401,54 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
          a.name == b.name;
 }
 
+std::string OutputTarget(const std::string& path, bool& direct) {
+  direct = false;
+  fs::path target = PathFromUtf8(path);
+  std::error_code ec;
+  // A link to a link is followed as the system follows it, to the end.
+  for (int depth = 0; depth < 40 && fs::is_symlink(target, ec); ++depth) {
+    fs::path to = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+  fs::file_status status = fs::status(target, ec);
+  direct = !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
+  return Utf8FromPath(target);
+}
+
+bool CheckOutput(const std::string& path, std::string& reason) {
+  bool direct = false;
+  std::string target = OutputTarget(path, direct);
+  if (direct) {
+#ifdef _WIN32
+    return true;
+#else
+    if (access(target.c_str(), W_OK) == 0) return true;
+    reason = std::strerror(errno);
+    return false;
+#endif
+  }
+  PendingFile probe;  // made and removed again: the name can be written
+  return probe.Create(path, reason);
+}
+
+void SetTemporarySuffixSource(std::string (*source)()) {
+  suffixSource = source;
+}
+
 bool PendingFile::Create(const std::string& path, std::string& reason) {
   Discard();
-  path_ = path;
-  std::string folder = FolderOf(path);
-  std::string base = Utf8FromPath(PathFromUtf8(path).filename());
+  target_ = OutputTarget(path, direct_);
+  closed_ = false;
+  if (direct_) {
+    file_ = OpenInPlace(target_, reason);
+    return file_ != nullptr;
+  }
+  std::string folder = FolderOf(target_);
+  std::string base = Utf8FromPath(PathFromUtf8(target_).filename());
+  // "." and "." and six: the name is shortened to fit, never the output's.
+  size_t limit = NameLimit(folder);
+  base = CutName(base, limit > 8 ? limit - 8 : 1);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp =
         Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8("." + base + "." + UniqueSuffix()));
@@ -354,31 +461,43 @@ bool PendingFile::Create(const std::string& path, std::string& reason) {
     RemoveOnInterrupt(temp_);
     return true;
   }
-  reason = "cannot write: no free temporary name in " + folder;
+  reason = "no free temporary name in " + folder;
   return false;
 }
 
 bool PendingFile::Close(std::string& reason) {
-  if (!file_) return !temp_.empty();
+  if (!file_) return closed_ || !temp_.empty();
+  errno = 0;
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
+  int error = errno;
   ok = std::fclose(file_) == 0 && ok;
+  if (!error) error = errno;
   file_ = nullptr;
+  closed_ = true;
   if (!ok) {
-    reason = std::string("cannot write: ") + std::strerror(errno);
+    reason = std::strerror(error ? error : EIO);
     Discard();
   }
   return ok;
 }
 
+bool PendingFile::StillThere(std::string& reason) const {
+  if (direct_ || temp_.empty()) return true;
+  std::error_code ec;
+  if (fs::is_regular_file(PathFromUtf8(temp_), ec)) return true;
+  reason = ec ? ec.message() : "its temporary file is gone";
+  return false;
+}
+
 bool PendingFile::Commit(std::string& reason) {
-  if (temp_.empty()) {
-    reason = "cannot write: not open";
+  if (temp_.empty() && !direct_) {
+    reason = "not open";
     return false;
   }
   if (!Close(reason)) return false;
+  if (direct_) return true;
   SignalsHeld held;
-  if (!RenameOver(temp_, path_, reason)) {
-    reason = "cannot write: " + reason;
+  if (!RenameOver(temp_, target_, reason)) {
     Discard();
     return false;
   }
@@ -415,7 +534,7 @@ bool MakeWorkFolder(const std::string& path, const std::string& stem, std::strin
   std::string error;
   fs::path made = MakeTemporaryDirectory(PathFromUtf8(FolderOf(path)), "." + stem + "-", &error);
   if (made.empty()) {
-    reason = FolderOf(path) + ": cannot make a working folder: " + error;
+    reason = FolderOf(path) + ": cannot make a work folder: " + error;
     return false;
   }
   folder = Utf8FromPath(made);
@@ -424,21 +543,16 @@ bool MakeWorkFolder(const std::string& path, const std::string& stem, std::strin
 }
 
 void RemoveOnInterrupt(const std::string& path) {
-  if (path.size() >= size_t(kPathBytes)) return;
+  std::string copy = path;  // any memory taken before the signals are held
   SignalsHeld held;
-  for (int i = 0; i < kSlots; ++i) {
-    if (removalUsed[i]) continue;
-    std::memcpy(removals[i], path.c_str(), path.size() + 1);
-    removalUsed[i] = true;
-    return;
-  }
+  removals.push_back(std::move(copy));
 }
 
 void ForgetOnInterrupt(const std::string& path) {
   SignalsHeld held;
-  for (int i = kSlots - 1; i >= 0; --i) {
-    if (removalUsed[i] && path == removals[i]) {
-      removalUsed[i] = false;
+  for (size_t i = removals.size(); i-- > 0;) {
+    if (removals[i] == path) {
+      removals.erase(removals.begin() + std::ptrdiff_t(i));
       return;
     }
   }
@@ -446,34 +560,51 @@ void ForgetOnInterrupt(const std::string& path) {
 
 void StopOnInterrupt(int pid) {
   SignalsHeld held;
-  for (int& slot : children) {
-    if (slot <= 0) {
-      slot = pid;
-      return;
-    }
-  }
+  children.push_back(pid);
 }
 
 void ForgetChild(int pid) {
   SignalsHeld held;
-  for (int& slot : children) {
-    if (slot == pid) slot = 0;
-  }
+  std::erase(children, pid);
 }
 
 void EndOnInterrupt() {
 #ifdef _WIN32
   SetConsoleCtrlHandler(OnControl, TRUE);
 #else
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  {
+    // Room taken now, so the lists seldom grow while the signals are held.
+    SignalsHeld held;
+    removals.reserve(256);
+    children.reserve(16);
+  }
+  Handle(OnSignal);
   std::signal(SIGPIPE, SIG_IGN);
 #endif
+}
+
+void NoteSignals() {
+#ifdef _WIN32
+  SetConsoleCtrlHandler(NoteControl, TRUE);
+#else
+  Handle(NoteSignal);
+#endif
+}
+
+int SignalNoted() {
+  return int(noted);
+}
+
+void OpenClosedStandardStreams() {
+#ifndef _WIN32
+  // Opened in order, each takes the lowest free descriptor: the closed one.
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    int opened = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) close(opened);
+  }
+#endif
+  // Windows keeps its standard handles apart from the files a program opens.
 }
 
 void AbandonOutputs() {

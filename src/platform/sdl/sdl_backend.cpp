@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_internal.h"
@@ -186,6 +187,7 @@ void KeyUp(const SDL_KeyboardEvent& key) {
 
 // Handles what the window received; closing it ends the program with `closeCode`.
 void HandleEvents(int closeCode) {
+  if (int signal = host::SignalNoted()) Quit(128 + signal);  // as farhaven-render ends
   SDL_Event event;
   while (SDL_PollEvent(&event)) {
     switch (event.type) {
@@ -512,6 +514,11 @@ bool OnARealDisplay() {
 }  // namespace
 
 bool SdlBackendStart() {
+  host::OpenClosedStandardStreams();
+  // SIGINT, SIGTERM and SIGHUP end the program at its next event check, with
+  // 128 + the signal (SDL's own handlers would make them a close, exit 0).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  host::NoteSignals();
   // Where SDL shows the surface through a texture of its own, that must not
   // wait for the monitor either.
   SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");

@@ -1,0 +1,34 @@
+// The listener's sound choices, read from the programs' options the same way
+// in the window, the renderer and the page: --separation 0..200 (percent),
+// --interpolation none|linear|cubic|sinc, --mix-rate HZ.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/module_player.h"
+#include "programs/option_table.h"
+
+namespace viewer {
+
+// True when `option` is one of the three.
+bool IsSoundOption(std::string_view option);
+
+// Reads `value` of a sound option into `settings`; false with a one-line
+// reason naming what is accepted.
+bool ReadSoundOption(std::string_view option, std::string_view value,
+                     ModuleRenderSettings* settings, std::string* error);
+
+// The rows of the programs' option tables for them, in the order above.
+inline constexpr OptionRow kSoundOptionRows[3] = {
+    {"--separation", "PERCENT",
+     "Stereo separation of the music from 0 (mono) to 200 (wider than the channels' own); 60 "
+     "unless given."},
+    {"--interpolation", "FILTER",
+     "How the music's samples are resampled: none, linear, cubic or sinc; the mixer's own choice "
+     "unless given."},
+    {"--mix-rate", "HZ",
+     "The music's mixing rate from 8000 to 192000 Hz (44100 or 48000 for a wider band); 22000 "
+     "unless given."}};
+
+}  // namespace viewer

@@ -1,0 +1,38 @@
+// A backend for the viewer's tests and benchmarks: every frame on the virtual
+// clock, the replays through the viewer (src/viewer/replay.h) as the window and
+// the page make them, and after each replay the frames listed by hash, as
+// `farhaven-render --hashes` lists them, until the case has seen enough.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "viewer/replay.h"
+
+namespace replay_backend {
+
+// One move: the run replayed with `keys` to `target`, then `frames` frames
+// listed (fewer if the run ends first), with the keys in `laterKeys` given
+// on the way as the window gives a key pressed.
+struct Case {
+  std::vector<uint64_t> keys;
+  uint64_t target;
+  uint64_t frames;
+  bool sound = true;
+  std::vector<uint64_t> laterKeys;
+};
+
+// What a case saw: a line per frame from its target on, "N PICTURE [SOUND]".
+struct Seen {
+  std::vector<std::string> lines;
+  std::vector<viewer::Chapter> chapters;  // the run's chapters up to the last frame listed
+};
+
+// Plays the cases in order within this process; each starts the intro again.
+std::vector<Seen> PlayCases(const std::vector<Case>& cases);
+
+// The default run on the viewer's survey: its chapters and frame count.
+void Survey();
+
+}  // namespace replay_backend

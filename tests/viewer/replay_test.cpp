@@ -1,0 +1,131 @@
+// Moves to a moment: the intro started again within the process and replayed
+// on the virtual clock to the frame asked for, then going on as the backend's
+// clock takes over (here the virtual clock again, mixing each frame as a sound
+// device takes it). Every frame from the target on must be the golden run's,
+// picture and sound, whatever ran in the process before.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "replay_backend.h"
+
+namespace {
+
+struct Golden {
+  std::vector<std::string> frames;  // "N PICTURE [SOUND]" per frame
+  std::map<std::string, uint64_t> chapters;
+  std::vector<viewer::Chapter> order;
+};
+
+Golden Read(const char* name) {
+  std::ifstream in(std::string(FARHAVEN_SOURCE_DIR) + "/tests/golden/" + name);
+  Golden g;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("chapter ", 0) == 0) {
+      g.chapters[line.substr(8)] = g.frames.size();
+      g.order.push_back({line.substr(8), g.frames.size()});
+    } else {
+      g.frames.push_back(line);
+    }
+  }
+  return g;
+}
+
+// The seen lines against the golden frames from `target` on: empty when they
+// agree, else the first that differs.
+std::string Compare(const Golden& golden, uint64_t target, const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i) {
+    uint64_t n = target + i;
+    std::string want = n < golden.frames.size() ? golden.frames[n] : "";
+    if (lines[i] != want)
+      return "frame " + std::to_string(n) + ": " + lines[i] + ", golden " + want;
+  }
+  return "";
+}
+
+constexpr uint64_t kFramesChecked = 140;  // two seconds on from each target
+
+// Targets in each chapter, forward and back in one process, for the two golden
+// key histories: the default run with sound (the menu's key, the music ends the
+// opening) and without sound (the menu's key, the opening's key at 700).
+TEST(Replay, EveryMoveShowsTheGoldenFramesFromItsTargetOn) {
+  const Golden sound = Read("sound.hashes"), silent = Read("no-sound.hashes");
+  ASSERT_FALSE(sound.frames.empty());
+  ASSERT_FALSE(silent.frames.empty());
+  struct Row {
+    const char* chapter;  // the target is its first frame plus `into`
+    uint64_t into;
+    bool sound;
+  };
+  const Row rows[] = {
+      {"ObjectScene", 300, true},   // first a move far in
+      {"Start", 0, true},           // back to the very start
+      {"Start", 100, true},         // the menu, before its key
+      {"OpeningSweep", 0, true},    // the frame after the menu's key
+      {"OpeningScene", 250, true},  // the letters, the music going
+      {"ClosingSweep", 0, true},
+      {"TunnelScene", 1000, true},  // back again, into the middle of a scene
+      {"FlagScene", 0, true},
+      {"RotozoomScene", 999, true},
+      {"MusicFade", 30, true},
+      {"End", 0, true},  // the final screen, held
+      {"OpeningScene", 560, false},
+      {"CreditsScene", 0, false},
+      {"Start", 50, false},
+      {"RippleScene", 400, false},
+      {"FinalScene", 10, false},
+  };
+  std::vector<replay_backend::Case> cases;
+  for (const Row& row : rows) {
+    const Golden& g = row.sound ? sound : silent;
+    ASSERT_TRUE(g.chapters.count(row.chapter)) << row.chapter;
+    uint64_t target = g.chapters.at(row.chapter) + row.into;
+    // The keys before the target are the history; the rest come as the run goes on.
+    std::vector<uint64_t> keys, later;
+    for (uint64_t key : row.sound ? std::vector<uint64_t>{139} : std::vector<uint64_t>{139, 700})
+      (key < target ? keys : later).push_back(key);
+    cases.push_back({keys, target, kFramesChecked, row.sound, later});
+  }
+  std::vector<replay_backend::Seen> seen = replay_backend::PlayCases(cases);
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Golden& g = cases[i].sound ? sound : silent;
+    uint64_t left = g.frames.size() - cases[i].target;
+    EXPECT_EQ(seen[i].lines.size(), std::min(kFramesChecked, left)) << rows[i].chapter;
+    EXPECT_EQ(Compare(g, cases[i].target, seen[i].lines), "")
+        << "move to " << rows[i].chapter << " + " << rows[i].into;
+  }
+}
+
+// A key the window gives after a move joins the history: the opening without
+// sound ends at the key given at 700 after a move to 600, as in the golden run.
+TEST(Replay, AKeyAfterAMoveActsAsInAnUninterruptedRun) {
+  const Golden silent = Read("no-sound.hashes");
+  uint64_t fade = silent.chapters.at("FadeBackgroundToWhite");
+  std::vector<replay_backend::Seen> seen =
+      replay_backend::PlayCases({{{139}, 600, fade - 600 + 20, false, {700}}});
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(Compare(silent, 600, seen[0].lines), "");
+  ASSERT_FALSE(seen[0].chapters.empty());
+  EXPECT_EQ(seen[0].chapters.back().name, "FadeBackgroundToWhite");
+  EXPECT_EQ(seen[0].chapters.back().frame, fade);
+}
+
+// The survey of the default run finds the chapters and the length that the
+// renderer's default run has.
+TEST(Replay, TheSurveyKnowsTheDefaultRunsChapters) {
+  const Golden sound = Read("sound.hashes");
+  replay_backend::Survey();
+  ASSERT_TRUE(viewer::DefaultRunKnown());
+  const std::vector<viewer::Chapter>& chapters = viewer::DefaultChapters();
+  ASSERT_EQ(chapters.size(), sound.order.size());
+  for (size_t i = 0; i < chapters.size(); ++i) {
+    EXPECT_EQ(chapters[i].name, sound.order[i].name);
+    EXPECT_EQ(chapters[i].frame, sound.order[i].frame) << chapters[i].name;
+  }
+  EXPECT_EQ(viewer::DefaultFrameCount(), sound.frames.size());
+}
+
+}  // namespace
