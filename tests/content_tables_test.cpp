@@ -98,10 +98,14 @@ TEST(ContentFonts, LargeGlyphsStandWhereTheirCharactersDo) {
   EXPECT_TRUE(RowHasInk(pixel, '-', 8, 16));
   EXPECT_TRUE(RowHasInk(pixel, '\'', 0, 16));
   EXPECT_FALSE(RowHasInk(pixel, '\'', 15, 16));
-  // 'L': the stem on the left, the foot along the bottom.
-  EXPECT_TRUE(LargePixel(font, 'L', 2, 3));
-  EXPECT_FALSE(LargePixel(font, 'L', 2, 12));
-  EXPECT_TRUE(LargePixel(font, 'L', 14, 12));
+  // 'L': the stem on the left, the foot along the bottom, and an inline cut
+  // through the stem: across it, ink, a gap, then ink again.
+  int stemRuns = 0;
+  for (int col = 0; col < 8; ++col)
+    stemRuns += LargePixel(font, 'L', 8, col) && (col == 0 || !LargePixel(font, 'L', 8, col - 1));
+  EXPECT_GE(stemRuns, 2);
+  for (int col = 9; col < 16; ++col) EXPECT_FALSE(LargePixel(font, 'L', 2, col)) << col;
+  EXPECT_TRUE(LargePixel(font, 'L', 15, 12));
 }
 
 TEST(ContentFonts, SmallFontLayoutAndShades) {
@@ -156,8 +160,7 @@ TEST(ContentTables, LandMapRangeAndShape) {
   ASSERT_EQ(land.size(), 5120u);
   auto at = [&](int j, int c) { return land[j * 160 + c]; };
   EXPECT_EQ(at(0, 0), 0);
-  for (int c = 0; c < 160; ++c) EXPECT_EQ(at(31, c), 127) << c;  // the far edge
-  EXPECT_EQ(at(0, 159), 127);
+  EXPECT_EQ(at(0, 159), 127);  // the far edge, beside the centre line
   // A radial distance: never above 127, growing outwards in both directions.
   for (int j = 0; j < 32; ++j)
     for (int c = 0; c < 160; ++c) {
@@ -169,7 +172,7 @@ TEST(ContentTables, LandMapRangeAndShape) {
         ASSERT_GE(at(j, c), at(j, c - 1)) << j << " " << c;
       }
     }
-  EXPECT_EQ(at(10, 0), 41);   // 4.1 per row
+  EXPECT_EQ(at(10, 0), 32);   // 3.2 per row
   EXPECT_EQ(at(0, 100), 80);  // 0.8 per column
 }
 
@@ -179,15 +182,20 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   ASSERT_EQ(waves.size(), 8192u);
   ASSERT_EQ(land.size(), 5120u);
   auto wave = [&](int p, int r) { return waves[p * 128 + r]; };
-  EXPECT_EQ(wave(0, 0), 118);
+  // The full swing at the centre.
+  EXPECT_EQ(wave(0, 0), 120);
   EXPECT_EQ(wave(16, 0), 100);
-  EXPECT_EQ(wave(32, 0), 82);
+  EXPECT_EQ(wave(32, 0), 80);
   EXPECT_EQ(wave(48, 0), 100);
   for (uint8_t w : waves) {
     ASSERT_GE(w, 80);
     ASSERT_LE(w, 120);
   }
-  for (int p = 0; p < 64; ++p) EXPECT_EQ(wave(p, 127), 100) << "the pool's rim stays still";
+  // The rim stands higher than the centre at rest and barely moves.
+  for (int p = 0; p < 64; ++p) {
+    EXPECT_LE(wave(p, 127), 86) << p;
+    EXPECT_GE(wave(p, 127), 80) << p;
+  }
   // The crests run outwards: the lag grows with r, so the first crest is reached
   // at a later phase further out.
   auto crestPhase = [&](int r) {
@@ -206,13 +214,12 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     EXPECT_GE(crests, 3) << "phase " << p;
   }
   // Every target row of the ripple scene (front W + j + level, back
-  // W - j + level, level 60 to 80) lies within rows 129 to 211.
+  // W - j + level, level 60 to 80) lies at row 100 or below, under the text.
   for (int p = 0; p < 64; ++p)
     for (int j = 0; j < 32; ++j)
       for (int c = 0; c < 160; ++c) {
         int w = wave(p, land[j * 160 + c]);
-        ASSERT_LE(w + j + 80, 211) << p << " " << j << " " << c;
-        ASSERT_GE(w - j + 60, 129) << p << " " << j << " " << c;
+        ASSERT_GE(w - j + 60, 100) << p << " " << j << " " << c;
       }
 }
 
@@ -255,7 +262,7 @@ TEST(ContentObject, CountsLayoutAndFaceIndices) {
   size_t n = Le16(pts, 0), f = Le16(fac, 0);
   EXPECT_GE(n, 200u);
   EXPECT_LE(n, 400u);
-  EXPECT_GE(f, 440u);
+  EXPECT_GE(f, 2u * 40u) << "more drawn faces than the 40 spare ones after them";
   EXPECT_LE(f, 640u);
   ASSERT_EQ(pts.size(), 2 + 16 * n);
   ASSERT_GE(fac.size(), 2 + 6 * f);

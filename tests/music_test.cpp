@@ -300,6 +300,10 @@ TEST(Music, NeitherSilentNorClipped) {
   ASSERT_GT(mix.left.size(), size_t(100 * kRate));
   EXPECT_LT(Peak(mix.left), 1.0f);
   EXPECT_LT(Peak(mix.right), 1.0f);
+  // The loudest moment uses the headroom: the run peaks at -1.5 to -0.5 dBFS.
+  const double peakDb = 20 * std::log10(std::max(Peak(mix.left), Peak(mix.right)));
+  EXPECT_GE(peakDb, -1.5);
+  EXPECT_LE(peakDb, -0.5);
 
   const size_t window = kRate / 2;
   for (size_t w = 0; w + window <= mix.left.size(); w += window) {

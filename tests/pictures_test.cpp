@@ -54,7 +54,7 @@ struct PictureCase {
 const std::vector<PictureCase> kPictures = {
     {"TABLEAU.DAT", 64000, [](uint8_t c) { return c <= 13; }, 0, 0.70, 0.80},
     {"image.dat", 16000, [](uint8_t c) { return c >= 161; }, 161, 0.62, 0.72},
-    {"HRVNEW2.DAT", 16000, [](uint8_t c) { return c >= 64; }, 156, 0.64, 0.76},
+    {"HRVNEW2.DAT", 16000, [](uint8_t c) { return c >= 64; }, 156, 0.35, 0.55},
     {"farhaven.dat", 16000, [](uint8_t c) { return c != 161; }, 0, 0.40, 0.75},
     {"ZEP.DAT", 76 * 93, InPortraitColours, 0, 0.35, 0.70},
     {"TUVA.DAT", 82 * 97, InPortraitColours, 0, 0.35, 0.70},
@@ -130,23 +130,18 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
   EXPECT_EQ(pal[0], 43);
   EXPECT_EQ(pal[3 * 156], 8);
   EXPECT_EQ(pal[3 * 255], 2);
-  // Dark grey lettering on the darker ground: the lettering's pixels are
-  // lighter than the ground and outnumber the shadows.
+  // A dark plate under the flag scene's mid-grey greetings: nothing lighter
+  // than grey 10, near-black letter insides, and a ground of several greys
+  // (the gradient) rather than one.
   const Bytes logo = Asset("HRVNEW2.DAT");
   ASSERT_EQ(logo.size(), 16000u);
-  int lighter = 0, darker = 0;
-  for (uint8_t c : logo) {
-    lighter += pal[3 * c] > 8;
-    darker += pal[3 * c] < 8;
-  }
-  EXPECT_GT(lighter, 2 * darker);
-  EXPECT_GT(lighter, 16000 / 6);
-  // The full tonal range: near-white bevel highlights and near-black outlines.
-  int brightest = 0, darkest = 63;
-  for (uint8_t c : logo)
-    brightest = std::max<int>(brightest, pal[3 * c]), darkest = std::min<int>(darkest, pal[3 * c]);
-  EXPECT_GE(brightest, 56);
-  EXPECT_LE(darkest, 3);
+  std::vector<int> count(64, 0);
+  for (uint8_t c : logo) ++count[pal[3 * c]];
+  for (int g = 11; g < 64; ++g) EXPECT_EQ(count[g], 0) << "grey " << g;
+  EXPECT_GT(count[2] + count[3], 16000 / 10) << "the letters' insides";
+  int greys = 0;
+  for (int g = 4; g <= 10; ++g) greys += count[g] > 100;
+  EXPECT_GE(greys, 5);
 }
 
 TEST(Pictures, FinalPaletteRunsFromBlackThroughRedsToYellows) {

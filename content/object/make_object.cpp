@@ -1,13 +1,14 @@
 // Builds the object of the rotating object scene and its palette into the
 // directory given: "HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL".
 //
-// The object is the letters "FH" cut from a grid of square cells, extruded and
-// bevelled on both sides, drawn as a wire model of its outlines only. Each
-// outline of the letters gives five rings of points, one per cell side along
-// it: the front face's edge (inset by the bevel), the front bevel's outer
-// edge, a seam along the middle of the side, the back bevel's outer edge and
-// the back face's edge. Every face is one straight edge (its third point is
-// its second, so its three lines fall on one another): the rings' cell sides,
+// The object is the letters "FH" cut from a grid of square cells, extruded
+// deep (about two and a half cells) and bevelled on both sides, drawn as a
+// wire model of its outlines only. Each outline of the letters gives four
+// rings of points, one per cell side along it: the front face's edge (inset by
+// the bevel), the front bevel's outer edge, the back bevel's outer edge and
+// the back face's edge. The depth keeps the back's outlines well inside the
+// front's in perspective, so the two do not draw over each other. Every face is one straight edge
+// (its third point is its second, so its three lines fall on one another): the rings' cell sides,
 // and at the outline's corners the edges from ring to ring. Nothing runs
 // across the faces, so each bar reads as long clean lines. The file holds 40
 // more faces after them that the scene never draws; they repeat the first 40.
@@ -55,12 +56,12 @@ constexpr int kRows = 7;
 constexpr int kColumns = 11;
 
 // Sizes in point units.
-constexpr double kCell = 175.0;       // side of a cell
-constexpr double kHalfDepth = 110.0;  // the faces lie at depth +110 and -110
+constexpr double kCell = 165.0;       // side of a cell
+constexpr double kHalfDepth = 430.0;  // the faces lie at depth +430 and -430
 constexpr double kBevel = 40.0;       // bevel width, across and in depth
 constexpr double kNormalLength = 255.0;
 constexpr int kSpareFaces = 40;
-constexpr int kRings = 5;  // outlines of the letters along the depth
+constexpr int kRings = 4;  // outlines of the letters along the depth
 
 constexpr int kMarginLeft = 10, kMarginRight = 309, kMarginTop = 5, kMarginBottom = 194;
 constexpr int kRampFirst = 64;  // first colour of the palette's ramps
@@ -133,10 +134,12 @@ Vec Normal(double x, double y, double z) {
 
 // The projection's divisor is negative, which turns both screen axes over;
 // screen rows already run downwards, so only x is mirrored here, and the
-// letters read the right way round when their front faces the viewer.
+// letters read the right way round when their front faces the viewer. The
+// scene starts a quarter turn about the depth axis, so the letters are laid a
+// quarter turn the other way: upright in the first pose.
 uint16_t AddPoint(Mesh& mesh, Vec p, Vec n) {
-  mesh.points.push_back({-p.x, p.y, p.z});
-  mesh.normals.push_back({-n.x, n.y, n.z});
+  mesh.points.push_back({p.y, p.x, p.z});
+  mesh.normals.push_back({n.y, n.x, n.z});
   return static_cast<uint16_t>(mesh.points.size() - 1);
 }
 
@@ -171,16 +174,14 @@ Mesh BuildMesh() {
       double mlen = std::hypot(miter.x, miter.y);
       Point2 out{miter.x / mlen, miter.y / mlen};
       Point2 inset{p.x - kBevel * miter.x, p.y - kBevel * miter.y};
-      // Front face edge, front bevel edge, the seam along the middle of the
-      // side, back bevel edge, back face edge.
+      // Front face edge, front bevel edge, back bevel edge, back face edge.
       rings[0].push_back(AddPoint(mesh, Round(inset.x, inset.y, kHalfDepth),
                                   Normal(0.3 * out.x, 0.3 * out.y, 1.0)));
       rings[1].push_back(
           AddPoint(mesh, Round(p.x, p.y, kHalfDepth - kBevel), Normal(out.x, out.y, 0.6)));
-      rings[2].push_back(AddPoint(mesh, Round(p.x, p.y, 0), Normal(out.x, out.y, 0.0)));
-      rings[3].push_back(
+      rings[2].push_back(
           AddPoint(mesh, Round(p.x, p.y, -kHalfDepth + kBevel), Normal(out.x, out.y, -0.6)));
-      rings[4].push_back(AddPoint(mesh, Round(inset.x, inset.y, -kHalfDepth),
+      rings[3].push_back(AddPoint(mesh, Round(inset.x, inset.y, -kHalfDepth),
                                   Normal(0.3 * out.x, 0.3 * out.y, -1.0)));
     }
     // Each ring is drawn cell side by cell side along the outline; the rings

@@ -1,11 +1,13 @@
-// "HRVNEW2.DAT": the logo of The Harvane Group on a dark grey ground (colour
-// 156). "HARVANE" in large condensed capitals between "THE" above and "GROUP"
-// below, set between two rules, all inside a bevelled frame. The letters are
-// light and raised: a bright bevel along their top-left edges, shaded along
-// the bottom-right, each letter ringed by a near-black outline, so that they
-// keep their shape when the picture waves and when it is rotated and squeezed. The flat of the
-// letters is light and the ground dark, so the flag scene's mid-grey captions read on both. Shades
-// come from "HRVNEW2.PAL", whose greys fall with the index.
+// "HRVNEW2.DAT": the logo of The Harvane Group on a dark plate. "HARVANE" in
+// large condensed capitals between "THE" above and "GROUP" below, set between
+// two rules, all inside a rounded frame. The flag scene writes its greetings
+// over the waving plate in mid greys, so the whole plate stays dark: the
+// letters are cut as outlines, a dark grey rim around near-black insides with
+// a sunken shadow along their top-left edges, and the ground is a broad, soft
+// diagonal gradient of the darkest greys, lighter at the top left, which also
+// gives the rotozoom's close frames something to turn. Shades come from
+// "HRVNEW2.PAL", whose greys fall with the index; colour 156 (grey 8) is the
+// ground's middle band.
 #include <algorithm>
 #include <cmath>
 
@@ -18,32 +20,31 @@ namespace {
 constexpr int W = kHalfWidth, H = kHalfHeight;
 constexpr uint8_t kGroundEntry = 156;
 
-// Grey levels (6-bit).
-constexpr float kGround = 8;   // entry 156
-constexpr float kOutline = 2;  // the ring around every shape
-constexpr float kFace = 52;    // the flat of the letters
-constexpr float kLight = 11;   // how far the lit bevel lightens the face
-constexpr float kShade = 28;   // how far the shaded bevel darkens it
+// Grey levels (6-bit). Nothing on the plate is lighter than kRim, the lightest
+// grey that the greetings' mid grey still stands out from by 3:1.
+constexpr float kGroundLight = 10, kGroundMiddle = 8, kGroundDark = 6;
+constexpr float kRim = 10;    // the letters' and the frame's outline
+constexpr float kInside = 2;  // the letters' insides
+constexpr float kShadow = 4;  // the inner shadow under the rim's top-left side
+constexpr float kFrameFace = 3;
 
 // Layout.
-constexpr float kFrameInset = 5, kFrameWidth = 2.5f, kFrameCorner = 7;
-constexpr float kNameCapHeight = 30, kNameBaseline = 64, kNameWidth = 122;
+constexpr float kFrameInset = 5, kFrameWidth = 3, kFrameCorner = 7;
+constexpr float kNameCapHeight = 30, kNameBaseline = 64, kNameWidth = 124;
 constexpr float kSmallCapHeight = 10;
 constexpr float kTheBaseline = 24, kGroupBaseline = 87;
 constexpr float kSmallTracking = 3.5f;
 constexpr float kRuleGap = 6, kRuleLength = 28, kRuleThickness = 2;
-constexpr float kOutlineWidth = 1;
-// Pixels this close to the ground's grey are ground.
-constexpr float kGroundSnap = 0.6f;
+constexpr float kRimWidth = 1.2f;
 
-// A raised surface: the face grey with the bevel's light and shade.
-float Emboss(const Mask& height, int x, int y) {
-  const float dx = height.Clamped(x + 1, y) - height.Clamped(x - 1, y);
-  const float dy = height.Clamped(x, y + 1) - height.Clamped(x, y - 1);
-  // Light from the top left: the rising edges on that side face it.
-  const float light = (dx + dy) * kSamples * 0.8f;
-  return light >= 0 ? kFace + kLight * std::min(light, 1.0f)
-                    : kFace + kShade * std::max(light, -1.0f);
+// The ground: grey 10 in the top-left corner, 6 in the bottom-right one, held
+// at the middle grey over the broad band between them.
+float GroundGrey(float x, float y) {
+  const float t = std::clamp((x / W + y / H) / 2, 0.0f, 1.0f);  // 0 top left, 1 bottom right
+  const float s = (t - 0.5f) * 2;                               // -1 to 1
+  const float bend = s * std::fabs(s);                          // flat in the middle
+  return bend < 0 ? kGroundMiddle + (kGroundMiddle - kGroundLight) * bend
+                  : kGroundMiddle + (kGroundMiddle - kGroundDark) * -bend;
 }
 
 }  // namespace
@@ -71,26 +72,25 @@ Picture MakeLogo(const Fonts& fonts) {
   const Mask inner = RoundRectMask(W, H, in, in, W - in, H - in, kFrameCorner - kFrameWidth);
   const Mask frame = Subtract(outer, inner);
 
-  // The lettering is ringed; the frame stands on its bevel alone.
-  Canvas canvas = MakeCanvas(W, H, Rgb{kGround, kGround, kGround});
-  const Mask ring = Dilate(ink, kOutlineWidth);
-  Paint(canvas, ring, Rgb{kOutline, kOutline, kOutline});
-  ink = Union(ink, frame);
-  const Mask height = Blur(ink, 0.8f);
-  for (int sy = 0; sy < canvas.height; ++sy)
-    for (int sx = 0; sx < canvas.width; ++sx) {
-      const size_t i = static_cast<size_t>(sy) * canvas.width + sx;
-      const float a = ink.a[i];
-      if (a <= 0) continue;
-      const float g = Emboss(height, sx, sy);
-      canvas.c[i] = Mix(canvas.c[i], Rgb{g, g, g}, a);
-    }
+  Canvas canvas = MakeCanvas(W, H, Rgb{});
+  Paint(canvas, ShapeMask(W, H, [](float, float) { return true; }), [](float x, float y) {
+    const float g = GroundGrey(x, y);
+    return Rgb{g, g, g};
+  });
+  // Rims first, then the insides over them, then the shadow that the rim's
+  // top-left side casts into each inside.
+  const Mask shapes = Union(ink, frame);
+  Paint(canvas, Dilate(shapes, kRimWidth), Rgb{kRim, kRim, kRim});
+  Paint(canvas, ink, Rgb{kInside, kInside, kInside});
+  Paint(canvas, frame, Rgb{kFrameFace, kFrameFace, kFrameFace});
+  Paint(canvas, Subtract(ink, Shift(ink, 1, 1)), Rgb{kShadow, kShadow, kShadow});
 
   const Resolved r = Resolve(canvas);
   Picture p(W * H);
-  for (size_t i = 0; i < p.size(); ++i)
-    p[i] = std::fabs(r.c[i].r - kGround) < kGroundSnap
-               ? kGroundEntry
-               : static_cast<uint8_t>(LogoEntryForGrey(r.c[i].r));
+  for (size_t i = 0; i < p.size(); ++i) {
+    const int grey = static_cast<int>(std::lround(std::min(r.c[i].r, kRim)));
+    p[i] = grey == static_cast<int>(kGroundMiddle) ? kGroundEntry
+                                                   : static_cast<uint8_t>(LogoEntryForGrey(grey));
+  }
   return p;
 }

@@ -3,7 +3,8 @@
 // shaded smoothly into a deep shadow on its lower right, its bands ramped; cyan rings tilted across
 // it, passing behind the planet at the top and in front of it at the bottom; a small moon and a few
 // sparkling stars. Everything has a dark outline. Colour 161 (black) is the
-// see-through ground; every other pixel takes the nearest of the tunnel's
+// see-through ground, open to the picture's edge; every other pixel, the
+// pockets enclosed by the drawing included, takes the nearest of the tunnel's
 // colours 162 to 255.
 #include <algorithm>
 #include <cmath>
@@ -148,6 +149,42 @@ Mask StarMask(const Star& s) {
   });
 }
 
+// Ground that the open ground around the picture cannot reach (the holes
+// between the rings and the planet, the slivers around the moon) would let the
+// tunnel's smear show through the middle of the planet: such pockets take the
+// outline's dark grey instead.
+void FillEnclosedGround(Picture& p) {
+  std::vector<uint8_t> open(p.size(), 0);
+  std::vector<int> stack;
+  auto reach = [&](int x, int y) {
+    if (x < 0 || y < 0 || x >= W || y >= H) return;
+    const size_t i = static_cast<size_t>(y) * W + x;
+    if (open[i] || p[i] != kGround) return;
+    open[i] = 1;
+    stack.push_back(static_cast<int>(i));
+  };
+  for (int x = 0; x < W; ++x) {
+    reach(x, 0);
+    reach(x, H - 1);
+  }
+  for (int y = 0; y < H; ++y) {
+    reach(0, y);
+    reach(W - 1, y);
+  }
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    const int x = i % W, y = i / W;
+    reach(x - 1, y);
+    reach(x + 1, y);
+    reach(x, y - 1);
+    reach(x, y + 1);
+  }
+  const auto dark = static_cast<uint8_t>(NearestEntry(TunnelPalette(), 162, 255, kInk));
+  for (size_t i = 0; i < p.size(); ++i)
+    if (p[i] == kGround && !open[i]) p[i] = dark;
+}
+
 }  // namespace
 
 Picture MakePlanet() {
@@ -193,5 +230,6 @@ Picture MakePlanet() {
     // colour of the planet's part of the palette (never the see-through 161).
     p[i] = static_cast<uint8_t>(NearestEntry(palette, 162, 255, Scale(r.c[i], 1 / cover[i])));
   }
+  FillEnclosedGround(p);
   return p;
 }

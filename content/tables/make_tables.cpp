@@ -3,13 +3,13 @@
 // Land.dat: 32 depth rows of 160 column distances; each byte is the radial
 // distance of that point of the pool from its centre, 0 to 127.
 // Waves.dat: 64 phases of 128 radial distances; each byte is the surface's
-// downward offset, 100 + A(r) cos(2 pi p / 64 - lag(r)), so crests run outwards.
+// downward offset, B(r) + A(r) cos(2 pi p / 64 - lag(r)), 80 to 120, so crests
+// run outwards from a deep centre towards a raised rim.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
 // W - j + level (back half) with level 60 to 80; the tables are checked here to
-// keep every such row within 129 to 211, so the surface never climbs above row
-// 129 and no span runs far below the screen.
+// keep every such row at kTopRow or below, clear of the scene's text.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -23,30 +23,39 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr int kLandRows = 32, kLandColumns = 160;
 constexpr int kWavePhases = 64, kWaveRadii = 128;
+// The highest row the surface may reach.
+constexpr int kTopRow = 100;
 
 std::vector<uint8_t> BuildLand() {
   std::vector<uint8_t> land(kLandRows * kLandColumns);
   for (int j = 0; j < kLandRows; ++j) {
     for (int c = 0; c < kLandColumns; ++c) {
-      // Rows are 4.1 distance units apart, column pairs 0.8: an ellipse on screen
+      // Rows are 3.2 distance units apart, column pairs 0.8: an ellipse on screen
       // that reads as a circle seen at a low angle.
-      double r = std::sqrt((4.1 * j) * (4.1 * j) + (0.8 * c) * (0.8 * c));
+      double r = std::sqrt((3.2 * j) * (3.2 * j) + (0.8 * c) * (0.8 * c));
       land[j * kLandColumns + c] = static_cast<uint8_t>(std::min(127L, std::lround(r)));
     }
   }
   return land;
 }
 
-// Amplitude: 18 at the centre, 20 at r = 32, dying away to nothing at r = 120.
-double WaveAmplitude(int r) {
-  if (r <= 32) return 18.0 + 2.0 * r / 32.0;
-  if (r >= 120) return 0.0;
-  return 20.0 * (120 - r) / 88.0;
+// The surface at rest: 100 at the centre, rising towards the rim (a smaller
+// offset is higher on the screen), so the far side of the pool climbs up the
+// screen like the inside of a bowl and the pool fills more of it.
+double WaveBase(int r) {
+  return 100.0 - 18.0 * std::pow(r / 127.0, 1.5);
 }
 
-// Lag grows steadily with the distance, a full turn every 32 units, so that
-// nearly four crests stand across the pool at once and run outwards.
-constexpr double kWaveLength = 32.0;
+// Amplitude: the full 20 at the centre, fading outwards over several rings and
+// held inside the table's 80 to 120 around the rising base.
+double WaveAmplitude(int r) {
+  const double fade = 20.0 * std::exp(-r / 120.0);
+  return std::min({fade, WaveBase(r) - 80.0, 120.0 - WaveBase(r)});
+}
+
+// Lag grows steadily with the distance, a full turn every 24 units, so that
+// five crests stand across the pool at once and run outwards.
+constexpr double kWaveLength = 24.0;
 double WaveLag(int r) {
   return 2.0 * kPi * r / kWaveLength;
 }
@@ -55,7 +64,8 @@ std::vector<uint8_t> BuildWaves() {
   std::vector<uint8_t> waves(kWavePhases * kWaveRadii);
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
-      double w = 100.0 + WaveAmplitude(r) * std::cos(2.0 * kPi * p / kWavePhases - WaveLag(r));
+      double w =
+          WaveBase(r) + WaveAmplitude(r) * std::cos(2.0 * kPi * p / kWavePhases - WaveLag(r));
       waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::lround(w));
     }
   }
@@ -72,8 +82,9 @@ bool CheckRipple(const std::vector<uint8_t>& land, const std::vector<uint8_t>& w
           std::fprintf(stderr, "farhaven-tables: value out of range at p %d j %d c %d\n", p, j, c);
           return false;
         }
-        // Lowest level 60 with the back half, highest level 80 with the front half.
-        if (w - j + 60 < 129 || w + j + 80 > 211) {
+        // Lowest level 60 with the back half, highest level 80 with the front half:
+        // the surface stays below the text lines (rows 30 to 47).
+        if (w - j + 60 < kTopRow) {
           std::fprintf(stderr, "farhaven-tables: ripple row out of range at p %d j %d c %d\n", p, j,
                        c);
           return false;

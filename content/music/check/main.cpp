@@ -3,12 +3,15 @@
 // how loud each channel is on its own in every order position.
 //
 //   farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png] [--lead N]
+//                       [--sections ORDER.TXT]
 //
 // The plot shows the mix's waveform (left channel above, right below), its spectrogram
 // (40 Hz to 8 kHz, logarithmic), and the loudness of each channel alone (dB per quarter
 // second), with a mark at every order position. For the lead channel N (default 6) it
 // also prints, per order position, how far the lead stands above all other channels
-// together in the band of the melody (250 Hz to 2 kHz).
+// together in the band of the melody (250 Hz to 2 kHz). With the order list it
+// prints, per section, the loudness left and right, the peak, the side signal
+// against the mid and the drums' share of energy in the top octave.
 #include <png.h>
 
 #include <algorithm>
@@ -18,6 +21,9 @@
 #include <cstring>
 #include <fstream>
 #include <libopenmpt/libopenmpt_ext.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/module_player.h"
@@ -34,16 +40,14 @@ struct Render {
 
 constexpr size_t kBlock = 110;  // 5 ms
 
-Render RenderAll(const std::vector<char>& bytes, int solo) {
+// Renders the channels for which `heard` is true (all when it is empty).
+Render RenderChannels(const std::vector<char>& bytes, const std::vector<bool>& heard) {
   openmpt::module_ext mod(bytes);
   mod.set_render_param(openmpt::module::RENDER_STEREOSEPARATION_PERCENT, kModuleStereoSeparation);
   auto* interactive =
       static_cast<openmpt::ext::interactive*>(mod.get_interface(openmpt::ext::interactive_id));
-  // solo >= 0: only that channel; solo <= -2: all but channel -solo - 1 (1-based).
-  for (int ch = 0; ch < mod.get_num_channels(); ++ch) {
-    if (solo >= 0) interactive->set_channel_mute_status(ch, ch != solo);
-    if (solo <= -2) interactive->set_channel_mute_status(ch, ch == -solo - 2);
-  }
+  for (int ch = 0; ch < mod.get_num_channels() && !heard.empty(); ++ch)
+    interactive->set_channel_mute_status(ch, ch >= int(heard.size()) || !heard[ch]);
   Render r;
   std::vector<float> l(kBlock), rr(kBlock);
   for (;;) {
@@ -55,6 +59,15 @@ Render RenderAll(const std::vector<char>& bytes, int solo) {
     r.right.insert(r.right.end(), rr.begin(), rr.begin() + n);
   }
   return r;
+}
+
+// solo >= 0: only that channel (0-based); solo <= -2: all but channel -solo - 1
+// (1-based); otherwise all.
+Render RenderAll(const std::vector<char>& bytes, int solo) {
+  if (solo < 0 && solo > -2) return RenderChannels(bytes, {});
+  std::vector<bool> heard(32, solo < 0);
+  heard[solo >= 0 ? solo : -solo - 2] = solo >= 0;
+  return RenderChannels(bytes, heard);
 }
 
 double Db(double rms) {
@@ -241,13 +254,79 @@ void Plot(const char* path, const Render& mix, const std::vector<Render>& solos)
   c.Write(path);
 }
 
+// The sections of an order list ("name: pattern pattern ..." lines, see
+// song/order.txt): each name with its number of order positions.
+std::vector<std::pair<std::string, int>> ReadSections(const char* path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(std::string(path) + ": cannot read");
+  std::vector<std::pair<std::string, int>> sections;
+  std::string line;
+  while (std::getline(in, line)) {
+    line = line.substr(0, line.find('#'));
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::istringstream words(line.substr(colon + 1));
+    int count = 0;
+    for (std::string w; words >> w;) ++count;
+    std::istringstream name(line.substr(0, colon));
+    std::string n;
+    name >> n;
+    sections.emplace_back(n, count);
+  }
+  return sections;
+}
+
+// Per section of the order list: the mix's loudness left and right and its
+// peak, the side signal against the mid, and how much of the drums' energy
+// (channels 1 and 2 alone) lies in the top octave, 5.5 to 11 kHz.
+void SectionReport(const std::vector<char>& bytes, const Render& mix, const char* orderPath) {
+  const auto sections = ReadSections(orderPath);
+  const Render drums = RenderChannels(bytes, {true, true, false, false, false, false});
+  std::printf(
+      "section      start s  rms L dB  rms R dB  peak dBFS  side/mid dB  drums 5.5-11k %%\n");
+  int first = 0;
+  for (const auto& [name, count] : sections) {
+    const int last = first + count;  // order positions [first, last)
+    // The section's first run of blocks (the song wraps to position 0 at its end).
+    size_t from = mix.left.size(), to = 0;
+    for (size_t b = 0; b < mix.order.size(); ++b) {
+      const bool in = mix.order[b] >= first && mix.order[b] < last;
+      if (in && from == mix.left.size()) from = b * kBlock;
+      if (in) to = std::min(mix.left.size(), (b + 1) * kBlock);
+      if (!in && from != mix.left.size()) break;
+    }
+    first = last;
+    if (from >= to) continue;
+    double l2 = 0, r2 = 0, m2 = 0, s2 = 0;
+    float peak = 0;
+    for (size_t i = from; i < to; ++i) {
+      const double l = mix.left[i], r = mix.right[i];
+      l2 += l * l, r2 += r * r;
+      m2 += (l + r) * (l + r) / 4, s2 += (l - r) * (l - r) / 4;
+      peak = std::max({peak, std::fabs(mix.left[i]), std::fabs(mix.right[i])});
+    }
+    double top = 0, all = 0;
+    for (size_t at = from; at + kFft <= std::min(to, drums.left.size()); at += kFft / 2) {
+      const std::vector<double> p = Spectrum(drums, at);
+      top += BandEnergy(p, 5500, 11001);
+      all += BandEnergy(p, 0, 11001);
+    }
+    const double n = double(to - from);
+    std::printf("%-12s %7.2f  %8.1f  %8.1f  %9.2f  %11.1f  %15.1f\n", name.c_str(),
+                double(from) / kRate, Db(std::sqrt(l2 / n)), Db(std::sqrt(r2 / n)), Db(peak),
+                10 * std::log10((s2 + 1e-20) / (m2 + 1e-20)), all > 0 ? 100 * top / all : 0.0);
+  }
+}
+
 }  // namespace
 
-int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotPath, int lead);
+int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotPath, int lead,
+          const char* orderPath);
 
 int main(int argc, char** argv) {
   const char* wavPath = nullptr;
   const char* plotPath = nullptr;
+  const char* orderPath = nullptr;
   int lead = 6;
   bool usage = argc < 2 || argc % 2 != 0;
   for (int i = 2; i + 1 < argc; i += 2) {
@@ -257,6 +336,8 @@ int main(int argc, char** argv) {
       plotPath = argv[i + 1];
     } else if (std::strcmp(argv[i], "--lead") == 0) {
       lead = std::atoi(argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--sections") == 0) {
+      orderPath = argv[i + 1];
     } else {
       usage = true;
     }
@@ -264,7 +345,7 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: farhaven-music-check FILE.MOD [--wav OUT.wav] [--plot OUT.png] "
-                 "[--lead N]\n");
+                 "[--lead N] [--sections ORDER.TXT]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -274,14 +355,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   try {
-    return Check(bytes, wavPath, plotPath, lead);
+    return Check(bytes, wavPath, plotPath, lead, orderPath);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "farhaven-music-check: %s: %s\n", argv[1], e.what());
     return 1;
   }
 }
 
-int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotPath, int lead) {
+int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotPath, int lead,
+          const char* orderPath) {
   openmpt::module info(bytes);
   int channels = info.get_num_channels();
   std::printf("type %s, %d channels, %d orders, duration %.3f s\n",
@@ -376,6 +458,7 @@ int Check(const std::vector<char>& bytes, const char* wavPath, const char* plotP
     }
     std::printf("\n");
   }
+  if (orderPath) SectionReport(bytes, mix, orderPath);
   if (plotPath) Plot(plotPath, mix, solos);
   return 0;
 }

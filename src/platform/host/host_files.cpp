@@ -19,9 +19,11 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <new>
 #include <vector>
 
 #include "platform/host/host_system.h"
@@ -32,12 +34,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// What an interrupt removes and stops, the latest first. Allocated once and
-// never destroyed, so a signal during the exit still finds them; changed only
-// with the signals blocked, so the handler reads them whole without taking
-// memory.
-std::vector<std::string>& removals = *new std::vector<std::string>;
-std::vector<int>& children = *new std::vector<int>;
+// What an interrupt removes and stops, the latest first. Placed in static
+// room and never destroyed, so a signal during the exit still finds them
+// (empty by then: ReleaseLists gives their memory back at exit); changed
+// only with the signals blocked, so the handler reads them whole without
+// taking memory.
+alignas(std::vector<std::string>) unsigned char removalsRoom[sizeof(std::vector<std::string>)];
+alignas(std::vector<int>) unsigned char childrenRoom[sizeof(std::vector<int>)];
+std::vector<std::string>& removals = *new (removalsRoom) std::vector<std::string>;
+std::vector<int>& children = *new (childrenRoom) std::vector<int>;
 
 #ifdef _WIN32
 // The console's control handler runs on a thread of its own: a lock (taken
@@ -568,7 +573,19 @@ void ForgetChild(int pid) {
   std::erase(children, pid);
 }
 
+namespace {
+
+// At exit nothing is left to remove or stop: the lists' memory goes back.
+void ReleaseLists() {
+  SignalsHeld held;
+  std::vector<std::string>().swap(removals);
+  std::vector<int>().swap(children);
+}
+
+}  // namespace
+
 void EndOnInterrupt() {
+  std::atexit(ReleaseLists);
 #ifdef _WIN32
   SetConsoleCtrlHandler(OnControl, TRUE);
 #else

@@ -1,0 +1,101 @@
+// The flag scene with the real logo, its palette and the small font: every
+// greeting pixel that lands on the waving plate, in every pass of both pages,
+// stands out from the plate's pixel beneath it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include "platform_seam.h"
+#include "present/present.h"
+#include "scenes/flag_scene.h"
+#include "startup/assets.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Asset(const char* name) {
+  std::ifstream in(std::filesystem::path(FARHAVEN_ASSET_DIR) / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// Relative luminance of a 6-bit grey, as the DAC shows it.
+double Luminance(int grey) {
+  const double s = grey / 63.0;
+  return std::pow((s + 0.055) / 1.055, 2.4);
+}
+
+double Contrast(int a, int b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+}  // namespace
+
+TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
+  const Bytes logo = Asset("HRVNEW2.DAT"), palette = Asset("HRVNEW2.PAL"),
+              font = Asset("FONT2.DAT");
+  ASSERT_EQ(logo.size(), 16000u);
+  ASSERT_EQ(palette.size(), 768u);
+  ASSERT_EQ(font.size(), 66u * 64u);
+  std::vector<uint8_t> back(kFrameBytes), picture(kFrameBytes);
+  BackBuffer = back.data();
+  FlagPicture = picture.data();
+  DoublePicture(logo.data(), FlagPicture);
+  FlagPalette = const_cast<uint8_t*>(palette.data());
+  SmallFont = font.data();
+  TextColourBase = 0;
+  TypingDelay = 0;
+  FlagPhase = 0;
+  // The greys the scene shows: its ramp over colours 1 to 63, the logo's
+  // palette elsewhere.
+  auto grey = [&](uint8_t c) { return c >= 1 && c <= 63 ? 64 - c : palette[3 * c]; };
+
+  // At wait n the back buffer holds pass n's freshly waved flag, before that
+  // pass's lines are drawn over it; the screen shows the previous pass.
+  std::vector<uint8_t> plate(kFrameBytes);
+  bool havePlate = false;
+  // The lowest contrast per font shade (lit top edge 7, middle 9, shaded
+  // bottom-right edge 11), and how many greeting pixels lay on the plate.
+  std::array<double, 13> lowest;
+  lowest.fill(1e9);
+  size_t onPlate = 0;
+  auto compare = [&](const uint8_t* shown) {
+    for (int y = 40; y < 160; ++y) {
+      for (int x = 70; x < 250; ++x) {
+        const size_t i = size_t(y) * 320 + x;
+        if (plate[i] < 64 || shown[i] == plate[i]) continue;  // margin, or no text here
+        const int shade = shown[i] / 4;
+        ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
+        lowest[shade] = std::min(lowest[shade], Contrast(grey(shown[i]), grey(plate[i])));
+        ++onPlate;
+      }
+    }
+  };
+  PlatformSeam seam;
+  seam.afterWait = [&](uint32_t) {
+    if (havePlate) compare(ScreenBuffer);
+    plate.assign(BackBuffer, BackBuffer + kFrameBytes);
+    havePlate = true;
+  };
+  FlagScene();
+  compare(ScreenBuffer);  // the last pass
+  ASSERT_EQ(seam.waits, 311u + 351u);
+
+  EXPECT_GT(onPlate, 100000u) << "the greetings cross the plate";
+  // The letters' body (lit and middle shades) at 3:1 at least. The shaded
+  // edge, the font's darkest grey (20), cannot reach 3:1 even on black
+  // (2.6:1), so it is only reported.
+  EXPECT_GE(lowest[7], 3.0);
+  EXPECT_GE(lowest[9], 3.0);
+  std::printf("lowest contrast on the plate: lit %.2f, middle %.2f, shaded edge %.2f\n", lowest[7],
+              lowest[9], lowest[11]);
+}
