@@ -303,7 +303,7 @@ test('a page on plain http from another machine says why it has no sound, and pl
   });
   await page.goto('http://farhaven.test/index.html');
   await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
-  assert.match(await page.textContent('#notice'), /No sound: .*https.*\n.*the opening waits for a key/);
+  assert.match(await page.textContent('#notice'), /No sound: .*https/);
   const menu = await page.evaluate(() => window.farhavenStatus.picture.hash);
   await page.keyboard.press('Space');
   await page.waitForFunction((hash) => window.farhavenStatus.picture.hash !== hash, menu,

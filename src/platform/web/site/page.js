@@ -48,7 +48,7 @@
     statistics: null,       // the real clock's figures (see the program's statistics)
     error: null,            // why the page could not start the intro
     // The sound: the context's state, the largest sample sent and played,
-    // the worklet's underruns, sample frames sent and played (this queue).
+    // the worklet's underruns, sample frames sent and played.
     audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0, played: 0 },
   };
 
@@ -201,17 +201,14 @@
       return typeof AudioWorkletNode !== 'undefined' && window.isSecureContext;
     },
 
-    // Why there is no sound, or '' when there can be. Without it the
-    // opening waits for a key, where the music would have ended it.
+    // Why there is no sound, or '' when there can be or it was turned off.
+    // (The program says what follows: the opening waits for a key.)
     missing() {
-      if (virtualClock || this.available()) return '';
-      const then = 'the opening waits for a key.';
-      if (params.has('nosound')) return `No sound (nosound in the address): ${then}`;
+      if (virtualClock || params.has('nosound') || this.available()) return '';
       if (!window.isSecureContext) {
-        return 'No sound: browsers give it only to pages on https or on this computer (localhost);\n' +
-               `without it ${then}`;
+        return 'No sound: browsers give it only to pages on https or on this computer (localhost).';
       }
-      return `No sound: this browser has no AudioWorklet; ${then}`;
+      return 'No sound: this browser has no AudioWorklet.';
     },
 
     // On a user gesture (a key, a click or a tap, a button): the context may
@@ -242,7 +239,7 @@
           if (data.queue === this.queue) this.report = data;
           status.audio.peakPlayed = data.peak;
           status.audio.underruns = data.underruns;
-          status.audio.played = data.clock;
+          status.audio.played = data.total;
         };
         this.node.connect(this.context.destination);
         this.restart();
