@@ -99,6 +99,46 @@ BENCHMARK_CAPTURE(BM_WholeRun, video, std::vector<std::string>{"--video", "run.m
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 
+// The whole run as a process, as someone timing it from a shell sees it:
+// farhaven-render with `args`, wall-clock from its start to its exit, one
+// run per repetition; the median of 15 is the figure (at most 0.25 s for the
+// run with --hashes, about 490 x real time). With the intro's own work
+// (BM_FrameWork/all) the pieces show where a process's time goes beyond it:
+//   startup_and_exit  a run that stops after its first frame (--max-frames 1):
+//                     the program's start, the loading before the menu, the exit;
+//   no_output         the whole run writing nothing: the intro, the mixing
+//                     thread's start and stop, the waits for its music;
+//   hashes            the same run composing and hashing every picture.
+void BM_RunAsProcess(benchmark::State& state, std::vector<std::string> args, int expectedCode) {
+  fs::path dir = WorkDir();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    if (Render(dir, args) != expectedCode) state.SkipWithError("the run failed");
+    state.SetIterationTime(
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  fs::remove_all(dir);
+}
+BENCHMARK_CAPTURE(BM_RunAsProcess, startup_and_exit, std::vector<std::string>{"--max-frames", "1"},
+                  4)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RunAsProcess, no_output, std::vector<std::string>{}, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_RunAsProcess, hashes, std::vector<std::string>{"--hashes", "hashes.txt"}, 0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
+
 struct ChapterWork {
   uint64_t frames = 0;
   uint64_t totalNs = 0;

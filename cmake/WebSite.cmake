@@ -1,6 +1,6 @@
 # The browser build's site, ${CMAKE_BINARY_DIR}/dist: the page (index.html,
-# page.js, sound.js, keys.json), the program (intro.js, intro.wasm) and the assets that
-# the native build packed (assets.pack). Nothing outside that folder is loaded.
+# loader.js, page.js, sound.js, look.js, keys.json), the program (intro.js, intro.wasm) and
+# the assets that the native build packed (assets.pack). Nothing outside that folder is loaded.
 set(FARHAVEN_SITE ${CMAKE_BINARY_DIR}/dist)
 set(FARHAVEN_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/site)
 
@@ -18,7 +18,7 @@ target_link_options(farhaven-web PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS']")
 
 set(site_files)
-foreach(name index.html page.js sound.js keys.json)
+foreach(name index.html loader.js page.js sound.js look.js keys.json)
   add_custom_command(OUTPUT ${FARHAVEN_SITE}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${FARHAVEN_PAGE_DIR}/${name} ${FARHAVEN_SITE}/${name}
     DEPENDS ${FARHAVEN_PAGE_DIR}/${name}
@@ -31,4 +31,20 @@ add_custom_command(OUTPUT ${FARHAVEN_SITE}/assets.pack
   COMMENT "Taking the assets of the native build"
   VERBATIM)
 list(APPEND site_files ${FARHAVEN_SITE}/assets.pack)
+
+# Then what is made of all of them (scripts/lib/finish-site.mjs): the icons
+# and the manifest, the service worker, the page in one file (farhaven.html)
+# and the compressed copies of the larger files.
+find_program(FARHAVEN_NODE node REQUIRED)
+set(icon_dir ${FARHAVEN_NATIVE_BUILD}/generated/icons)
+file(GLOB site_icons ${icon_dir}/farhaven-*.png)
+add_custom_command(OUTPUT ${FARHAVEN_SITE}/farhaven.html ${FARHAVEN_SITE}/sw.js
+                          ${FARHAVEN_SITE}/manifest.webmanifest
+  COMMAND ${FARHAVEN_NODE} ${CMAKE_SOURCE_DIR}/scripts/lib/finish-site.mjs ${FARHAVEN_SITE}
+          ${FARHAVEN_PAGE_DIR}/sw.js ${icon_dir}
+  DEPENDS ${site_files} farhaven-web ${CMAKE_SOURCE_DIR}/scripts/lib/finish-site.mjs
+          ${FARHAVEN_PAGE_DIR}/sw.js ${site_icons}
+  COMMENT "Finishing the site: manifest, service worker, farhaven.html, compressed copies"
+  VERBATIM)
+list(APPEND site_files ${FARHAVEN_SITE}/farhaven.html)
 add_custom_target(farhaven-site ALL DEPENDS ${site_files})

@@ -23,8 +23,8 @@ share=$work/usr/share
 
 echo "== the installed files"
 expected=(bin/farhaven bin/farhaven-render bin/farhaven-pack
-  share/applications/$id.desktop share/metainfo/$id.metainfo.xml
-  share/icons/hicolor/scalable/apps/$id.svg)
+  "share/applications/$id.desktop" "share/metainfo/$id.metainfo.xml"
+  "share/icons/hicolor/scalable/apps/$id.svg")
 for program in farhaven farhaven-render farhaven-pack; do
   expected+=("share/man/man6/$program.6" "share/bash-completion/completions/$program")
 done
@@ -34,10 +34,12 @@ done
 for file in "${expected[@]}"; do
   [ -s "$work/usr/$file" ] || fail "$file was not installed"
 done
+# Each program shows the project's version.
+version=$(sed -n 's/^project(farhaven VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 for program in farhaven farhaven-render farhaven-pack; do
   [ -x "$work/usr/bin/$program" ] || fail "bin/$program is not executable"
-  [ "$("$work/usr/bin/$program" --version)" = "$program $("$build/farhaven-pack" --version | cut -d' ' -f2)" ] ||
-    fail "bin/$program --version says \"$("$work/usr/bin/$program" --version)\""
+  shown=$("$work/usr/bin/$program" --version)
+  [ "$shown" = "$program $version" ] || fail "bin/$program --version says \"$shown\", not \"$program $version\""
 done
 # The installed renderer carries its assets: a short run that ends on its own.
 (cd "$work" && usr/bin/farhaven-render --no-sound --memory 1000 --menu-frames 1 --hold-frames 1 \
@@ -60,7 +62,8 @@ check() {
 refuses() {
   local name=$1 file=$2 breakage=$3
   shift 3
-  local broken=$work/broken/$(basename "$file")
+  local broken
+  broken=$work/broken/$(basename "$file")
   mkdir -p "$work/broken"
   sed "$breakage" "$file" >"$broken"
   cmp -s "$file" "$broken" && fail "the sed script '$breakage' changes nothing in $file"
@@ -114,17 +117,19 @@ complete_words() {
 }
 mkdir -p "$work/complete/frames-dir" && touch "$work/complete/frames-file"
 want() {
-  local expected=$1
+  local wanted=$1
   shift
   local got
   got=$(cd "$work/complete" && complete_words "$@" | sort | paste -sd' ')
-  [ "$got" = "$expected" ] || fail "completing \"$*\" offers \"$got\", not \"$expected\""
+  [ "$got" = "$wanted" ] || fail "completing \"$*\" offers \"$got\", not \"$wanted\""
 }
-want "--video" farhaven-render --vi
+want "--wav" farhaven-render --wa
 want "frames-dir frames-file" farhaven-render --wav fr
 want "frames-dir" farhaven-render --frames fr
 want "" farhaven-render --key ""
 want "link list" farhaven-pack l
 want "frames-dir" farhaven-pack unpack x -o fr
-want "--help --version" farhaven --
+want "--help" farhaven --he
+want "crt" farhaven --look c
+want "crt pixels sharp" farhaven --look ""
 echo "install-test: all checks passed"

@@ -7,7 +7,8 @@
 # Sound goes through SDL's dummy driver (whose clock runs a little fast), a
 # PulseAudio server of its own with a null sink (--sound pulseaudio), or
 # nowhere (--sound none: the boundaries keep the monotonic clock).
-# Usage: scripts/pacing.sh [--sound dummy|pulseaudio|none] [BUILD_DIR]
+# --look NAME plays it in that look (sharp, pixels or crt; default sharp).
+# Usage: scripts/pacing.sh [--sound dummy|pulseaudio|none] [--look NAME] [BUILD_DIR]
 #        (default build/; build it first)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +17,11 @@ source scripts/lib/xvfb.sh
 sound=dummy
 if [ "${1:-}" = --sound ]; then
   sound=${2:-}
+  shift 2 || true
+fi
+look=sharp
+if [ "${1:-}" = --look ]; then
+  look=${2:-}
   shift 2 || true
 fi
 build=${1:-build}
@@ -92,8 +98,8 @@ letters_seconds=$(awk -v f=$((fade_frame - 40 - key_frame)) 'BEGIN { printf "%.3
 rest_seconds=$(awk -v a="$run_seconds" -v b="$letters_seconds" 'BEGIN { printf "%.3f", a - b }')
 
 start_xvfb || fail "Xvfb cannot start"
-echo "pacing: display $DISPLAY, sound $sound; the run takes about $((run_seconds + 2)) s"
-start_program "$program" "$work/stdout" "$work/stderr"
+echo "pacing: display $DISPLAY, sound $sound, look $look; the run takes about $((run_seconds + 2)) s"
+start_program "$program" "$work/stdout" "$work/stderr" --look "$look"
 window=$(wait_for_window) || fail "no window appeared: $(cat "$work/stderr")"
 sleep 1
 press_key "$window"

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the formatting, builds and runs every test:
-# the test suite, what cmake --install installs, the same suite and the whole run under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the whole run under valgrind, the fuzzers up to a
-# few million executions each, the real-window run under Xvfb, the browser
-# build in chromium, and the Windows build under wine.
+# the test suite, what cmake --install installs, the Debian package, the
+# release script's refusals, the same suite and the whole run under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the whole run under
+# valgrind, the fuzzers up to a few million executions each, the real-window
+# run under Xvfb, the browser build in chromium, and the Windows build under
+# wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh play test windows web package
@@ -17,6 +19,12 @@ ctest --test-dir build --output-on-failure --no-tests=error -j2
 
 echo "== cmake --install and its desktop entry, metadata, manual pages and completions"
 scripts/install-test.sh build
+
+echo "== the Debian package, lintian and its golden runs"
+scripts/deb.sh build-deb
+
+echo "== the release script stops at a failing step"
+scripts/release-test.sh
 
 echo "== sanitizer build and test"
 scripts/build.sh build-asan -DFARHAVEN_SANITIZE=ON -DFARHAVEN_TESTS=ON -DFARHAVEN_BENCH=OFF
@@ -48,6 +56,8 @@ fi
 if [ -x scripts/window-test.sh ]; then
   echo "== the real window under Xvfb"
   scripts/window-test.sh
+  echo "== the window's looks under Xvfb"
+  scripts/window-looks-test.sh
 fi
 if [ -x scripts/windows.sh ]; then
   echo "== the Windows build under wine"

@@ -11,4 +11,4 @@ command -v npm >/dev/null || {
 scripts/web.sh build >/dev/null
 (cd tests/web && npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 cd tests/web
-node --test browser.test.mjs
+node --test browser.test.mjs site.test.mjs looks.test.mjs

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The intro in a browser, after the native build (scripts/build.sh):
-#   scripts/web.sh build          the site in build-web/dist/ (index.html and what it loads)
+#   scripts/web.sh build          the site in build-web/dist/ (index.html and what it loads,
+#                                 their compressed copies, and farhaven.html: all in one file)
 #   scripts/web.sh serve [PORT]   serves it on 127.0.0.1 and prints the address
 # The browser build compiles the intro, the platform and the web backend with
 # Debian's emscripten against libopenmpt built from Debian's source (cached,

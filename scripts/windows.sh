@@ -52,6 +52,15 @@ for program in "${programs[@]}"; do
   done
 done
 
+# Each carries the project's version and the icon (windres).
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$out/CMakeCache.txt")
+for program in "${programs[@]}"; do
+  strings -el "$out/$program" | grep -qxF "$version" ||
+    { echo "windows.sh: $program carries no version $version" >&2; exit 1; }
+  x86_64-w64-mingw32-objdump -h "$out/$program" | grep -q '\.rsrc' ||
+    { echo "windows.sh: $program has no resources" >&2; exit 1; }
+done
+
 echo "== the package"
 name=farhaven-windows-x86_64
 stage=$out/dist/$name

@@ -13,6 +13,10 @@
 #   4. farhaven.exe in a window under Xvfb: the menu, a key, the credits
 #      scene (screenshots against the renderer's frames), then closing the
 #      window ends it with exit code 0. Skipped only when Xvfb cannot start.
+#   5. the texts in a console, read back from its screen: farhaven-render.exe
+#      (a console program) shows the native renderer's characters, and
+#      farhaven.exe (a window program: no console of its own) writes the
+#      sound report and the menu to the console it was started from.
 # Each run gets a fresh wine prefix in a temporary folder; the files of a
 # failure stay in WINDOWS_BUILD_DIR/wine-test/.
 # Usage: scripts/wine-test.sh [WINDOWS_BUILD_DIR [NATIVE_BUILD_DIR]]
@@ -49,7 +53,8 @@ trap cleanup EXIT
 trap "exit 1" INT TERM
 
 for file in "$windows/farhaven.exe" "$windows/farhaven-render.exe" "$windows/farhaven-pack.exe" \
-  "$windows/tests/host/farhaven-host-check.exe" "$renderer" "$pack" "$matcher" "$closer"; do
+  "$windows/tests/host/farhaven-host-check.exe" "$windows/tests/host/farhaven-console-check.exe" \
+  "$renderer" "$pack" "$matcher" "$closer"; do
   [ -f "$file" ] || fail "$file is missing: build first (scripts/windows.sh)"
 done
 for tool in wine wineserver xdotool import; do
@@ -239,7 +244,52 @@ window_run() {
   note "the window showed the menu and the credits scene and closed with exit code 0"
 }
 
+# 5. Texts in a console. The lines without the spaces that fill a screen's
+# rows, the empty rows below the text and the texts' own carriage returns.
+screen_lines() {
+  sed 's/\r$//; s/ *$//' "$1" | sed -e :a -e '/^\n*$/{$d;N;ba' -e '}'
+}
+
+console_texts() {
+  local dir=$artifacts/console check=$windows/tests/host/farhaven-console-check.exe program kind
+  mkdir -p "$dir"
+  for program in farhaven farhaven-render farhaven-pack; do
+    kind=$(x86_64-w64-mingw32-objdump -p "$windows/$program.exe" | sed -n 's/^Subsystem.*(\(.*\))/\1/p')
+    if [ "$program" = farhaven ]; then
+      [ "$kind" = "Windows GUI" ] || fail "farhaven.exe is a \"$kind\" program, not a window program"
+    else
+      [ "$kind" = "Windows CUI" ] || fail "$program.exe is a \"$kind\" program, not a console one"
+    fi
+  done
+  # A short run: the sound report, the menu, and the line of its end.
+  (cd "$dir" && "$renderer" --max-frames 200 >native.out 2>native.err) || true
+  cat "$dir/native.out" "$dir/native.err" >"$dir/native.txt"
+  (cd "$dir" && wine "$check" 60 handles "$windows/farhaven-render.exe" --max-frames 200 \
+    >render.screen) || fail "farhaven-console-check could not run farhaven-render.exe"
+  diff <(screen_lines "$dir/native.txt") <(screen_lines "$dir/render.screen") >"$dir/render.diff" ||
+    fail "the console shows other texts than farhaven-render prints: $(head -n 6 "$dir/render.diff")"
+  note "farhaven-render.exe's texts in a console: $(grep -m1 Sound "$dir/render.screen" | sed 's/^ *//')," \
+    "$(grep -m1 Fran "$dir/render.screen")"
+  if [ $display = no ]; then
+    note "the window's texts in a console: SKIPPED: Xvfb cannot start here"
+    return
+  fi
+  # The window waits at its menu; it is ended once the menu has had time.
+  (cd "$dir" && SDL_AUDIODRIVER=dummy wine "$check" 20 none "$windows/farhaven.exe" \
+    >window.screen) || fail "farhaven-console-check could not run farhaven.exe"
+  local lines
+  lines=$(screen_lines "$dir/window.screen" | wc -l)
+  grep -q "Select your language" "$dir/window.screen" ||
+    fail "farhaven.exe wrote no menu to the console it was started from:" \
+      "$(head -n 4 "$dir/window.screen")"
+  diff <(screen_lines "$dir/native.out" | head -n "$lines") <(screen_lines "$dir/window.screen") \
+    >"$dir/window.diff" ||
+    fail "farhaven.exe wrote other texts to its console: $(head -n 6 "$dir/window.diff")"
+  note "farhaven.exe writes its $lines lines to the console it was started from"
+}
+
 host_check
+console_texts
 golden_runs
 pack_runs
 bad_inputs

@@ -326,6 +326,10 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
       {"--first", "18446744073709551616", "--frames", "f"},
       {"--last", "18446744073709551616", "--frames", "f"},
       {"--max-frames", "18446744073709551616"},
+      {"--look", "blur", "--video", "v.mp4"},
+      {"--fps", "59.94", "--video", "v.mp4"},
+      {"--video-size", "1441x1080", "--video", "v.mp4"},
+      {"--look", "crt"},  // the looks, rates and sizes are the video's
   };
   for (const auto& args : cases) {
     RunResult run = Render(dir, args);
@@ -383,6 +387,66 @@ TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
   // No working files are left beside the video.
   for (const auto& entry : fs::directory_iterator(dir)) {
     EXPECT_EQ(entry.path().filename().string().find(".farhaven-video"), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+// Frames of gray pixels, as ffmpeg decodes FILE.
+std::vector<std::string> GrayFrames(const fs::path& dir, const std::vector<std::string>& input,
+                                    size_t frameSize, int count) {
+  std::vector<std::string> args = {"-v", "error", "-y"};
+  args.insert(args.end(), input.begin(), input.end());
+  args.insert(args.end(),
+              {"-frames:v", std::to_string(count), "-f", "rawvideo", "-pix_fmt", "gray", "f.gray"});
+  RunResult decode = Spawn("ffmpeg", args, dir);
+  EXPECT_EQ(decode.exitCode, 0) << decode.err;
+  const std::string all = ReadWhole(dir / "f.gray");
+  std::vector<std::string> frames;
+  for (size_t at = 0; at + frameSize <= all.size(); at += frameSize)
+    frames.push_back(all.substr(at, frameSize));
+  return frames;
+}
+
+uint64_t Difference(const std::string& a, const std::string& b) {
+  uint64_t sum = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    sum += uint64_t(std::abs(int(uint8_t(a[i])) - int(uint8_t(b[i]))));
+  return sum;
+}
+
+TEST(Render, VideoAt60ShowsInEachFrameTheDisplayFrameOnViewAtItsTime) {
+  fs::path dir = WorkDir();
+  // The short path's text-mode frames at their own size (pixels at 720 x 400
+  // is a factor of 1), the closing sweep's band a line further each frame.
+  RunResult run =
+      Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1", "--hold-frames", "1",
+                   "--video", "run.mp4", "--fps", "60", "--look", "pixels", "--video-size",
+                   "720x400", "--frames", "f", "--chapters-text", "chapters.txt"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  // 6.9 s in all: one chapter, from 0:00.
+  EXPECT_EQ(ReadWhole(dir / "chapters.txt"), "0:00 Start\n");
+  RunResult probe = Spawn("ffprobe",
+                          {"-v", "error", "-count_frames", "-select_streams", "v", "-show_entries",
+                           "stream=width,height,r_frame_rate,nb_read_frames", "-of",
+                           "default=noprint_wrappers=1", "run.mp4"},
+                          dir);
+  EXPECT_EQ(probe.out, "width=720\nheight=400\nr_frame_rate=60/1\nnb_read_frames=413\n");
+  // 482 display frames last 6.877 s: 413 frames at 60 a second.
+  constexpr size_t kSize = 720 * 400;
+  const std::vector<std::string> display =
+      GrayFrames(dir, {"-framerate", "70", "-i", (dir / "f" / "%06d.png").string()}, kSize, 200);
+  const std::vector<std::string> video = GrayFrames(dir, {"-i", "run.mp4"}, kSize, 160);
+  ASSERT_EQ(display.size(), 200u);
+  ASSERT_EQ(video.size(), 160u);
+  for (size_t j = 0; j < video.size(); ++j) {
+    // The nearest of the display frames around the one due, which must be it
+    // or one just like it: never a blend, never the one before or after.
+    const size_t due = j * 70086 / 60000;
+    size_t nearest = due;
+    for (size_t n = due > 3 ? due - 3 : 0; n <= due + 3 && n < display.size(); ++n)
+      if (Difference(video[j], display[n]) < Difference(video[j], display[nearest])) nearest = n;
+    EXPECT_TRUE(nearest == due || display[nearest] == display[due])
+        << "video frame " << j << " shows display frame " << nearest << ", not " << due;
   }
   fs::remove_all(dir);
 }

@@ -192,6 +192,28 @@ TEST(Text, CursorTakesItsShapeAndBlinksEverySixteenFrames) {
   EXPECT_EQ(cursorLines(), "################");
 }
 
+// A character with the blink bit shows for 16 frames and hides for 16, also
+// when each frame's picture is composed from the one before; its neighbour
+// without the bit stays.
+TEST(Text, BlinkingCharactersShowSixteenFramesAndHideSixteen) {
+  SetVideoMode(3);
+  SetCursorShape(0x20, 0);
+  PutCell(4, 2, 0xDB, 0x87);
+  PutCell(4, 3, 0xDB, 0x07);
+  std::string shown, steady;
+  for (int frame = 0; frame < 64; ++frame) {
+    const vga::Picture& p = vga::ComposePicture();
+    shown += Pixel(p, 2 * 9 + 3, 64 + 5) ? '#' : '.';
+    steady += Pixel(p, 3 * 9 + 3, 64 + 5) ? '#' : '.';
+    vga::BeginFrame(1);
+  }
+  EXPECT_EQ(steady, std::string(64, '#'));
+  const size_t first = shown.find("#.");  // the end of a run shown
+  ASSERT_NE(first, std::string::npos) << shown;
+  const std::string cycle = std::string(16, '.') + std::string(16, '#');
+  EXPECT_EQ(shown.substr(first + 1, 32), cycle) << shown;
+}
+
 TEST(Overscan, FlipFlopResetByStatusReadThenIndexThenData) {
   SetVideoMode(3);
   PortOut(0x3C0, 0x31);  // flip-flop state unknown to the program: one write...

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "driver/run_intro.h"
 #include "platform/sdl/sdl_backend.h"
@@ -44,8 +45,16 @@ void PrintFigures() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   started = std::chrono::steady_clock::now();
+  // --look NAME: the window's look, to measure what each costs.
+  Look look = Look::kSharp;
+  if (argc == 3 && std::string(argv[1]) == "--look" && LookFromName(argv[2], &look)) {
+    SdlSetLook(look);
+  } else if (argc != 1) {
+    std::fprintf(stderr, "usage: farhaven_pacing [--look %s]\n", kLookNames);
+    return 2;
+  }
   if (!SdlBackendStart()) return 1;  // no display: it has said so
   std::atexit(PrintFigures);
   RunIntro();

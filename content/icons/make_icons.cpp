@@ -1,8 +1,9 @@
-// farhaven-make-icons: the program's icon, drawn in the logo's manner: a
-// capital F in the logo's condensed lettering, raised like the logo's letters
-// (a lit bevel along the top left, shade along the bottom right, a near-black
-// ring), on the logo's dark grey ground inside its bevelled frame, on a
-// rounded tile.
+// farhaven-make-icons: the program's icon, drawn from the logo's shapes: a
+// capital F in the logo's condensed lettering inside its rounded frame, on a
+// dark grey plate cut as a rounded tile. Where the logo keeps its letters dark
+// for the greetings written over it, the icon has to read at 16 pixels: its
+// letter and frame are light and raised (a lit bevel along the top left, shade
+// along the bottom right) and the letter is ringed in near-black.
 //
 //   farhaven-make-icons OUT_DIR CONDENSED_BOLD_FONT
 //
@@ -30,7 +31,7 @@ constexpr int kSizes[] = {16, 24, 32, 48, 64, 128, 192, 256, 512};
 // Below this size the frame is left out.
 constexpr int kSmallestFramed = 48;
 
-// Grey levels (6-bit), as in the logo.
+// Grey levels (6-bit), of the logo's palette's range.
 constexpr float kGround = 8;
 constexpr float kOutline = 2;
 constexpr float kFace = 52;
@@ -64,6 +65,43 @@ float Emboss(const Mask& height, int x, int y, float radius) {
                     : kFace + kShade * std::max(light, -1.0f);
 }
 
+// Dilate()'s disc dilation of the 0.5 level, in time that grows with the
+// radius rather than with its square: each row first finds how far every
+// sample is from the row's nearest ink, then each sample looks along its
+// column for a row whose nearest ink lies within the disc.
+Mask DilateWide(const Mask& m, float radius) {
+  const int r = static_cast<int>(std::ceil(radius * kSamples));
+  const float r2 = radius * kSamples * radius * kSamples;
+  const int far = m.width + r + 1;  // no ink in the row
+  std::vector<int> across(m.a.size());
+  for (int y = 0; y < m.height; ++y) {
+    int* row = &across[static_cast<size_t>(y) * m.width];
+    int last = -far;
+    for (int x = 0; x < m.width; ++x) {
+      if (m.at(x, y) >= 0.5f) last = x;
+      row[x] = x - last;
+    }
+    last = m.width + far;
+    for (int x = m.width - 1; x >= 0; --x) {
+      if (m.at(x, y) >= 0.5f) last = x;
+      row[x] = std::min(row[x], last - x);
+    }
+  }
+  Mask out = m;
+  for (int y = 0; y < m.height; ++y)
+    for (int x = 0; x < m.width; ++x) {
+      if (m.at(x, y) >= 0.5f) continue;
+      for (int dy = std::max(-r, -y); dy <= std::min(r, m.height - 1 - y); ++dy) {
+        const float dx = static_cast<float>(across[static_cast<size_t>(y + dy) * m.width + x]);
+        if (dx * dx + static_cast<float>(dy * dy) <= r2) {
+          out.at(x, y) = 1;
+          break;
+        }
+      }
+    }
+  return out;
+}
+
 // The icon at `size` pixels as RGBA rows.
 std::vector<uint8_t> DrawIcon(int size, const std::string& font) {
   const float s = static_cast<float>(size);
@@ -72,7 +110,7 @@ std::vector<uint8_t> DrawIcon(int size, const std::string& font) {
 
   TextStyle letter{font, kCapHeight * s, 1, 0};
   Mask ink = TextMask(size, size, letter, kLetter, s / 2, kBaseline * s);
-  const Mask ring = Dilate(ink, std::max(kRing * s, kFinest));
+  const Mask ring = DilateWide(ink, std::max(kRing * s, kFinest));
   if (size >= kSmallestFramed) {
     const float in = (kFrameInset + kFrameWidth) * s;
     const Mask outer = RoundRectMask(size, size, kFrameInset * s, kFrameInset * s,

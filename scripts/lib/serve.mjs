@@ -1,5 +1,7 @@
 // A static server for the browser build's site, on 127.0.0.1 only: the files
-// of one folder, nothing outside it, GET and HEAD only.
+// of one folder, nothing outside it, GET and HEAD only. Where the build left
+// a compressed copy beside a file (FILE.br, FILE.gz) and the browser takes
+// that encoding, the copy is sent as it is, with Content-Encoding.
 //   node scripts/lib/serve.mjs DIR [PORT]   serves DIR (port 0: any free one)
 // The browser tests import serveSite() from here.
 import { createReadStream } from 'node:fs';
@@ -14,7 +16,37 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.pack': 'application/octet-stream',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
+
+// The encodings a request's Accept-Encoding takes (those with q=0 refused),
+// of those the build makes.
+function acceptedEncodings(header) {
+  const taken = new Set();
+  for (const part of (header || '').split(',')) {
+    const [name, ...params] = part.trim().toLowerCase().split(';');
+    const q = params.map((p) => p.trim()).find((p) => p.startsWith('q='));
+    if (q && !(Number(q.slice(2)) > 0)) continue;
+    taken.add(name.trim());
+  }
+  return ['br', 'gzip'].filter((name) => taken.has(name) || taken.has('*'));
+}
+
+const kSuffixes = { br: '.br', gzip: '.gz' };
+
+// The compressed copy of `found` to send for `accepted`, or null.
+async function encodedCopy(found, accepted) {
+  for (const encoding of accepted) {
+    try {
+      const info = await stat(found.file + kSuffixes[encoding]);
+      if (info.isFile()) return { file: found.file + kSuffixes[encoding], size: info.size, encoding };
+    } catch {
+      // none of this encoding
+    }
+  }
+  return null;
+}
 
 // The file under `root` that `urlPath` names, or null when there is none or
 // the name would lead outside it.
@@ -51,16 +83,21 @@ export async function serveSite(dir, port = 0) {
       response.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('Not found\n');
       return;
     }
-    response.writeHead(200, {
+    const copy = await encodedCopy(found, acceptedEncodings(request.headers['accept-encoding']));
+    const sent = copy || found;
+    const headers = {
       'Content-Type': kTypes[extname(found.file)] || 'application/octet-stream',
-      'Content-Length': found.size,
+      'Content-Length': sent.size,
       'Cache-Control': 'no-cache',
-    });
+      Vary: 'Accept-Encoding',
+    };
+    if (copy) headers['Content-Encoding'] = copy.encoding;
+    response.writeHead(200, headers);
     if (request.method === 'HEAD') {
       response.end();
       return;
     }
-    createReadStream(found.file).on('error', () => response.destroy()).pipe(response);
+    createReadStream(sent.file).on('error', () => response.destroy()).pipe(response);
   });
   await new Promise((resolve, reject) => {
     server.once('error', reject);

@@ -6,13 +6,14 @@
 xvfb_pid=""
 program_pid=""
 
-# Starts Xvfb on a free display and exports DISPLAY; fails when it cannot.
+# Starts Xvfb on a free display (its screen WxHxDEPTH, default 1280x1024x24)
+# and exports DISPLAY; fails when it cannot.
 start_xvfb() {
-  local displayfile
+  local screen=${1:-1280x1024x24} displayfile
   displayfile=$(mktemp)
   # -displayfd: Xvfb picks a free display itself and writes its number once
   # it accepts connections.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
   xvfb_pid=$!
   local tries=0
   until [ -s "$displayfile" ]; do
@@ -37,12 +38,14 @@ stop_xvfb() {
   fi
 }
 
-# Starts PROGRAM with stdout to OUT and stderr to ERR, sound through SDL's
-# driver $sound_driver (default: the dummy driver); sets program_pid.
+# Starts PROGRAM (with the ARGS that follow) with stdout to OUT and stderr to
+# ERR, sound through SDL's driver $sound_driver (default: the dummy driver);
+# sets program_pid.
 sound_driver=dummy
 start_program() {
   local program=$1 out=$2 err=$3
-  SDL_AUDIODRIVER=$sound_driver "$program" >"$out" 2>"$err" &
+  shift 3
+  SDL_AUDIODRIVER=$sound_driver "$program" "$@" >"$out" 2>"$err" &
   program_pid=$!
 }
 

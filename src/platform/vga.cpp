@@ -198,38 +198,95 @@ void ApplyCursorShape(uint8_t start, uint8_t end) {
 
 // ---- Pictures ------------------------------------------------------------------------------
 
+// What each part of the text picture was last composed from: the cells and
+// the cursor and blink phases of each text row, the colours of each line. A
+// line whose sources are those it was composed from is left as it stands, so
+// a still screen or a colour change on a few lines costs only the checks.
+uint8_t composedCells[vga::kTextRows][vga::kTextColumns * 2];
+int composedCursor[vga::kTextRows];  // the cursor's column and shape on the row, -1: none
+int composedBlink[vga::kTextRows];   // the blink phase, -1: no blinking character
+uint32_t composedColours[kShownLines][16];
+bool textComposed = false;    // pictureRgb holds a composed text picture
+bool lastWasText = false;     // the last picture composed was in text mode
+uint64_t pictureChanges = 0;  // counts the compositions that may have changed the picture
+
+// For each byte of a glyph row, its 8 pixels as masks (all ones where the
+// pixel is set), leftmost first.
+struct GlyphMasks {
+  uint32_t bits[256][8];
+};
+constexpr GlyphMasks MakeGlyphMasks() {
+  GlyphMasks masks{};
+  for (int b = 0; b < 256; ++b)
+    for (int x = 0; x < 8; ++x) masks.bits[b][x] = b & (0x80 >> x) ? 0xFFFFFFFFu : 0;
+  return masks;
+}
+constexpr GlyphMasks kGlyphMasks = MakeGlyphMasks();
+
+void ComposeTextLine(int y, const uint32_t* colours, int cursor, bool blinkOn) {
+  const int glyphLine = y % 16;
+  uint32_t* out = &pictureRgb[y * 720];
+  const uint8_t* cell = &textMemory[(y / 16) * vga::kTextColumns * 2];
+  for (int column = 0; column < vga::kTextColumns; ++column, cell += 2, out += 9) {
+    uint8_t ch = cell[0], attr = cell[1];
+    uint32_t fg = colours[attr & 0x0F], bg = colours[attr >> 4 & 0x07];
+    unsigned bits = kConsoleFont[ch][glyphLine];
+    if ((attr & 0x80) && !blinkOn) bits = 0;  // bit 7 is the blink bit, not bright background
+    // The ninth column is background, except that the line-drawing
+    // characters C0h-DFh repeat their eighth column so lines join up.
+    unsigned ninth = ch >= 0xC0 && ch <= 0xDF ? bits & 1 : 0;
+    if (cursor >= 0 && column == cursor >> 16 && glyphLine >= (cursor >> 8 & 0xFF) &&
+        glyphLine <= (cursor & 0xFF)) {
+      bits = 0xFF;
+      ninth = 1;
+    }
+    const uint32_t* mask = kGlyphMasks.bits[bits];
+    const uint32_t flip = fg ^ bg;
+    for (int x = 0; x < 8; ++x) out[x] = bg ^ (flip & mask[x]);
+    out[8] = ninth ? fg : bg;
+  }
+}
+
 void ComposeText() {
   uint32_t current[16];
   CurrentTextColours(current);
   bool cursorOn =
       !cursorHidden && cursorStart <= cursorEnd && (frameCounter / kCursorBlinkFrames) % 2 == 0;
   bool blinkOn = (frameCounter / kCharBlinkFrames) % 2 == 0;
-  for (int y = 0; y < kShownLines; ++y) {
-    const uint32_t* colours = lineBegun[y] ? lineColours[y] : current;
-    int row = y / 16, glyphLine = y % 16;
-    uint32_t* out = &pictureRgb[y * 720];
-    const uint8_t* cell = &textMemory[row * vga::kTextColumns * 2];
-    for (int column = 0; column < vga::kTextColumns; ++column, cell += 2, out += 9) {
-      uint8_t ch = cell[0], attr = cell[1];
-      uint32_t fg = colours[attr & 0x0F], bg = colours[attr >> 4 & 0x07];
-      unsigned bits = kConsoleFont[ch][glyphLine];
-      if ((attr & 0x80) && !blinkOn) bits = 0;  // bit 7 is the blink bit, not bright background
-      // The ninth column is background, except that the line-drawing
-      // characters C0h-DFh repeat their eighth column so lines join up.
-      unsigned ninth = ch >= 0xC0 && ch <= 0xDF ? bits & 1 : 0;
-      if (cursorOn && row == cursorRow && column == cursorColumn && glyphLine >= cursorStart &&
-          glyphLine <= cursorEnd) {
-        bits = 0xFF;
-        ninth = 1;
-      }
-      for (int x = 0; x < 8; ++x) out[x] = bits & (0x80 >> x) ? fg : bg;
-      out[8] = ninth ? fg : bg;
+  bool changed = !lastWasText;
+  for (int row = 0; row < vga::kTextRows; ++row) {
+    const uint8_t* cells = &textMemory[row * vga::kTextColumns * 2];
+    const int cursor =
+        cursorOn && row == cursorRow ? cursorColumn << 16 | cursorStart << 8 | cursorEnd : -1;
+    int blink = -1;
+    for (int column = 0; column < vga::kTextColumns && blink < 0; ++column)
+      if (cells[column * 2 + 1] & 0x80) blink = blinkOn;
+    const bool rowSame = textComposed && composedCursor[row] == cursor &&
+                         composedBlink[row] == blink &&
+                         std::memcmp(composedCells[row], cells, sizeof composedCells[row]) == 0;
+    if (!rowSame) {
+      std::memcpy(composedCells[row], cells, sizeof composedCells[row]);
+      composedCursor[row] = cursor;
+      composedBlink[row] = blink;
+    }
+    for (int y = row * 16; y < row * 16 + 16; ++y) {
+      const uint32_t* colours = lineBegun[y] ? lineColours[y] : current;
+      if (rowSame && std::memcmp(composedColours[y], colours, sizeof composedColours[y]) == 0)
+        continue;
+      std::memcpy(composedColours[y], colours, sizeof composedColours[y]);
+      ComposeTextLine(y, colours, cursor, blinkOn);
+      changed = true;
     }
   }
+  textComposed = true;
+  lastWasText = true;
+  if (changed) ++pictureChanges;
   picture = {720, 400, false, nullptr, nullptr, pictureRgb};
 }
 
 void ComposeGraphics() {
+  lastWasText = false;
+  ++pictureChanges;
   std::memcpy(pictureIndices, videoMemory, sizeof pictureIndices);
   for (int i = 0; i < 768; ++i) picturePalette[i] = Expand6(dac[i]);
   picture = {320, 200, true, pictureIndices, picturePalette, nullptr};
@@ -379,6 +436,10 @@ void PowerOn() {
 
 int BeamLine() {
   return BeamLineOf(beamStep);
+}
+
+uint64_t PictureChanges() {
+  return pictureChanges;
 }
 
 const Picture& ComposePicture() {

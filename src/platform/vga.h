@@ -20,4 +20,8 @@ struct Picture {
 // before it returns, and at exit for the final screen).
 const Picture& ComposePicture();
 
+// A count that ComposePicture advances whenever the picture it gives may
+// differ from the one it gave before: the same count, the same picture.
+uint64_t PictureChanges();
+
 }  // namespace vga

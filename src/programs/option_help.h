@@ -15,8 +15,12 @@ inline std::string HelpText(std::string_view usage, std::span<const OptionRow> r
   for (const OptionRow& row : rows) {
     std::string head = "  " + std::string(row.name);
     if (*row.value) head += " " + std::string(row.value);
-    head += head.size() + 2 > kColumn ? "\n" + std::string(kColumn, ' ')
-                                      : std::string(kColumn - head.size(), ' ');
+    if (head.size() + 2 > kColumn) {
+      head += '\n';
+      head.append(kColumn, ' ');
+    } else {
+      head.append(kColumn - head.size(), ' ');
+    }
     std::string line = head;
     size_t lineStart = line.rfind('\n') == std::string::npos ? 0 : line.rfind('\n') + 1;
     bool first = true;
@@ -25,11 +29,13 @@ inline std::string HelpText(std::string_view usage, std::span<const OptionRow> r
       size_t end = text.find(' ');
       std::string_view word = text.substr(0, end);
       if (!first && line.size() - lineStart + 1 + word.size() > kWidth) {
-        line += "\n" + std::string(kColumn, ' ');
+        line += '\n';
+        line.append(kColumn, ' ');
         lineStart = line.size() - kColumn;
         first = true;
       }
-      line += (first ? "" : " ") + std::string(word);
+      if (!first) line += ' ';
+      line += word;
       first = false;
       text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     }

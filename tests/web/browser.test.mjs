@@ -247,7 +247,7 @@ test('on a touch screen the page says to tap, and a tap starts the intro and its
   assert.match(await page.textContent('#notice'), /Tap to start/);
   assert.equal(await page.evaluate(() => window.farhavenStatus.audio.state), 'none');
 
-  await page.tap('#screen', { position: { x: 100, y: 100 } });
+  await page.touchscreen.tap(100, 400);  // on the picture
   await page.waitForFunction((hashes) => !hashes.includes(window.farhavenStatus.picture.hash), menu,
                              { timeout: 3_000 });
   await page.waitForFunction(() => window.farhavenStatus.audio.state === 'running', null,
@@ -363,7 +363,10 @@ describe('files given to the page play as farhaven-render plays them', () => {
   test('files given while the intro plays stop it; the new run shows the intro\'s own line', async () => {
     const want = render([], [junk]);
     assert.match(want.stdout, /File Not Found : /);
-    const finalPicture = want.hashes.trim().split('\n').filter((l) => /^\d/.test(l)).at(-1).split(' ')[1];
+    // The final screen, as the renderer holds it after the exit (210 frames:
+    // the cursor blinks).
+    const last = Number(want.hashes.trim().split('\n').at(-1).split(' ')[0]);
+    const finalScreen = [...pictureHashes(want.hashes, last - 209, last)];
     const { page, errors } = await openPage('');
     await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
     const left = await page.evaluate(() => window.farhavenStatus.runStartMs);
@@ -375,7 +378,7 @@ describe('files given to the page play as farhaven-render plays them', () => {
     const got = await waitForResult(page);
     assert.equal(got.exitCode, 1);
     assert.equal(got.stdout, want.stdout);
-    await page.waitForFunction((hash) => window.farhavenStatus.picture.hash === hash, finalPicture,
+    await page.waitForFunction((hashes) => hashes.includes(window.farhavenStatus.picture.hash), finalScreen,
                                { timeout: 5_000 });
     // Nothing of the run that was left goes on.
     const pictures = await page.evaluate(() => window.farhavenStatus.pictures);

@@ -134,12 +134,13 @@ std::string ManualPage(const Page& page, const std::string& version, const std::
 }
 
 // A bash completion: the options after a "-", files or folders after an
-// option that takes one, nothing after one that takes another value, and for
-// a program with commands, the commands first.
+// option that takes one, the words of an option that takes one of them,
+// nothing after one that takes another value, and for a program with
+// commands, the commands first.
 std::string Completion(const Page& page) {
   std::string function = "_";
   for (char c : std::string_view(page.name)) function += c == '-' ? '_' : c;
-  std::string options, commands, files, dirs, values;
+  std::string options, commands, files, dirs, values, choices;
   auto add = [](std::string& list, std::string_view name, const char* separator) {
     list += (list.empty() ? "" : separator) + std::string(name);
   };
@@ -148,6 +149,14 @@ std::string Completion(const Page& page) {
     add(option ? options : commands, row.name, " ");
     const std::string_view value = row.value;
     if (!option || value.empty()) continue;
+    if (value.find('|') != std::string_view::npos) {
+      // A choice of words: "sharp|pixels|crt".
+      std::string words(value);
+      for (char& c : words) c = c == '|' ? ' ' : c;
+      choices += "    " + std::string(row.name) + ")\n      mapfile -t COMPREPLY < <(compgen -W '" +
+                 words + "' -- \"$cur\")\n      return\n      ;;\n";
+      continue;
+    }
     add(value == "FILE" ? files : value == "DIR" ? dirs : values, row.name, "|");
   }
   if (!commands.empty()) add(dirs, "-o", "|");
@@ -157,6 +166,7 @@ std::string Completion(const Page& page) {
   if (!files.empty()) out += "    " + files + ")\n      _filedir\n      return\n      ;;\n";
   if (!dirs.empty()) out += "    " + dirs + ")\n      _filedir -d\n      return\n      ;;\n";
   if (!values.empty()) out += "    " + values + ")\n      return\n      ;;\n";
+  out += choices;
   out += "  esac\n";
   if (!commands.empty()) {
     out += "  if [[ $cword -eq 1 ]]; then\n";

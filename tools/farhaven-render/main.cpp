@@ -92,6 +92,7 @@ int Configure(int argc, char** argv) {
   bool memoryLimited = false;
   uint64_t memory = 0;
   bool firstGiven = false, lastGiven = false;
+  const char* videoOnly = nullptr;      // an option that shapes the video
   uint64_t maxFrames = 0;               // 0: the default
   std::vector<std::string_view> given;  // the options given so far
   ModuleRenderSettings sound;
@@ -125,9 +126,10 @@ int Configure(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
-        "--frames", "--first",  "--last",        "--timeline",    "--wav",
-        "--video",  "--key",    "--menu-frames", "--hold-frames", "--memory",
-        "--assets", "--hashes", "--frame-times", "--max-frames"};
+        "--frames", "--first",      "--last",         "--timeline",    "--wav",
+        "--video",  "--key",        "--menu-frames",  "--hold-frames", "--memory",
+        "--assets", "--hashes",     "--frame-times",  "--max-frames",  "--look",
+        "--fps",    "--video-size", "--chapters-text"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -153,6 +155,22 @@ int Configure(int argc, char** argv) {
       options.wavPath = value;
     } else if (arg == "--video") {
       options.videoPath = value;
+    } else if (arg == "--look") {
+      if (!LookFromName(value, &options.video.look))
+        BadOption(std::string("--look takes ") + kLookNames + ", not \"" + value + "\"");
+      videoOnly = "--look";
+    } else if (arg == "--fps") {
+      if (!headless::VideoRateFromText(value, &options.video.rate))
+        BadOption(std::string("--fps takes 70.086, 60 or 30, not \"") + value + "\"");
+      videoOnly = "--fps";
+    } else if (arg == "--video-size") {
+      if (!headless::VideoSizeFromText(value, &options.video.width, &options.video.height))
+        BadOption(std::string("--video-size takes WxH, both even, from 320x200 to 7680x4320, "
+                              "not \"") +
+                  value + "\"");
+      videoOnly = "--video-size";
+    } else if (arg == "--chapters-text") {
+      options.chaptersTextPath = value;
     } else if (arg == "--hashes") {
       options.hashesPath = value;
     } else if (arg == "--frame-times") {
@@ -180,12 +198,14 @@ int Configure(int argc, char** argv) {
   if ((firstGiven || lastGiven) && options.framesDir.empty())
     BadOption("--first and --last go with --frames");
   if (options.firstFrame > options.lastFrame) BadOption("--first is after --last");
+  if (videoOnly && options.videoPath.empty())
+    BadOption(std::string(videoOnly) + " goes with --video");
   options.maxFrames =
       maxFrames ? maxFrames : kDefaultMaxFrames + options.menuFrames + options.holdFrames;
   // Frames up to --last are all that is asked when no output needs the whole run.
   options.stopAfterLast = lastGiven && options.timelinePath.empty() && options.wavPath.empty() &&
                           options.videoPath.empty() && options.hashesPath.empty() &&
-                          options.frameTimesPath.empty();
+                          options.chaptersTextPath.empty() && options.frameTimesPath.empty();
 
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);

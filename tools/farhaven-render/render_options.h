@@ -12,6 +12,18 @@ inline constexpr OptionRow kRenderOptions[] = {
     {"--timeline", "FILE", "Writes the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}."},
     {"--wav", "FILE", "Writes the run's sound as 16-bit stereo."},
     {"--video", "FILE", "Writes an MP4 (H.264 and AAC) with the chapters, through ffmpeg."},
+    {"--look", "sharp|pixels|crt",
+     "The video's look: sharp pixels smoothed to the 4:3 box (the default), whole pixels alone "
+     "centred on black, or the 400 lines of a VGA monitor."},
+    {"--fps", "RATE",
+     "The video's frames a second: 70.086 (the default, the display's), 60 or 30, each frame the "
+     "display frame on view at its time."},
+    {"--video-size", "WxH",
+     "The video's size (default 1440x1080); 3200x2400 makes each mode 13h pixel an exact block "
+     "of 10 x 12."},
+    {"--chapters-text", "FILE",
+     "Writes the chapters as lines \"M:SS NAME\" for a video site's description: the first at "
+     "0:00, none shorter than 10 s (shorter ones join the one before)."},
     {"--hashes", "FILE",
      "Writes a line per frame: its number, the 64-bit XXH3 of its picture and, with sound, of "
      "its samples (hex); \"chapter NAME\" lines come before the first frame of each chapter."},

@@ -31,7 +31,8 @@ std::FILE* frameTimes = nullptr;  // --frame-times
 std::chrono::steady_clock::time_point workStart;
 std::FILE* hashes = nullptr;  // --hashes
 // Each written under a temporary name and renamed into place at the exit.
-host::PendingFile timelineFile, frameTimesFile, hashesFile;
+host::PendingFile timelineFile, frameTimesFile, hashesFile, chaptersTextFile;
+std::FILE* chaptersText = nullptr;  // --chapters-text, written at the exit
 std::vector<Chapter> chapters;
 WavFile wav;         // --wav
 WavFile videoSound;  // the video's own copy when there is no --wav
@@ -155,7 +156,15 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
   std::filesystem::path dir = PathFromUtf8(folder);
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
-    *error = "--frames " + folder + ": cannot make the folder" + (ec ? ": " + ec.message() : "");
+    // The reason as every system says it when a file is in the way.
+    std::string reason = ec ? ec.message() : "";
+    for (std::filesystem::path up = dir; up.has_relative_path(); up = up.parent_path()) {
+      if (!std::filesystem::exists(up, ec)) continue;
+      if (!std::filesystem::is_directory(up, ec)) reason = Utf8FromPath(up) + " is not a folder";
+      break;
+    }
+    *error =
+        "--frames " + folder + ": cannot make the folder" + (reason.empty() ? "" : ": " + reason);
     return false;
   }
   host::PendingFile probe;
@@ -172,11 +181,9 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
 bool CheckOutputs(const Options& settings, const std::vector<std::string>& inputs,
                   std::string* error) {
   const std::pair<const char*, const std::string*> files[] = {
-      {"--timeline", &settings.timelinePath},
-      {"--wav", &settings.wavPath},
-      {"--video", &settings.videoPath},
-      {"--hashes", &settings.hashesPath},
-      {"--frame-times", &settings.frameTimesPath}};
+      {"--timeline", &settings.timelinePath}, {"--wav", &settings.wavPath},
+      {"--video", &settings.videoPath},       {"--chapters-text", &settings.chaptersTextPath},
+      {"--hashes", &settings.hashesPath},     {"--frame-times", &settings.frameTimesPath}};
   std::vector<std::pair<std::string, host::FileIdentity>> seen;
   if (!settings.framesDir.empty()) {
     host::FileIdentity frames = host::IdentifyFile(settings.framesDir);
@@ -227,12 +234,15 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
     return false;
   if (!options.hashesPath.empty() && !(hashes = OpenPending(hashesFile, options.hashesPath, error)))
     return false;
+  if (!options.chaptersTextPath.empty() &&
+      !(chaptersText = OpenPending(chaptersTextFile, options.chaptersTextPath, error)))
+    return false;
   if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
     *error = "cannot write " + options.wavPath + ": " + wav.Error();
     return false;
   }
   if (!options.videoPath.empty()) {
-    if (!video.Open(options.videoPath, options.expectedFrames, error)) return false;
+    if (!video.Open(options.videoPath, options.expectedFrames, options.video, error)) return false;
     // ffmpeg reads the sound from a file: its own copy when --wav is not one.
     bool wavIsFile = wav.IsOpen() && !wav.Path().empty();
     if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
@@ -316,6 +326,10 @@ void BackendExit(int code) {
   ClosePending(timelineFile, timeline, options.timelinePath);
   ClosePending(hashesFile, hashes, options.hashesPath);
   ClosePending(frameTimesFile, frameTimes, options.frameTimesPath);
+  if (chaptersText &&
+      std::fputs(ChaptersText(chapters, virtual_clock::FramesClosed()).c_str(), chaptersText) < 0)
+    OutputFailed("cannot write " + options.chaptersTextPath);
+  ClosePending(chaptersTextFile, chaptersText, options.chaptersTextPath);
   std::string error;
   if (video.IsOpen() &&
       !video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
@@ -327,7 +341,8 @@ void BackendExit(int code) {
   const std::pair<const host::PendingFile*, const std::string*> pending[] = {
       {&timelineFile, &options.timelinePath},
       {&hashesFile, &options.hashesPath},
-      {&frameTimesFile, &options.frameTimesPath}};
+      {&frameTimesFile, &options.frameTimesPath},
+      {&chaptersTextFile, &options.chaptersTextPath}};
   for (const auto& [file, path] : pending) {
     std::string reason;
     if (!file->StillThere(reason)) OutputFailed("cannot write " + *path + ": " + reason);
@@ -338,6 +353,7 @@ void BackendExit(int code) {
   CommitPending(timelineFile, options.timelinePath);
   CommitPending(hashesFile, options.hashesPath);
   CommitPending(frameTimesFile, options.frameTimesPath);
+  CommitPending(chaptersTextFile, options.chaptersTextPath);
   ReleaseModulePlayer();  // nothing mixes any more
   std::exit(code);
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/video_settings.h"
+
 namespace headless {
 
 struct Options {
@@ -16,6 +18,8 @@ struct Options {
   std::string timelinePath;         // JSON lines of the chapter marks
   std::string wavPath;              // the run's sound
   std::string videoPath;            // MP4 through ffmpeg
+  VideoSettings video;              // its size, look and rate
+  std::string chaptersTextPath;     // the chapters for a video site's description
   std::string hashesPath;           // a line per frame: its number and the hash of its picture
   std::string frameTimesPath;       // a line per frame: the time the intro worked in it
   std::vector<uint64_t> keyFrames;  // a key (scan code 39h) at each of these boundaries

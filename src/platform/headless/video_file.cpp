@@ -14,8 +14,11 @@ namespace headless {
 
 namespace {
 
-// 70.086 frames a second, exactly as the display runs.
-constexpr const char* kFrameRate = "70086/1000";
+// The video's rate as ffmpeg takes it: 70.086 frames a second, exactly as the
+// display runs, or a rate of the video sites.
+std::string FrameRate(uint32_t rate) {
+  return std::to_string(rate) + "/1000";
+}
 
 // A path as ffmpeg takes it for a file, whatever it holds ("t10:30/a.wav" is
 // no protocol).
@@ -23,44 +26,29 @@ std::string AsFile(const std::string& path) {
   return "file:" + path;
 }
 
-// One piece: its BMP frames enlarged by ffmpeg to 1440 x 1080 (4:3) with
-// sharp pixels, into H.264 at `output`. Each frame becomes YUV at its own
-// size with full colour resolution, then every output pixel takes the
-// nearest source pixel, colour included, so no colour bleeds across a
-// pixel's edge. x264's fastest preset, as flat pixel art needs little search,
-// with two things put back: CABAC (a sixth smaller for a little more work)
-// and keyframes at scene changes (so each chapter starts on one), at most 5 s
-// apart. Its lack of deblocking suits pixel art: block edges are real edges.
-std::vector<std::string> EncoderArguments(const std::string& input, const std::string& output) {
-  return {"ffmpeg",
-          "-hide_banner",
-          "-nostdin",
-          "-loglevel",
-          "error",
-          "-y",
-          "-f",
-          "bmp_pipe",
-          "-frame_size",  // reads of 1 MiB rather than 4 KiB: fewer system calls
-          "1048576",
-          "-framerate",
-          kFrameRate,
-          "-i",
-          AsFile(input),
-          "-vf",
-          "format=yuv444p,scale=1440:1080:flags=neighbor,format=yuv420p",
-          "-c:v",
-          "libx264",
-          "-preset",
-          "ultrafast",
-          "-x264-params",
-          "cabac=1:scenecut=40",
-          "-g",
-          "350",
-          "-crf",
-          "16",
-          "-f",
-          "h264",
-          AsFile(output)};
+// One piece: its BMP frames scaled by ffmpeg to the video's size in its look
+// (VideoFilter: the scaling in full colour resolution, then 4:2:0), into
+// H.264 at `output`; the crt look also reads its gaps from `mask`. x264's
+// fastest preset, as flat pixel art needs little search, with two things put
+// back: CABAC (a sixth smaller for a little more work) and keyframes at scene
+// changes (so each chapter starts on one), at most 5 s apart. Its lack of
+// deblocking suits pixel art: block edges are real edges.
+std::vector<std::string> EncoderArguments(const std::string& input, const std::string& output,
+                                          const VideoSettings& settings, const std::string& mask,
+                                          uint64_t keyframeFrames) {
+  std::vector<std::string> args = {
+      "ffmpeg",      "-hide_banner", "-nostdin",
+      "-loglevel",   "error",        "-y",
+      "-f",          "bmp_pipe",
+      "-frame_size",  // reads of 1 MiB rather than 4 KiB: fewer system calls
+      "1048576",     "-framerate",   FrameRate(settings.rate),
+      "-i",          AsFile(input)};
+  if (settings.look == Look::kCrt) args.insert(args.end(), {"-loop", "1", "-i", AsFile(mask)});
+  args.insert(args.end(),
+              {"-filter_complex", VideoFilter(settings), "-map", "[out]", "-c:v", "libx264",
+               "-preset", "ultrafast", "-x264-params", "cabac=1:scenecut=40", "-g",
+               std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", AsFile(output)});
+  return args;
 }
 
 // The sound alone, resampled to 48 kHz, as AAC.
@@ -120,9 +108,13 @@ void RemovePath(const std::string& path) {
 
 }  // namespace
 
-bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::string* error) {
+bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
+                     const VideoSettings& settings, std::string* error) {
   path_ = path;
-  expected_ = expectedFrames;
+  settings_ = settings;
+  pieceFrames_ = kPieceSeconds * settings.rate / 1000;
+  // The video's frames up to the end of the display's last.
+  expected_ = (expectedFrames * settings.rate + kDisplayRate - 1) / kDisplayRate;
   parallel_ = ParallelPieces();
   // Beside the final file (beside the target of a link), so the finished
   // video is renamed into place; for a device or a FIFO, which takes a copy,
@@ -147,6 +139,15 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames, std::stri
     RemoveWorkDir();
     return false;
   }
+  if (settings.look == Look::kCrt) {
+    mask_ = workDir_ + "/gaps.pgm";
+    host::RemoveOnInterrupt(mask_);
+    const std::vector<uint8_t> pgm = CrtMask(settings);
+    std::FILE* f = OpenFile(PathFromUtf8(mask_), "wb");
+    const bool written = f && std::fwrite(pgm.data(), 1, pgm.size(), f) == pgm.size();
+    if (f && std::fclose(f) != 0) f = nullptr;
+    if (!written || !f) return Fail("cannot write " + mask_, error);
+  }
   std::string pictures = workDir_ + "/pictures.h264";
   host::RemoveOnInterrupt(pictures);
   joined_ = OpenFile(PathFromUtf8(pictures), "wb");
@@ -167,7 +168,7 @@ void VideoFile::RemoveWorkDir() {
   std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
   if (joined_) std::fclose(joined_);
   joined_ = nullptr;
-  for (const char* name : {"sound.m4a", "pictures.h264", "chapters.txt", "video.mp4"})
+  for (const char* name : {"sound.m4a", "pictures.h264", "chapters.txt", "video.mp4", "gaps.pgm"})
     host::ForgetOnInterrupt(workDir_ + "/" + name);
   host::ForgetOnInterrupt(errors_);
   if (!gatheringPath_.empty()) host::ForgetOnInterrupt(gatheringPath_);
@@ -243,8 +244,9 @@ bool VideoFile::EncodePiece(std::string* error) {
   gatheringPath_.clear();
   gathered_ = gatheredBytes_ = 0;
   host::RemoveOnInterrupt(piece->pictures);
-  if (!piece->encoder.Start(EncoderArguments(piece->frames, piece->pictures),
-                            ChildProcess::Pipe::kNone, error, errors_)) {
+  if (!piece->encoder.Start(
+          EncoderArguments(piece->frames, piece->pictures, settings_, mask_, pieceFrames_),
+          ChildProcess::Pipe::kNone, error, errors_)) {
     host::ForgetOnInterrupt(piece->frames);
     RemovePath(piece->frames);
     return Fail("--video needs ffmpeg: " + *error, error);
@@ -283,6 +285,12 @@ bool VideoFile::FinishOldest(std::string* error) {
 }
 
 bool VideoFile::AddFrame(const vga::Picture& picture, std::string* error) {
+  for (uint64_t times = TimesShown(displayFrames_++, settings_.rate); times > 0; --times)
+    if (!AddVideoFrame(picture, error)) return false;
+  return true;
+}
+
+bool VideoFile::AddVideoFrame(const vga::Picture& picture, std::string* error) {
   if (!gathering_) {
     gatheringPath_ = workDir_ + "/" + PieceName("frames", pieces_, "bmp");
     host::RemoveOnInterrupt(gatheringPath_);
@@ -294,7 +302,7 @@ bool VideoFile::AddFrame(const vga::Picture& picture, std::string* error) {
   if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
     return Fail("cannot write " + gatheringPath_, error);
   gatheredBytes_ += frame.size();
-  if (++gathered_ == kPieceFrames || gatheredBytes_ + frame.size() > kPieceBytes)
+  if (++gathered_ == pieceFrames_ || gatheredBytes_ + frame.size() > kPieceBytes)
     return EncodePiece(error);
   return true;
 }
@@ -330,15 +338,45 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   if (!WriteChapters(chaptersPath, chapters, frames))
     return Fail("cannot write " + chaptersPath, error);
   ChildProcess mux;
-  bool started =
-      mux.Start({"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-f", "h264",
-                 "-framerate", kFrameRate, "-i", AsFile(pictures), "-i", AsFile(sound), "-f",
-                 "ffmetadata", "-i", AsFile(chaptersPath), "-map", "0:v", "-map", "1:a",
-                 "-map_metadata", "2", "-map_chapters", "2", "-c", "copy",
-                 // Frame n at n / 70.086 s exactly, in ticks of 1/70086 s.
-                 "-bsf:v", "setts=ts=N*1000:duration=1000:time_base=1/70086",
-                 "-video_track_timescale", "70086", "-movflags", "+faststart", AsFile(video)},
-                ChildProcess::Pipe::kNone, error, errors_);
+  // Frame n at n * 1000 / rate s exactly, in ticks of 1 / rate s (70086 ticks
+  // a second at the display's rate).
+  const std::string ticks = std::to_string(settings_.rate);
+  bool started = mux.Start({"ffmpeg",
+                            "-hide_banner",
+                            "-nostdin",
+                            "-loglevel",
+                            "error",
+                            "-y",
+                            "-f",
+                            "h264",
+                            "-framerate",
+                            FrameRate(settings_.rate),
+                            "-i",
+                            AsFile(pictures),
+                            "-i",
+                            AsFile(sound),
+                            "-f",
+                            "ffmetadata",
+                            "-i",
+                            AsFile(chaptersPath),
+                            "-map",
+                            "0:v",
+                            "-map",
+                            "1:a",
+                            "-map_metadata",
+                            "2",
+                            "-map_chapters",
+                            "2",
+                            "-c",
+                            "copy",
+                            "-bsf:v",
+                            "setts=ts=N*1000:duration=1000:time_base=1/" + ticks,
+                            "-video_track_timescale",
+                            ticks,
+                            "-movflags",
+                            "+faststart",
+                            AsFile(video)},
+                           ChildProcess::Pipe::kNone, error, errors_);
   if (!started) return Fail("--video needs ffmpeg: " + *error, error);
   int muxer = mux.Id();
   host::StopOnInterrupt(muxer);

@@ -2,8 +2,8 @@
 //
 // The frames are gathered in pieces of a few seconds, each a file of BMP
 // frames at their own size (320 x 200 indexed or 720 x 400 RGB) in the work
-// folder. As soon as a piece is complete an ffmpeg of its own enlarges it to
-// 1440 x 1080 (4:3) with sharp pixels and encodes it, while the run goes on
+// folder. As soon as a piece is complete an ffmpeg of its own scales it to the
+// video's size in its look (video_settings.h) and encodes it, while the run goes on
 // with the next: one encoder keeps only a few cores busy, several pieces at
 // once keep them all. At the end the sound is encoded to AAC while the last
 // pieces finish, and a last ffmpeg joins the pieces, the sound and the
@@ -17,27 +17,27 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/video_settings.h"
 #include "platform/host/child_process.h"
 #include "platform/vga.h"
 
 namespace headless {
 
-struct Chapter {
-  std::string name;
-  uint64_t frame;
-};
-
 class VideoFile {
  public:
-  // Frames a piece: 5 s, the keyframe spacing, so a piece of mode 13h frames
-  // adds no keyframe; text-mode frames (720 x 400 RGB) end a piece sooner, at
-  // its bytes' bound, so the work folder stays small.
-  static constexpr uint64_t kPieceFrames = 350;
+  // A piece is at most 5 s of the video's frames, the keyframe spacing, so a
+  // piece of mode 13h frames adds no keyframe; text-mode frames (720 x 400
+  // RGB) end a piece sooner, at its bytes' bound, so the work folder stays
+  // small.
+  static constexpr uint64_t kPieceSeconds = 5;
   static constexpr uint64_t kPieceBytes = 64 << 20;
 
   // Makes the work folder and checks that ffmpeg runs; `expectedFrames`
-  // (0: unknown) sizes the progress bar.
-  bool Open(const std::string& path, uint64_t expectedFrames, std::string* error);
+  // (display frames, 0: unknown) sizes the progress bar.
+  bool Open(const std::string& path, uint64_t expectedFrames, const VideoSettings& settings,
+            std::string* error);
+  // Takes the next display frame, which the video shows as often as its
+  // rate has frames while it is on view (TimesShown).
   bool AddFrame(const vga::Picture& picture, std::string* error);
   // Encodes what is left, then joins it with the sound in `wavPath`, into a
   // file in the work folder that Commit puts in place.
@@ -61,6 +61,7 @@ class VideoFile {
     uint64_t count = 0;
   };
 
+  bool AddVideoFrame(const vga::Picture& picture, std::string* error);
   bool EncodePiece(std::string* error);
   static bool EndPiece(Piece& piece);
   bool FinishOldest(std::string* error);
@@ -71,7 +72,11 @@ class VideoFile {
   void ShowFfmpegErrors();
 
   std::string path_, workDir_;
-  std::string errors_;  // the ffmpeg children's stderr, shown when one fails
+  VideoSettings settings_;
+  std::string mask_;            // the crt look's gaps, a picture in the work folder
+  uint64_t pieceFrames_ = 0;    // the video's frames in 5 s
+  uint64_t displayFrames_ = 0;  // display frames taken
+  std::string errors_;          // the ffmpeg children's stderr, shown when one fails
   bool open_ = false, lineOpen_ = false;
   std::FILE* gathering_ = nullptr;  // the frames of the piece being gathered
   std::string gatheringPath_;

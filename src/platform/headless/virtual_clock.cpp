@@ -6,6 +6,11 @@
 #include "platform/headless/virtual_clock.h"
 
 #include <xxhash.h>
+// Where the library has them, the hashes take the widest vector unit the
+// processor has (the same values, several times faster on a text-mode frame).
+#if defined(__x86_64__) && !defined(XXH_INLINE_ALL) && __has_include(<xxh_x86dispatch.h>)
+#include <xxh_x86dispatch.h>
+#endif
 
 #include <algorithm>
 
@@ -19,10 +24,12 @@ namespace {
 constexpr uint8_t kSpaceKey = 0x39;
 constexpr uint32_t kDefaultRate = 22000;  // the sound's rate while no module is loaded
 constexpr uint64_t kFramesPer1000Seconds = 70086;
-// Frames the module player mixes ahead of the one closing (7.3 s of music):
+// Frames the module player mixes ahead of the one closing (14.6 s of music):
 // enough for the mixing to fill the stretches where the intro works long
-// between frames and to carry the ones where it hardly works at all.
-constexpr uint32_t kMixAheadFrames = 512;
+// between frames and to carry the ones where it hardly works at all (the
+// sweeps' thousand frames take a few milliseconds; half as many ahead, and the
+// intro waits there for the music).
+constexpr uint32_t kMixAheadFrames = 1024;
 
 Rules rules;
 std::FILE* hashes = nullptr;
@@ -31,6 +38,8 @@ size_t nextKey = 0;
 bool keyDelivered = false;
 bool heldHashed = false;  // the final screen is hashed once
 uint64_t heldHash = 0;
+bool lastHashed = false;  // the last picture composed, its hash and its count of changes
+uint64_t lastHash = 0, lastHashedChanges = 0;
 
 uint32_t soundRate = 0;  // the rate of the first module loaded
 uint32_t clockRate = kDefaultRate;
@@ -38,6 +47,7 @@ uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 uint64_t samplesRendered = 0;
 std::vector<int16_t> mix;
 std::vector<uint32_t> upcoming;  // sample frames of the frames after the closing one
+size_t upcomingStart = 0;        // from this index on
 uint64_t upcomingRemainder = 0;  // sampleRemainder after the last of them
 uint32_t upcomingRate = 0;       // the clock rate they were counted at (0: none)
 bool direct = false;             // each frame mixed as it closes, nothing ahead
@@ -67,16 +77,22 @@ uint32_t MixFrame(bool keep) {
       upcoming.clear();
       upcomingRemainder = sampleRemainder;
       upcomingRate = clockRate;
-    } else if (!upcoming.empty()) {
-      upcoming.erase(upcoming.begin());
+      upcomingStart = 0;
+    } else if (upcomingStart < upcoming.size()) {
+      ++upcomingStart;
     }
-    while (upcoming.size() < kMixAheadFrames)
+    // The frames that left the front go in one move now and then.
+    if (upcomingStart >= kMixAheadFrames) {
+      upcoming.erase(upcoming.begin(), upcoming.begin() + long(upcomingStart));
+      upcomingStart = 0;
+    }
+    while (upcoming.size() - upcomingStart < kMixAheadFrames)
       upcoming.push_back(SamplesOfFrame(&upcomingRemainder));
     mix.resize(size_t(count) * 2);
     if (direct) {
       ModuleRender(mix.data(), count);
     } else {
-      ModuleRenderAhead(mix.data(), count, upcoming.data(), kMixAheadFrames);
+      ModuleRenderAhead(mix.data(), count, upcoming.data() + upcomingStart, kMixAheadFrames);
     }
     samplesRendered += count;
     ModuleHeard(samplesRendered);
@@ -122,10 +138,13 @@ void Start(const Rules& settings, std::FILE* hashesFile) {
   keyDelivered = false;
   heldHashed = false;
   heldHash = 0;
+  lastHashed = false;
+  lastHash = lastHashedChanges = 0;
   soundRate = 0;
   clockRate = kDefaultRate;
   sampleRemainder = samplesRendered = 0;
   upcoming.clear();
+  upcomingStart = 0;
   upcomingRemainder = 0;
   upcomingRate = 0;
   direct = false;
@@ -153,7 +172,13 @@ Frame CloseFrame(bool wantPicture, bool keepSound, const vga::Picture* held) {
       heldHashed = true;
       pictureHash = heldHash;
     } else if (hashes) {
-      pictureHash = PictureHash(*frame.picture);
+      // A picture composed as the one before it is hashed once: the menu and
+      // still screens cost nothing more.
+      if (!lastHashed || vga::PictureChanges() != lastHashedChanges)
+        lastHash = PictureHash(*frame.picture);
+      lastHashed = true;
+      lastHashedChanges = vga::PictureChanges();
+      pictureHash = lastHash;
     }
   }
   bool hashSound = hashes && rules.sound;

@@ -6,7 +6,10 @@
 #include <windows.h>
 // windows.h first: shellapi.h needs its types.
 #include <shellapi.h>
+#include <timeapi.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <system_error>
 #else
@@ -78,10 +81,129 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
   return args;
 }
 
+namespace {
+
+UINT startingCodePage = 0;  // the console's output code page before this program
+
+void GiveBackCodePage() {
+  SetConsoleOutputCP(startingCodePage);
+}
+
+// Whether `stream` leads anywhere: a window program started without a
+// console or redirection has no handle behind its standard streams.
+bool HasHandle(std::FILE* stream) {
+  const int fd = _fileno(stream);
+  if (fd < 0) return false;
+  const HANDLE handle = HANDLE(_get_osfhandle(fd));
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+         GetFileType(handle) != FILE_TYPE_UNKNOWN;
+}
+
+// Points `stream`, whose descriptor is `fd`, at the console.
+void ToConsole(std::FILE* stream, int fd) {
+  const HANDLE console =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  if (console == INVALID_HANDLE_VALUE) return;
+  const int opened = _open_osfhandle(intptr_t(console), _O_WRONLY | _O_BINARY);
+  if (opened < 0) {
+    CloseHandle(console);
+    return;
+  }
+  if (opened != fd) {
+    _dup2(opened, fd);
+    _close(opened);
+  }
+  // The C runtime may have left a window program's stream with no
+  // descriptor at all (-2), which freopen refuses: it gets its own back.
+  if (_fileno(stream) != fd) {
+    stream->_file = fd;
+    stream->_flag = _IOWRT;
+  }
+}
+
+bool IsConsole(std::FILE* stream) {
+  DWORD mode = 0;
+  return HasHandle(stream) && GetConsoleMode(HANDLE(_get_osfhandle(_fileno(stream))), &mode);
+}
+
+}  // namespace
+
 void UseBinaryStandardStreams() {
+  // A window program started from a prompt writes its texts to that prompt's
+  // console; a redirected stream stays where it was sent.
+  // (Windows gives a window program no console; wine passes its parent's on.)
+  const bool out = HasHandle(stdout), err = HasHandle(stderr);
+  if ((!out || !err) && (GetConsoleWindow() || AttachConsole(ATTACH_PARENT_PROCESS))) {
+    if (!out) ToConsole(stdout, 1);
+    if (!err) ToConsole(stderr, 2);
+  }
   _setmode(_fileno(stdin), _O_BINARY);
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+  // The texts are UTF-8: a console shows them so while the program runs
+  // (its own code page is usually an OEM one), and gets its own back after.
+  // The C runtime hands an unbuffered stream to a console one byte at a
+  // time, which the console cannot decode: a buffer gives it whole texts
+  // (every text is flushed when it is complete, and at exit).
+  bool console = false;
+  for (std::FILE* stream : {stdout, stderr}) {
+    if (!IsConsole(stream)) continue;
+    std::setvbuf(stream, nullptr, _IOFBF, 1 << 14);
+    console = true;
+  }
+  if (console) {
+    startingCodePage = GetConsoleOutputCP();
+    if (startingCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(GiveBackCodePage);
+  }
+}
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x2  // newer than mingw-w64's headers
+#endif
+
+namespace {
+
+// A waitable timer of high resolution where Windows has them (10 1803 and
+// later), one for each thread that sleeps; elsewhere a plain one, with the
+// system's timer raised to 1 ms for as long as the program runs.
+HANDLE SleepTimer() {
+  thread_local HANDLE timer = [] {
+    HANDLE made = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION,
+                                         TIMER_ALL_ACCESS);
+    if (made) return made;
+    static const bool raised = [] {
+      timeBeginPeriod(1);
+      std::atexit([] { timeEndPeriod(1); });
+      return true;
+    }();
+    (void)raised;
+    return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_ALL_ACCESS);
+  }();
+  return timer;
+}
+
+}  // namespace
+
+void SleepUntil(std::chrono::steady_clock::time_point when) {
+  using namespace std::chrono;
+  const auto left = when - steady_clock::now();
+  if (left <= steady_clock::duration::zero()) return;
+  HANDLE timer = SleepTimer();
+  // Relative due times are negative, in units of 100 ns.
+  LARGE_INTEGER due;
+  due.QuadPart = -std::max<LONGLONG>(
+      1, duration_cast<duration<LONGLONG, std::ratio<1, 10000000>>>(left).count());
+  if (timer && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+    WaitForSingleObject(timer, INFINITE);
+  } else {
+    std::this_thread::sleep_until(when);
+  }
+}
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
 }
 
 fs::path MakeTemporaryDirectory(const fs::path& parent, const std::string& prefix,
@@ -126,6 +248,14 @@ std::vector<std::string> CommandLineArguments(int argc, char** argv) {
 }
 
 void UseBinaryStandardStreams() {}
+
+void SleepUntil(std::chrono::steady_clock::time_point when) {
+  std::this_thread::sleep_until(when);
+}
+
+bool UnderWine() {
+  return false;
+}
 
 fs::path MakeTemporaryDirectory(const fs::path& parent, const std::string& prefix,
                                 std::string* error) {

@@ -5,6 +5,7 @@
 // file.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -28,7 +29,9 @@ std::filesystem::path ExecutablePath();
 std::vector<std::string> CommandLineArguments(int argc, char** argv);
 
 // stdin, stdout and stderr pass bytes as they are (Windows would turn every
-// "\n" into "\r\n"), so every system prints the same bytes.
+// "\n" into "\r\n"), so every system prints the same bytes. On Windows a
+// console shows them as the UTF-8 they are, and a window program started
+// from a prompt writes to the prompt's console.
 void UseBinaryStandardStreams();
 
 // Makes a new directory, named `prefix` and a random suffix, inside `parent`,
@@ -39,3 +42,12 @@ std::filesystem::path MakeTemporaryDirectory(const std::filesystem::path& parent
 
 // The processor cores this program may use (at least 1).
 unsigned UsableCores();
+
+// Sleeps until `when`, to within a fraction of a millisecond, without
+// spinning. (Windows' own sleeps last whole ticks of its timer, 15.6 ms
+// unless raised, and the standard library turns the rest into Sleep(0).)
+void SleepUntil(std::chrono::steady_clock::time_point when);
+
+// True when a Windows program runs under wine, which passes its graphics on
+// to the host's own.
+bool UnderWine();

@@ -9,10 +9,14 @@
 // boundary that passes while the intro is busy is counted, not made up.
 //
 // The picture fills the largest 4:3 rectangle of the window, the rest is
-// black, with sharp pixels: enlarged by whole factors (nearest neighbour),
-// then smoothed down to the size it is shown at. Where a renderer draws on a
-// graphics card (sdl_present_choice.h), the picture goes to it as a texture at
-// its own size and the graphics card does both steps; vsync is on only while
+// black, in one of the looks of platform/look.h: sharp pixels (enlarged by
+// whole factors, nearest neighbour, then smoothed down to the size it is
+// shown at), pixels (whole factors alone) or crt (400 lines smoothed into the
+// box, each with a darker gap). Alt+L goes from one to the next. Where a
+// renderer draws on a graphics card (sdl_present_choice.h), the picture goes
+// to it as a texture at its own size and the graphics card does the scaling,
+// the crt gaps a texture of one level per row multiplied over the picture;
+// vsync is on only while
 // the display refreshes at 70 or 140 Hz (Alt+Enter picks such a mode for
 // fullscreen where the display has one at the desktop's size), so that it
 // cannot stretch the intro's time. Elsewhere the picture is scaled in
@@ -31,12 +35,12 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/backend.h"
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
+#include "platform/look.h"
 #include "platform/module_player.h"
 #include "platform/sdl/sdl_internal.h"
 #include "platform/sdl/sdl_present_choice.h"
@@ -63,6 +67,8 @@ SDL_Texture* frameTexture = nullptr;
 int frameTextureWidth = 0, frameTextureHeight = 0;
 SDL_Texture* enlarged = nullptr;
 int enlargedWidth = 0, enlargedHeight = 0;
+SDL_Texture* rowMask = nullptr;  // the crt look's level of each row of the picture's rectangle
+int rowMaskWidth = 0, rowMaskHeight = 0, rowMaskLines = 0;
 bool enlargedStale = true;  // the enlarged texture does not hold the picture on view
 bool rendered = false;      // the renderer's next present would show the picture
 bool vsync = false;
@@ -82,6 +88,9 @@ bool redraw = true;                // the whole surface must be drawn (new size,
 SDL_Rect changed{0, 0, 0, 0};      // the part of the surface drawn since the last present
 bool presentAll = false;           // the whole window must be shown again (it was uncovered)
 std::vector<uint32_t> staging;     // for a surface whose pixels are not 0x00RRGGBB
+Look look = Look::kSharp;
+SDL_Rect lookRect{0, 0, 0, 0};   // where the software path last drew the picture
+std::vector<uint8_t> rowLevels;  // the crt look's, for the rows of lookRect
 
 Clock::time_point start;
 uint64_t boundary = 0;   // the last boundary reached
@@ -167,6 +176,11 @@ void KeyDown(const SDL_KeyboardEvent& key) {
     ToggleFullscreen();
     return;
   }
+  if (code == SDL_SCANCODE_L && (key.keysym.mod & KMOD_ALT)) {
+    heldAlt = 0;
+    SdlSetLook(NextLook(look));
+    return;
+  }
   uint8_t scanCode = PcScanCode(code);
   if (scanCode == 0) return;
   if (IsAlt(code)) {
@@ -220,8 +234,8 @@ void HandleEvents(int closeCode) {
         redraw = true;
         break;
       case SDL_RENDER_DEVICE_RESET:  // every texture is gone
-        frameTexture = enlarged = nullptr;
-        frameTextureWidth = enlargedWidth = 0;
+        frameTexture = enlarged = rowMask = nullptr;
+        frameTextureWidth = enlargedWidth = rowMaskWidth = 0;
         redraw = true;
         break;
       default:
@@ -303,16 +317,18 @@ void AddChanged(const SDL_Rect& rect) {
   SDL_UnionRect(&changed, &rect, &changed);
 }
 
-// The largest 4:3 rectangle of a width x height area, centred.
+// Where the picture goes in a width x height area in the look: the largest
+// 4:3 rectangle, centred, or for pixels the one of its whole factors.
 SDL_Rect PictureRect(int width, int height) {
-  SDL_Rect target{0, 0, width, height};
-  if (target.w * 3 > target.h * 4)
-    target.w = target.h * 4 / 3;
-  else
-    target.h = target.w * 3 / 4;
-  target.x = (width - target.w) / 2;
-  target.y = (height - target.h) / 2;
-  return target;
+  const LookRect rect = look == Look::kPixels
+                            ? PlacePixels(shownWidth, shownHeight, width, height).rect
+                            : PictureBox(width, height);
+  return SDL_Rect{rect.x, rect.y, rect.width, rect.height};
+}
+
+// The rows each source row is drawn as in the look: double-scanned in crt.
+int RowRepeat() {
+  return look == Look::kCrt && shownHeight > 0 ? CrtLines(shownHeight) / shownHeight : 1;
 }
 
 // (Re)creates `texture` as width x height if it is not that size; false if it
@@ -328,6 +344,26 @@ bool KeepTexture(SDL_Texture** texture, int* textureWidth, int* textureHeight, i
   return *texture != nullptr;
 }
 
+// The crt look's gaps: the level of each row (the same for all three
+// channels) multiplied over the picture's rectangle.
+void RenderRowMask(const SDL_Rect& target) {
+  const int lines = CrtLines(shownHeight);
+  const bool fresh = rowMaskWidth != 1 || rowMaskHeight != target.h || rowMaskLines != lines;
+  if (!KeepTexture(&rowMask, &rowMaskWidth, &rowMaskHeight, 1, target.h, SDL_TEXTUREACCESS_STATIC,
+                   SDL_ScaleModeNearest))
+    return;
+  if (fresh) {
+    std::vector<uint8_t> levels(size_t(target.h));
+    CrtRowLevels(lines, target.h, levels.data());
+    std::vector<uint32_t> pixels(levels.size());
+    for (size_t y = 0; y < levels.size(); ++y) pixels[y] = levels[y] * 0x010101u;
+    SDL_UpdateTexture(rowMask, nullptr, pixels.data(), 4);
+    SDL_SetTextureBlendMode(rowMask, SDL_BLENDMODE_MOD);
+    rowMaskLines = lines;
+  }
+  SDL_RenderCopy(renderer, rowMask, nullptr, &target);
+}
+
 // Draws the picture for the renderer's next present: the frame texture to the
 // enlarged one (whole factors, nearest neighbour) when it changed, that
 // smoothed down into the picture's rectangle.
@@ -340,9 +376,11 @@ void RenderPicture() {
   rendered = true;
   if (!frameTexture || target.w <= 0 || target.h <= 0) return;
   SDL_Texture* picture = frameTexture;
-  if (drawsIntoTextures) {
+  if (drawsIntoTextures && look != Look::kPixels) {
+    // The lines as the picture has them, or double-scanned in crt.
+    const int lines = shownHeight * RowRepeat();
     const int kx = (target.w + shownWidth - 1) / shownWidth;
-    const int ky = (target.h + shownHeight - 1) / shownHeight;
+    const int ky = (target.h + lines - 1) / lines * (lines / shownHeight);
     if (enlargedWidth != shownWidth * kx || enlargedHeight != shownHeight * ky)
       enlargedStale = true;
     if (KeepTexture(&enlarged, &enlargedWidth, &enlargedHeight, shownWidth * kx, shownHeight * ky,
@@ -356,6 +394,7 @@ void RenderPicture() {
     }
   }
   SDL_RenderCopy(renderer, picture, nullptr, &target);
+  if (look == Look::kCrt) RenderRowMask(target);
 }
 
 // The renderer's Draw: what changed of the picture into the frame texture
@@ -395,7 +434,7 @@ void Draw() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
-  const bool all = redraw;
+  bool all = redraw;
   redraw = false;
   if (all) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -403,7 +442,22 @@ void Draw() {
   }
   const SDL_Rect target = PictureRect(surface->w, surface->h);
   if (shown.empty() || target.w <= 0 || target.h <= 0) return;
+  if (!all && !SDL_RectEquals(&target, &lookRect)) {
+    // The picture moved (pixels with a picture of another size): black behind it.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
+    all = true;
+  }
+  lookRect = target;
   const SourceChange* part = all ? nullptr : &change;
+  ScaleLook scaling;
+  scaling.nearest = look == Look::kPixels;
+  scaling.rowRepeat = RowRepeat();
+  if (look == Look::kCrt) {
+    rowLevels.resize(size_t(target.h));
+    CrtRowLevels(CrtLines(shownHeight), target.h, rowLevels.data());
+    scaling.rowLevels = rowLevels.data();
+  }
 
   // 0x00RRGGBB is SDL's RGB888 (and ARGB8888 with the unused alpha at 0).
   const Uint32 format = surface->format->format;
@@ -413,12 +467,12 @@ void Draw() {
     auto* pixels =
         static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
     drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, reinterpret_cast<uint32_t*>(pixels),
-                       surface->pitch / 4, target.w, target.h, part);
+                       surface->pitch / 4, target.w, target.h, part, scaling);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     staging.resize(size_t(target.w) * size_t(target.h));
     drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, staging.data(), target.w, target.w,
-                       target.h, part);
+                       target.h, part, scaling);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
         staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
     if (picture) {
@@ -483,6 +537,9 @@ bool PathExists(const char* path) {
 void StartRenderer() {
   const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
   if (!asked && !GraphicsCardPossible(PathExists)) return;
+  // Wine's Direct3D names a made-up adapter whatever draws beneath it; its
+  // OpenGL names the host's renderer, which tells a software one apart.
+  if (!asked && UnderWine()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) return;
   SDL_RendererInfo info{};
@@ -566,6 +623,16 @@ bool SdlBackendStart() {
   return true;
 }
 
+void SdlSetLook(Look chosen) {
+  look = chosen;
+  redraw = true;
+  enlargedStale = true;
+}
+
+Look SdlLook() {
+  return look;
+}
+
 const char* SdlPresenterName() {
   return presenter.c_str();
 }
@@ -591,7 +658,7 @@ uint32_t BackendBoundary() {
   Clock::time_point now = Clock::now();
   uint32_t passed = 1;
   if (now < next) {
-    std::this_thread::sleep_until(next);
+    SleepUntil(next);
   } else {
     double late = std::chrono::duration<double, std::nano>(now - next).count();
     passed = uint32_t(1 + late / period);

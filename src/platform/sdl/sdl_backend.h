@@ -3,8 +3,15 @@
 
 #include <cstdint>
 
+#include "platform/look.h"
+
 // Opens the window. False, after one line on stderr, when there is no display.
 bool SdlBackendStart();
+
+// The look the window shows its pictures in (sharp until set); Alt+L goes to
+// the next one.
+void SdlSetLook(Look look);
+Look SdlLook();
 
 // How the window shows its pictures: "window surface" (scaled in software),
 // or "renderer NAME" with, for a GL renderer, its driver's name in brackets.

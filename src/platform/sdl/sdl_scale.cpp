@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/look.h"
+
 namespace {
 
 struct Tap {
@@ -21,9 +23,17 @@ struct Tap {
 // The taps of `to` target pixels over `from` source pixels. The source is
 // enlarged by k = ceil(to / from) to from * k pixels; target pixel i samples
 // it at (i + 1/2) * from * k / to, between enlarged pixels t and t + 1 (the
-// last one repeated at the edge).
-std::vector<Tap> Taps(int from, int to) {
+// last one repeated at the edge). Nearest: the source pixel at that point
+// alone. Each of the `from` pixels is source pixel (its index / repeat).
+std::vector<Tap> Taps(int from, int to, bool nearest, int repeat) {
   std::vector<Tap> taps(size_t(to > 0 ? to : 0));
+  if (nearest) {
+    for (int i = 0; i < to; ++i) {
+      const int t = int((2 * int64_t(i) + 1) * from / (2 * int64_t(to)));
+      taps[size_t(i)] = Tap{t / repeat, t / repeat, 0};
+    }
+    return taps;
+  }
   const int64_t k = (to + from - 1) / from;
   const int64_t enlarged = from * k;
   for (int i = 0; i < to; ++i) {
@@ -33,8 +43,8 @@ std::vector<Tap> Taps(int from, int to) {
     int64_t t = point / (2 * to);
     int64_t next = t + 1 < enlarged ? t + 1 : enlarged - 1;
     Tap& tap = taps[size_t(i)];
-    tap.first = int(t / k);
-    tap.second = int(next / k);
+    tap.first = int(t / k) / repeat;
+    tap.second = int(next / k) / repeat;
     tap.weight = tap.first == tap.second ? 0 : uint32_t(point % (2 * to) * 256 / (2 * to));
   }
   return taps;
@@ -68,6 +78,8 @@ void MixRows(uint32_t* __restrict out, const uint32_t* __restrict upper,
 
 struct Scaler {
   int sourceWidth = 0, sourceHeight = 0, width = 0, height = 0;
+  bool nearest = false;
+  int rowRepeat = 1;
   std::vector<Tap> columns, rows;
   bool columnsNearest = false;  // no column weights: each target column copies one source column
   int wholeFactor = 0;          // with it, each source column repeated this many times (else 0)
@@ -77,18 +89,21 @@ struct Scaler {
 };
 Scaler scaler;
 
-void Prepare(int sourceWidth, int sourceHeight, int width, int height) {
+void Prepare(int sourceWidth, int sourceHeight, int width, int height, const ScaleLook& look) {
   if (scaler.sourceWidth != sourceWidth || scaler.sourceHeight != sourceHeight ||
-      scaler.width != width || scaler.height != height) {
+      scaler.width != width || scaler.height != height || scaler.nearest != look.nearest ||
+      scaler.rowRepeat != look.rowRepeat) {
     scaler.sourceWidth = sourceWidth;
     scaler.sourceHeight = sourceHeight;
     scaler.width = width;
     scaler.height = height;
-    scaler.columns = Taps(sourceWidth, width);
+    scaler.nearest = look.nearest;
+    scaler.rowRepeat = look.rowRepeat;
+    scaler.columns = Taps(sourceWidth, width, look.nearest, 1);
     scaler.columnsNearest = true;
     for (const Tap& tap : scaler.columns) scaler.columnsNearest &= tap.weight == 0;
     scaler.wholeFactor = width % sourceWidth == 0 ? width / sourceWidth : 0;
-    scaler.rows = Taps(sourceHeight, height);
+    scaler.rows = Taps(sourceHeight * look.rowRepeat, height, look.nearest, look.rowRepeat);
     for (auto& row : scaler.across) row.assign(size_t(width), 0);
   }
   scaler.acrossRow[0] = scaler.acrossRow[1] = -1;  // the source is new every call
@@ -170,10 +185,12 @@ const uint32_t* Across(const uint32_t* __restrict source, int row, int from, int
 }  // namespace
 
 TargetRect ScaleSharp(const uint32_t* source, int sourceWidth, int sourceHeight, uint32_t* target,
-                      int targetPitch, int width, int height, const SourceChange* change) {
+                      int targetPitch, int width, int height, const SourceChange* change,
+                      const ScaleLook& look) {
   TargetRect drawn{0, 0, 0, 0};
-  if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0) return drawn;
-  Prepare(sourceWidth, sourceHeight, width, height);
+  if (sourceWidth <= 0 || sourceHeight <= 0 || width <= 0 || height <= 0 || look.rowRepeat < 1)
+    return drawn;
+  Prepare(sourceWidth, sourceHeight, width, height, look);
   int from = 0, to = width;
   if (change) Affected(scaler.columns, change->firstColumn, change->endColumn, &from, &to);
   if (from >= to) return drawn;
@@ -192,6 +209,8 @@ TargetRect ScaleSharp(const uint32_t* source, int sourceWidth, int sourceHeight,
       const uint32_t* lower = Across(source, tap.second, from, to);
       MixRows(out + from, upper + from, lower + from, to - from, tap.weight);
     }
+    if (look.rowLevels && look.rowLevels[y] != 255)
+      for (int x = from; x < to; ++x) out[x] = AtLevel(out[x], look.rowLevels[y]);
   }
   if (endRow == 0) return drawn;
   return TargetRect{from, firstRow, to - from, endRow - firstRow};

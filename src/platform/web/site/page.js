@@ -1,9 +1,10 @@
 // The page around the intro: loads the program (intro.js, intro.wasm), its
-// assets and the key table (keys.json), shows its pictures on the canvas with
-// sharp pixels, passes it the keys, a click or a tap, plays its sound through
-// an AudioWorklet (sound.js), and around it the viewer's controls: pause, the
-// chapters and a seek bar, a link to the moment on view, other asset files,
-// fullscreen. The program calls the page through `Module.page`.
+// assets and the key table (keys.json) through loader.js, shows its pictures
+// on the canvas with sharp pixels, passes it the keys, a click or a tap,
+// plays its sound through an AudioWorklet (sound.js), and around it the
+// viewer's controls: pause, the chapters and a seek bar, a link to the moment
+// on view, other asset files, fullscreen. The program calls the page through
+// `Module.page`.
 //
 // The address chooses the clock: index.html plays in real time;
 // index.html?clock=virtual runs the whole intro as fast as the browser allows
@@ -107,55 +108,6 @@
     return args;
   }
 
-  // ---- Loading ------------------------------------------------------------------
-
-  async function fetchOk(name) {
-    let response;
-    try {
-      response = await fetch(name);
-    } catch (error) {
-      throw new Error(`Cannot load ${name}: ${error.message}`);
-    }
-    if (!response.ok) throw new Error(`Cannot load ${name}: HTTP ${response.status} ${response.statusText}`.trim());
-    return response;
-  }
-
-  function loadScript(name) {
-    return new Promise((resolve, reject) => {
-      const script = document.createElement('script');
-      script.src = name;
-      script.onload = resolve;
-      script.onerror = () => reject(new Error(`Cannot load ${name}`));
-      document.head.appendChild(script);
-    });
-  }
-
-  async function compileProgram() {
-    const response = await fetchOk('intro.wasm');
-    try {
-      return await WebAssembly.compile(await response.arrayBuffer());
-    } catch (error) {
-      throw new Error(`Cannot start intro.wasm: ${error.message}`);
-    }
-  }
-
-  async function loadAssets() {
-    const response = await fetchOk('assets.pack');
-    return new Uint8Array(await response.arrayBuffer());
-  }
-
-  // KeyboardEvent.code to USB HID keyboard usage, for every key the PC had;
-  // the program turns the usage into the PC's scan code, as the window does
-  // with SDL's scancodes.
-  async function loadKeys() {
-    const response = await fetchOk('keys.json');
-    try {
-      return await response.json();
-    } catch (error) {
-      throw new Error(`Cannot read keys.json: ${error.message}`);
-    }
-  }
-
   // ---- Pictures -----------------------------------------------------------------
 
   // The canvas holds the picture at its own size; the page's style stretches
@@ -232,7 +184,7 @@
       if (!this.held) this.context.resume();
       status.audio.state = this.context.state;
       this.context.onstatechange = () => { status.audio.state = this.context.state; };
-      this.context.audioWorklet.addModule('sound.js').then(() => {
+      this.context.audioWorklet.addModule(farhavenLoader.moduleUrl('sound.js')).then(() => {
         this.node = new AudioWorkletNode(this.context, 'farhaven-sound',
                                          { numberOfInputs: 0, outputChannelCount: [2] });
         this.node.port.onmessage = ({ data }) => {
@@ -752,14 +704,11 @@
   });
 
   async function start() {
-    say('Loading…');
+    bar.hidden = false;  // the controls work now
     notice('sound', sound.missing());
     try {
-      const [wasm, assets, keyTable] = await Promise.all([
-        compileProgram(), loadAssets(), loadKeys(), loadScript('intro.js'),
-      ]);
-      program = { wasm, assets };
-      usages = keyTable;
+      program = await farhavenLoader.loadIntro(say);
+      usages = program.keys;
     } catch (error) {
       say(error.message);
       status.error = error.message;
