@@ -286,10 +286,11 @@ test('a bad choice in the address gives a line beside the picture; the intro pla
   const { page, errors } = await openPage('?separation=lots');
   await page.waitForFunction(() => /separation/.test(document.getElementById('notice').textContent),
                              null, { timeout: 10_000 });
+  const menu = [...pictureHashes(want.hashes, 0, want.chapters.OpeningSweep - 1)];
   await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
-  assert.equal(await page.evaluate(() => window.farhavenStatus.picture.hash), pictureOf(want.hashes, 0));
+  assert.ok(menu.includes(await page.evaluate(() => window.farhavenStatus.picture.hash)), 'not at the menu');
   await page.keyboard.press('Space');
-  await page.waitForFunction((hash) => window.farhavenStatus.picture.hash !== hash, pictureOf(want.hashes, 0),
+  await page.waitForFunction((hashes) => !hashes.includes(window.farhavenStatus.picture.hash), menu,
                              { timeout: 3_000 });
   assert.deepEqual(errors, []);
   await page.close();
@@ -304,6 +305,9 @@ test('a page on plain http from another machine says why it has no sound, and pl
   await page.goto('http://farhaven.test/index.html');
   await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
   assert.match(await page.textContent('#notice'), /No sound: .*https/);
+  // The program's word: without sound the opening waits for a key.
+  await page.waitForFunction(() => /waits for a key/.test(document.getElementById('notice').textContent),
+                             null, { timeout: 5_000 });
   const menu = await page.evaluate(() => window.farhavenStatus.picture.hash);
   await page.keyboard.press('Space');
   await page.waitForFunction((hash) => window.farhavenStatus.picture.hash !== hash, menu,
@@ -385,6 +389,104 @@ describe('files given to the page play as farhaven-render plays them', () => {
     await page.waitForTimeout(500);
     assert.equal(await page.evaluate(() => window.farhavenStatus.pictures), pictures);
     assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+// Waits for the page to have `frame` on view; gives farhavenNow().
+async function frameOnView(page, frame, seconds = 10) {
+  await page.waitForFunction((n) => window.farhavenNow()?.frame === n, frame,
+                             { timeout: seconds * 1000 });
+  return page.evaluate(() => window.farhavenNow());
+}
+
+describe('a link opens at its moment with that frame on view', () => {
+  let want;
+  before(() => { want = render([]); });
+  const cases = [
+    { t: '75', frame: () => Math.floor(75 * 70.086) },
+    { t: 'tunnelscene', frame: () => want.chapters.TunnelScene, chapter: 'TunnelScene' },
+    { t: '1:02.55', frame: () => Math.floor(62.55 * 70.086) },
+  ];
+  for (const { t, frame, chapter } of cases) {
+    test(`?t=${t}&paused`, async () => {
+      const n = frame();
+      const { page, errors } = await openPage(`?t=${t}&paused`);
+      const now = await frameOnView(page, n);
+      assert.equal(now.picture, pictureOf(want.hashes, n), `frame ${n} on view is not farhaven-render's`);
+      if (chapter) assert.equal(now.chapter, chapter);
+      await page.waitForFunction((hash) => window.farhavenStatus.picture.hash === hash, now.picture,
+                                 { timeout: 2_000 });
+      // Held: neither the frame nor the canvas moves on, nor does a key start it.
+      await page.keyboard.press('KeyN');
+      const pictures = await page.evaluate(() => window.farhavenStatus.pictures);
+      await page.waitForTimeout(500);
+      assert.equal((await page.evaluate(() => window.farhavenNow())).frame, n);
+      assert.equal(await page.evaluate(() => window.farhavenStatus.pictures), pictures);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('without &paused it waits for a gesture, plays on it, and copy link gives the moment', async () => {
+    const n = Math.floor(75 * 70.086);
+    const { page, errors } = await openPage('?t=75');
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await frameOnView(page, n);
+    await page.mouse.click(400, 300);  // on the picture
+    await page.waitForFunction((at) => window.farhavenNow().frame > at + 35, n, { timeout: 3_000 });
+    await page.click('#pause');
+    await page.waitForFunction(() => window.farhavenStatus.audio.state === 'suspended', null, { timeout: 2_000 });
+    const held = await page.evaluate(() => window.farhavenNow());
+    await page.waitForTimeout(300);
+    assert.deepEqual(await page.evaluate(() => window.farhavenNow()), held, 'the frame moved on while paused');
+    await page.click('#copy-link');
+    const link = new URL(await page.evaluate(() => navigator.clipboard.readText()));
+    assert.equal(link.searchParams.has('paused'), true);
+    const copied = await openPage(link.search);
+    const now = await frameOnView(copied.page, held.frame);
+    assert.equal(now.picture, held.picture);
+    assert.deepEqual([...errors, ...copied.errors], []);
+    await copied.page.close();
+    await page.close();
+  });
+
+  test('the seek bar goes to a frame exactly; its marks are the chapters', async () => {
+    const { page, errors } = await openPage('?t=start&paused');
+    await frameOnView(page, 0);
+    const markCount = await page.$$eval('#marks .mark', (list) => list.length);
+    assert.equal(markCount, Object.keys(want.chapters).length);
+    const n = want.chapters.RippleScene + 100;
+    await page.evaluate((frame) => {
+      const bar = document.getElementById('seek');
+      bar.value = String(frame);
+      bar.dispatchEvent(new Event('change'));
+    }, n);
+    const now = await frameOnView(page, n);
+    assert.equal(now.picture, pictureOf(want.hashes, n));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('Alt+Right and Alt+Home are the viewer\'s: the next chapter, the start', async () => {
+    const { page, errors } = await openPage('?t=tunnelscene&paused');
+    await frameOnView(page, want.chapters.TunnelScene);
+    await page.keyboard.press('Alt+ArrowRight');
+    let now = await frameOnView(page, want.chapters.RippleScene);
+    assert.equal(now.picture, pictureOf(want.hashes, want.chapters.RippleScene));
+    await page.keyboard.press('Alt+Home');
+    now = await frameOnView(page, 0);
+    assert.equal(now.picture, pictureOf(want.hashes, 0));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a bad moment gives a line naming what is accepted, and the intro plays from the start', async () => {
+    const { page } = await openPage('?t=nowhere');
+    await page.waitForFunction(() => /nowhere/.test(document.getElementById('notice').textContent),
+                               null, { timeout: 10_000 });
+    assert.equal((await page.evaluate(() => window.farhavenNow())).chapter, 'Start');
+    assert.match(await page.textContent('#notice'), /TunnelScene/);
     await page.close();
   });
 });
