@@ -330,6 +330,7 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
       {"--fps", "59.94", "--video", "v.mp4"},
       {"--video-size", "1441x1080", "--video", "v.mp4"},
       {"--look", "crt"},  // the looks, rates and sizes are the video's
+      {"--pace", "1995"},
   };
   for (const auto& args : cases) {
     RunResult run = Render(dir, args);

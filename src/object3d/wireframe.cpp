@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "object3d/object3d.h"
+#include "platform/services.h"
 #include "startup/assets.h"
 
 uint8_t LineColour = 0;
@@ -13,6 +14,8 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 200;
 constexpr int kFaceRecordBytes = 6;
 constexpr int kUndrawnFaces = 40;  // the file's last 40 faces are never drawn
+
+uint32_t lineSteps = 0;  // pixels stepped by DrawLine since DrawObject began
 
 uint16_t ReadUint16(const uint8_t* p) {
   return uint16_t(p[0] | p[1] << 8);
@@ -70,6 +73,8 @@ void DrawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
     xstep = -1;
     dx = int16_t(-dx);
   }
+  int steps = (dx >= dy ? dx : dy) + 1;
+  if (steps > 0) lineSteps += uint32_t(steps);
   if (OnFrame(x0, y0) && OnFrame(x1, y1)) {
     DrawLineOnFrame(x0, y0, dx, dy, xstep, ystep);
     return;
@@ -103,6 +108,8 @@ void DrawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1) {
 // Edges A-B, B-C, A-C in file order; a later face repaints a shared edge.
 void DrawObject() {
   TransformObject();
+  CountWork(Work::kPointsTransformed, ObjectPointCount);
+  lineSteps = 0;
   int faces = int(ObjectFaceCount) - kUndrawnFaces;
   for (int j = 0; j < faces; ++j) {
     const uint8_t* face = ObjectFaces + 2 + j * kFaceRecordBytes;
@@ -121,6 +128,7 @@ void DrawObject() {
     DrawLine(b[0], b[1], c[0], c[1]);
     DrawLine(a[0], a[1], c[0], c[1]);
   }
+  CountWork(Work::kPixelsDrawn, lineSteps);
 }
 
 // In place, top row to bottom, left to right: each visited pixel's blend of
@@ -163,4 +171,5 @@ void GlowFilter() {
     up[kWidth - 2] = down[kWidth - 2] = values[kWidth - 3];
     up[kWidth - 1] = down[kWidth - 1] = values[kWidth - 2];
   }
+  CountWork(Work::kPixelsFiltered, (kWidth - 2) * (kHeight - 2));
 }

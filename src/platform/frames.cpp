@@ -6,6 +6,7 @@
 #include "platform/backend.h"
 #include "platform/memory.h"
 #include "platform/module_player.h"
+#include "platform/pace.h"
 #include "platform/services.h"
 #include "platform/vga_internal.h"
 
@@ -15,6 +16,10 @@ namespace {
 bool timerOn = false;
 bool hookOn = false;
 uint64_t keyCount = 0;
+// The modelled PC's work (pace.h): its time since the last boundary, and the
+// boundaries that passed during it since the last WaitFrame.
+uint64_t workPicoseconds = 0;
+uint32_t workBoundaries = 0;
 }  // namespace
 
 void RestartConsole();  // console.cpp
@@ -27,6 +32,8 @@ void PlatformRestart() {
   KeyHit = 0;
   timerOn = hookOn = false;
   keyCount = 0;
+  workPicoseconds = 0;
+  workBoundaries = 0;
 }
 
 uint64_t PlatformKeyCount() {
@@ -37,9 +44,24 @@ void PlatformBoundaryPassed(uint32_t boundaries) {
   vga::BeginFrame(boundaries);
 }
 
+void CountWork(Work kind, uint32_t amount) {
+  if (CurrentPace() == Pace::kHost) return;
+  workPicoseconds += WorkPicoseconds(kind, amount);
+  while (workPicoseconds >= kFramePicoseconds) {
+    workPicoseconds -= kFramePicoseconds;
+    uint32_t passed = BackendBoundary();
+    PlatformBoundaryPassed(passed);
+    workBoundaries += passed;
+  }
+}
+
 uint32_t WaitFrame() {
   uint32_t passed = BackendBoundary();
   PlatformBoundaryPassed(passed);
+  // The wait ends at a boundary: the next work starts with a fresh frame.
+  passed += workBoundaries;
+  workPicoseconds = 0;
+  workBoundaries = 0;
   // Without the timer the wait is for one retrace and its end: always 1.
   return timerOn ? passed : 1;
 }
@@ -54,6 +76,8 @@ void KeyboardHook(bool on) {
 
 void WaitKey() {
   BackendWaitKey();
+  workPicoseconds = 0;
+  workBoundaries = 0;
 }
 
 void PlatformKeyPressed(uint8_t scanCode) {

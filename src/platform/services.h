@@ -51,6 +51,20 @@ extern volatile uint8_t KeyHit;
 // Waits for one key of the keyboard BIOS; which key is not reported.
 void WaitKey();
 
+// ---- Work -----------------------------------------------------------------------
+
+// What a procedure has just done, for a platform that models how long that work
+// took on a PC of the intro's day (--pace 1996): the time passes, and frame
+// boundaries with it. Costs nothing and changes nothing otherwise.
+enum class Work : uint8_t {
+  kPointsTransformed,  // rotated, projected and shaded
+  kPixelsDrawn,        // line steps and glyph cells, into a frame in memory
+  kPixelsFiltered,     // visits of a filter over a frame in memory
+  kBytesToScreen,      // copied from memory into the ScreenBuffer
+  kBytesCleared,       // a frame in memory filled with 0
+};
+void CountWork(Work kind, uint32_t amount);
+
 // ---- Display --------------------------------------------------------------------
 
 // The 64,000-byte mode 13h frame buffer: 200 rows of 320 one-byte pixels.

@@ -51,6 +51,7 @@ void DrawSmallGlyph(uint16_t x, uint16_t y, uint8_t g) {
       if (v != 0 && int8_t(v) < 13) row[c] = uint8_t(4 * v + TextColourBase);  // modulo 256
     }
   }
+  CountWork(Work::kPixelsDrawn, kSmallGlyphSize * kSmallGlyphSize);
 }
 
 void DrawGlyphText(uint16_t x, uint16_t y, const uint8_t* text) {

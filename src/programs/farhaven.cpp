@@ -7,6 +7,7 @@
 #include "farhaven_options.h"
 #include "option_help.h"
 #include "platform/look.h"
+#include "platform/pace.h"
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
@@ -25,6 +26,17 @@ int main(int argc, char** argv) {
       const char* value = i + 1 < argc ? argv[++i] : "";
       if (LookFromName(value, &look)) continue;
       std::fprintf(stderr, "farhaven: --look takes %s, not \"%s\" (try --help)\n", kLookNames,
+                   value);
+      return 2;
+    }
+    if (arg == "--pace") {
+      const char* value = i + 1 < argc ? argv[++i] : "";
+      Pace pace;
+      if (PaceFromName(value, &pace)) {
+        SetPace(pace);
+        continue;
+      }
+      std::fprintf(stderr, "farhaven: --pace takes %s, not \"%s\" (try --help)\n", kPaceNames,
                    value);
       return 2;
     }

@@ -69,7 +69,9 @@ void ObjectScene() {
   for (uint16_t i = 0; i < kFrames; ++i) {
     ObjectPass(i);
     std::memcpy(ScreenBuffer, ObjectFrame, kFrameBytes);
+    CountWork(Work::kBytesToScreen, kFrameBytes);
     std::memset(ObjectFrame, 0, kFrameBytes);
+    CountWork(Work::kBytesCleared, kFrameBytes);
     // The last 300 frames run unpaced, as fast as they can be drawn.
     if (i <= kLastPaced) WaitFrame();
   }

@@ -20,6 +20,7 @@
 #include "platform/host/host_files.h"
 #include "platform/host/host_system.h"
 #include "platform/memory.h"
+#include "platform/pace.h"
 #include "programs/option_help.h"
 #include "render_options.h"
 #include "viewer/sound_choice.h"
@@ -52,7 +53,7 @@ uint64_t Number(std::string_view option, const char* text, uint64_t max) {
 // would not end within --max-frames says so (exit 4) and the video is not
 // begun.
 uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory,
-                     const std::vector<std::string>& soundOptions) {
+                     const std::vector<std::string>& passedOn) {
   std::vector<std::string> args = {
       Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
       std::to_string(options.menuFrames), "--hold-frames",  std::to_string(options.holdFrames)};
@@ -60,7 +61,7 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   if (!options.sound) args.push_back("--no-sound");
   if (assets) args.insert(args.end(), {"--assets", assets});
   if (memory) args.insert(args.end(), {"--memory", memory});
-  args.insert(args.end(), soundOptions.begin(), soundOptions.end());
+  args.insert(args.end(), passedOn.begin(), passedOn.end());
   if (options.maxFrames != UINT64_MAX)
     args.insert(args.end(), {"--max-frames", std::to_string(options.maxFrames)});
   std::fflush(stdout);
@@ -96,7 +97,8 @@ int Configure(int argc, char** argv) {
   uint64_t maxFrames = 0;               // 0: the default
   std::vector<std::string_view> given;  // the options given so far
   ModuleRenderSettings sound;
-  std::vector<std::string> soundOptions;  // as given, for the counting run
+  std::vector<std::string> passedOn;  // the sound and pace options as given, for the counting run
+  Pace pace = Pace::kHost;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (viewer::IsSoundOption(arg)) {
@@ -106,7 +108,7 @@ int Configure(int argc, char** argv) {
       if (i + 1 >= argc || !*argv[i + 1]) BadOption(std::string(arg) + " needs a value");
       std::string error;
       if (!viewer::ReadSoundOption(arg, argv[i + 1], &sound, &error)) BadOption(error);
-      soundOptions.insert(soundOptions.end(), {std::string(arg), argv[++i]});
+      passedOn.insert(passedOn.end(), {std::string(arg), argv[++i]});
       continue;
     }
     if (arg == "--help" || arg == "-h") {
@@ -126,10 +128,10 @@ int Configure(int argc, char** argv) {
       continue;
     }
     static constexpr std::string_view kWithValue[] = {
-        "--frames", "--first",      "--last",         "--timeline",    "--wav",
-        "--video",  "--key",        "--menu-frames",  "--hold-frames", "--memory",
-        "--assets", "--hashes",     "--frame-times",  "--max-frames",  "--look",
-        "--fps",    "--video-size", "--chapters-text"};
+        "--frames", "--first",      "--last",          "--timeline",    "--wav",
+        "--video",  "--key",        "--menu-frames",   "--hold-frames", "--memory",
+        "--assets", "--hashes",     "--frame-times",   "--max-frames",  "--look",
+        "--fps",    "--video-size", "--chapters-text", "--pace"};
     bool known = false;
     for (std::string_view o : kWithValue) known = known || arg == o;
     if (!known) BadOption("unknown option \"" + std::string(arg) + "\"");
@@ -169,6 +171,10 @@ int Configure(int argc, char** argv) {
                               "not \"") +
                   value + "\"");
       videoOnly = "--video-size";
+    } else if (arg == "--pace") {
+      if (!PaceFromName(value, &pace))
+        BadOption(std::string("--pace takes ") + kPaceNames + ", not \"" + value + "\"");
+      passedOn.insert(passedOn.end(), {"--pace", value});
     } else if (arg == "--chapters-text") {
       options.chaptersTextPath = value;
     } else if (arg == "--hashes") {
@@ -210,6 +216,7 @@ int Configure(int argc, char** argv) {
   if (assets) SetAssetSource(assets);
   if (memoryLimited) SetMemoryBudget(memory);
   SetModuleRenderSettings(sound);
+  SetPace(pace);
   std::string refused;
   std::error_code ec;
   std::filesystem::path input = std::filesystem::canonical(PathFromUtf8(AssetSourcePath()), ec);
@@ -219,7 +226,7 @@ int Configure(int argc, char** argv) {
     return 3;
   }
   if (!options.videoPath.empty() && !options.printFrameCount)
-    options.expectedFrames = CountFrames(options, assets, memoryText, soundOptions);
+    options.expectedFrames = CountFrames(options, assets, memoryText, passedOn);
   std::string error;
   if (!headless::ConfigureHeadless(options, &error)) {
     std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "programs/option_table.h"
+#include "programs/pace_option.h"
 
 inline constexpr const char* kRenderUsage = "farhaven-render [options]";
 
@@ -43,6 +44,7 @@ inline constexpr OptionRow kRenderOptions[] = {
     {"--interpolation", "FILTER",
      "The music's resampling: none, linear, cubic or sinc (default: the mixer's own choice)."},
     {"--mix-rate", "HZ", "The music's mixing rate, 8000 to 192000 (default 22000)."},
+    kPaceOptionRow,
     {"--help", "", "Shows these options and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };

@@ -331,7 +331,7 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
       read.rules.sound = false;
       continue;
     }
-    if (arg != "--clock" && arg != "--key") {
+    if (arg != "--clock" && arg != "--key" && arg != "--pace") {
       *error = "unknown setting \"" + std::string(arg) + "\"";
       return false;
     }
@@ -347,6 +347,11 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
         return false;
       }
       read.virtualClock = clock == "virtual";
+    } else if (arg == "--pace") {
+      if (!PaceFromName(value, &read.pace)) {
+        *error = std::string("pace must be ") + kPaceNames + ", not \"" + value + "\"";
+        return false;
+      }
     } else {
       uint64_t frame = 0;
       if (!ReadNumber(value, &frame)) {
@@ -363,6 +368,7 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
 void WebBackendStart(const WebSettings& chosen) {
   settings = chosen;
   SetAssetSource(kAssets);
+  SetPace(settings.pace);
   if (settings.virtualClock) {
     hashes = open_memstream(&hashesText, &hashesLength);
     virtual_clock::Start(settings.rules, hashes);
