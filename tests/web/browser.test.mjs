@@ -383,7 +383,9 @@ describe('files given to the page play as farhaven-render plays them', () => {
     assert.equal(got.exitCode, 1);
     assert.equal(got.stdout, want.stdout);
     await page.waitForFunction((hashes) => hashes.includes(window.farhavenStatus.picture.hash), finalScreen,
-                               { timeout: 5_000 });
+                               { timeout: 5_000 }).catch(() => {});
+    const shown = await page.evaluate(() => window.farhavenStatus.picture.hash);
+    assert.ok(finalScreen.includes(shown), `the page shows ${shown}, not the final screen ${finalScreen}`);
     // Nothing of the run that was left goes on.
     const pictures = await page.evaluate(() => window.farhavenStatus.pictures);
     await page.waitForTimeout(500);
