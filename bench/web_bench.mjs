@@ -7,6 +7,9 @@
 //   - with --real: the whole run on the real clock: the CPU of the tab (and of
 //     the browser's other processes), the boundaries kept, and how far the
 //     sound heard and the frames drifted apart;
+//   - with --seek: moves by the seek bar to frames all over the run, on a
+//     page opened held at the start: the time from the move to its frame on
+//     view (the program replays the run up to it);
 //   - with --floor: the same CPU figure for a minute on a page without the
 //     program that only puts up a new 320x200 picture at 70 Hz on a canvas
 //     styled as the site's: what the browser alone costs for such a page.
@@ -31,6 +34,7 @@ const chromiumPath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command 
 const runs = Number(process.env.RUNS || 3);
 const real = process.argv.includes('--real');
 const floor = process.argv.includes('--floor');
+const seek = process.argv.includes('--seek');
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fixed = (value, digits = 2) => value.toFixed(digits);
@@ -45,6 +49,35 @@ function nativeRun(args) {
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// Milliseconds from a move of the seek bar to the frame on view, for frames
+// a tenth of the run apart, each from the one before, and back to the first
+// tenth from the last.
+async function seekTimes(browser, url) {
+  const page = await browser.newPage();
+  await page.goto(url);
+  await page.waitForFunction(() => window.farhavenNow() && document.getElementById('seek').max > 0,
+                             null, { timeout: 30_000 });
+  const last = Number(await page.$eval('#seek', (bar) => bar.max));
+  const times = [];
+  for (const i of [1, 2, 3, 4, 5, 6, 7, 8, 9, 1]) {
+    const frame = Math.round((last * i) / 10);
+    times.push(await page.evaluate((n) => new Promise((done, fail) => {
+      const bar = document.getElementById('seek');
+      const start = performance.now();
+      bar.value = String(n);
+      bar.dispatchEvent(new Event('change'));
+      const poll = () => {
+        if (window.farhavenNow()?.frame === n) done(performance.now() - start);
+        else if (performance.now() - start > 30_000) fail(new Error(`frame ${n} never came`));
+        else setTimeout(poll, 1);
+      };
+      poll();
+    }), frame));
+  }
+  await page.close();
+  return times;
 }
 
 // One page load on the virtual clock: the seconds from the start of the load
@@ -213,6 +246,11 @@ try {
     console.log(`  sound heard against the frames over ${s.driftBoundaries} boundaries: at most` +
                 ` ${fixed(s.driftMaxMs)} ms, at the end ${fixed(s.driftLastMs)} ms (a frame is 14.27 ms);` +
                 ` underruns ${run.status.audio.underruns}`);
+  }
+  if (seek) {
+    const times = await seekTimes(browser, `${url}index.html?t=start&paused`);
+    console.log(`seek bar to ${times.length} frames all over the run, the frame on view after:` +
+                ` median ${fixed(median(times), 0)} ms, most ${fixed(Math.max(...times), 0)} ms`);
   }
   if (floor) {
     const run = await floorRun(browser, 60);

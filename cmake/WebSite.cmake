@@ -1,6 +1,6 @@
 # The browser build's site, ${CMAKE_BINARY_DIR}/dist: the page (index.html,
-# loader.js, page.js, sound.js, look.js), the program (intro.js, intro.wasm) and the assets that
-# the native build packed (assets.pack). Nothing outside that folder is loaded.
+# loader.js, page.js, sound.js, look.js, keys.json), the program (intro.js, intro.wasm) and
+# the assets that the native build packed (assets.pack). Nothing outside that folder is loaded.
 set(FARHAVEN_SITE ${CMAKE_BINARY_DIR}/dist)
 set(FARHAVEN_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/site)
 
@@ -21,7 +21,7 @@ target_link_options(farhaven-web PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS']")
 
 set(site_files)
-foreach(name index.html loader.js page.js sound.js look.js)
+foreach(name index.html loader.js page.js sound.js look.js keys.json)
   add_custom_command(OUTPUT ${FARHAVEN_SITE}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${FARHAVEN_PAGE_DIR}/${name} ${FARHAVEN_SITE}/${name}
     DEPENDS ${FARHAVEN_PAGE_DIR}/${name}

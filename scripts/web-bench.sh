@@ -5,7 +5,8 @@
 # minutes): the tab's CPU and how well sound and frames kept together; with
 # --floor also the CPU of a page without the program that only puts up a
 # picture at 70 Hz, the browser's own share for such a page (a minute).
-# Usage: scripts/web-bench.sh [--real] [--floor]   (after scripts/build.sh and scripts/web.sh build)
+# With --seek, the time from a move of the seek bar to its frame on view.
+# Usage: scripts/web-bench.sh [--real] [--floor] [--seek]   (after scripts/build.sh and scripts/web.sh build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ ! -f build-web/dist/index.html ] || [ ! -x build/farhaven-render ]; then

@@ -9,9 +9,9 @@
 // chromium on PATH) say where things are.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
+import { basename, dirname, join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
@@ -39,9 +39,17 @@ after(async () => {
 });
 
 // farhaven-render with `args`: its exit code, stdout, --hashes and --timeline.
-function render(args) {
+// With `files`, it reads them as the page does files given to it: one file
+// as the linked files, several as the separate files in its working folder.
+function render(args, files = null) {
   const dir = mkdtempSync(join(tmpdir(), 'farhaven-web-test-'));
   try {
+    if (files) {
+      for (const file of files) copyFileSync(file, join(dir, basename(file)));
+      const source = files.length === 1 ? basename(files[0]) : 'no-directory';
+      if (files.length !== 1) writeFileSync(join(dir, source), '');
+      args = [...args, '--assets', source];
+    }
     const hashes = join(dir, 'run.hashes'), timeline = join(dir, 'run.jsonl');
     let exitCode = 0, stdout;
     try {
@@ -52,7 +60,7 @@ function render(args) {
       exitCode = error.status;
       stdout = error.stdout;
     }
-    const chapters = Object.fromEntries(readFileSync(timeline, 'utf8').trim().split('\n')
+    const chapters = Object.fromEntries(readFileSync(timeline, 'utf8').split('\n').filter(Boolean)
       .map((line) => JSON.parse(line)).map(({ chapter, frame }) => [chapter, frame]));
     return { exitCode, stdout: stdout.toString(), hashes: readFileSync(hashes, 'utf8'), chapters };
   } finally {
@@ -79,9 +87,18 @@ function firstDifference(want, got) {
   return 'none';
 }
 
+// The picture hash of `frame` in a --hashes list.
+function pictureOf(list, frame) {
+  const line = list.split('\n').find((l) => l.startsWith(`${frame} `));
+  return line && line.split(' ')[1];
+}
+
 // A page of the site; every error it raises or logs is kept in `errors`.
-async function openPage(query, { viewport } = {}) {
-  const page = await browser.newPage(viewport ? { viewport } : {});
+// `options` are the browser context's (viewport, touch); `init` runs in the
+// page before its own scripts.
+async function openPage(query, options = {}, init = null) {
+  const page = await browser.newPage(options);
+  if (init) await page.addInitScript(init);
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (entry) => {
@@ -207,7 +224,7 @@ test('the real clock: menu, key, a mode 13h scene in time, the music playing', a
 });
 
 describe('a page that cannot load what it needs says so', () => {
-  for (const name of ['assets.pack', 'intro.wasm', 'intro.js']) {
+  for (const name of ['assets.pack', 'intro.wasm', 'intro.js', 'keys.json']) {
     test(name, async () => {
       const page = await browser.newPage();
       await page.route(`**/${name}`, (route) => route.fulfill({ status: 404, body: 'missing' }));
@@ -217,4 +234,261 @@ describe('a page that cannot load what it needs says so', () => {
       await page.close();
     });
   }
+});
+
+test('on a touch screen the page says to tap, and a tap starts the intro and its sound', async () => {
+  const want = render([]);
+  const menu = [...pictureHashes(want.hashes, 0, want.chapters.OpeningSweep - 1)];
+  // An iPhone's browser plays through the ringer switch for a session of type "playback".
+  const { page, errors } = await openPage('', { viewport: { width: 390, height: 844 },
+                                                hasTouch: true, isMobile: true },
+                                          () => { navigator.audioSession = { type: 'auto' }; });
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  assert.match(await page.textContent('#notice'), /Tap to start/);
+  assert.equal(await page.evaluate(() => window.farhavenStatus.audio.state), 'none');
+
+  await page.touchscreen.tap(100, 400);  // on the picture
+  await page.waitForFunction((hashes) => !hashes.includes(window.farhavenStatus.picture.hash), menu,
+                             { timeout: 3_000 });
+  await page.waitForFunction(() => window.farhavenStatus.audio.state === 'running', null,
+                             { timeout: 3_000 });
+  assert.doesNotMatch(await page.textContent('#notice'), /Tap to start/);
+  assert.equal(await page.evaluate(() => navigator.audioSession.type), 'playback');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('pause stops the sound at once, and play goes on from the same sample', async () => {
+  const { page, errors } = await openPage('');
+  const audio = () => page.evaluate(() => window.farhavenStatus.audio);
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  await page.keyboard.press('Space');
+  await page.waitForFunction(() => window.farhavenStatus.audio.peakPlayed > 0, null, { timeout: 15_000 });
+
+  await page.click('#pause');
+  assert.equal(await page.textContent('#pause'), 'Play');
+  await page.waitForFunction(() => window.farhavenStatus.audio.state === 'suspended', null,
+                             { timeout: 1_000 });
+  const held = (await audio()).played;
+  await page.waitForTimeout(500);
+  assert.equal((await audio()).played, held, 'the worklet played on while paused');
+
+  await page.keyboard.press('Pause');
+  await page.waitForFunction((at) => window.farhavenStatus.audio.played > at, held, { timeout: 2_000 });
+  assert.equal((await audio()).state, 'running');
+  assert.equal(await page.textContent('#pause'), 'Pause');
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a bad choice in the address gives a line beside the picture; the intro plays from the start', async () => {
+  const want = render([]);
+  const { page, errors } = await openPage('?separation=lots');
+  await page.waitForFunction(() => /separation/.test(document.getElementById('notice').textContent),
+                             null, { timeout: 10_000 });
+  const menu = [...pictureHashes(want.hashes, 0, want.chapters.OpeningSweep - 1)];
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  assert.ok(menu.includes(await page.evaluate(() => window.farhavenStatus.picture.hash)), 'not at the menu');
+  await page.keyboard.press('Space');
+  await page.waitForFunction((hashes) => !hashes.includes(window.farhavenStatus.picture.hash), menu,
+                             { timeout: 3_000 });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a page on plain http from another machine says why it has no sound, and plays on', async () => {
+  const page = await browser.newPage();
+  await page.route('http://farhaven.test/**', (route) => {
+    const name = new URL(route.request().url()).pathname.slice(1);
+    route.fulfill({ path: join(dist, name) });
+  });
+  await page.goto('http://farhaven.test/index.html');
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  assert.match(await page.textContent('#notice'), /No sound: .*https/);
+  // The program's word: without sound the opening waits for a key.
+  await page.waitForFunction(() => /waits for a key/.test(document.getElementById('notice').textContent),
+                             null, { timeout: 5_000 });
+  const menu = await page.evaluate(() => window.farhavenStatus.picture.hash);
+  await page.keyboard.press('Space');
+  await page.waitForFunction((hash) => window.farhavenStatus.picture.hash !== hash, menu,
+                             { timeout: 3_000 });
+  assert.equal(await page.evaluate(() => window.farhavenStatus.audio.state), 'none');
+  await page.close();
+});
+
+describe('files given to the page play as farhaven-render plays them', () => {
+  const native = dirname(renderer);
+  const separateDir = join(native, 'prebuilt/assets');
+  let separate, work, damaged, junk;
+
+  before(() => {
+    separate = readdirSync(separateDir).map((name) => join(separateDir, name));
+    work = mkdtempSync(join(tmpdir(), 'farhaven-web-files-'));
+    // The packed files with a stretch of one stream zeroed, the directory whole.
+    const pack = readFileSync(join(dist, 'assets.pack'));
+    pack.fill(0, 20_000, 21_000);
+    damaged = join(work, 'damaged.pack');
+    writeFileSync(damaged, pack);
+    junk = join(work, 'junk.pack');
+    writeFileSync(junk, 'not the intro');
+  });
+
+  after(() => rmSync(work, { recursive: true, force: true }));
+
+  const cases = [
+    { name: 'the packed files, one file', files: () => [join(dist, 'assets.pack')], exitCode: 0 },
+    { name: 'the separate files', files: () => separate, exitCode: 0 },
+    { name: 'the separate files but one', files: () => separate.filter((f) => !f.endsWith('TABLEAU.DAT')),
+      line: 'File Not Found : TABLEAU.DAT' },
+    { name: 'packed files with a damaged stream', files: () => [damaged], line: 'File Corrupt : ' },
+  ];
+  for (const { name, files, exitCode, line } of cases) {
+    test(name, async () => {
+      const want = render([], files());
+      if (line) {
+        assert.equal(want.exitCode, 1);
+        assert.ok(want.stdout.includes(line), `farhaven-render says ${want.stdout.slice(-80)}`);
+      } else {
+        assert.equal(want.exitCode, exitCode);
+      }
+      const { page, errors } = await openPage('?clock=virtual');
+      await waitForResult(page);
+      await page.evaluate(() => { window.farhavenResult = undefined; });
+      await page.setInputFiles('#files', files());
+      const got = await waitForResult(page);
+      assert.equal(got.exitCode, want.exitCode);
+      assert.equal(got.stdout, want.stdout);
+      assert.ok(got.hashes === want.hashes, `the frame lists differ at ${firstDifference(want.hashes, got.hashes)}`);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('files given while the intro plays stop it; the new run shows the intro\'s own line', async () => {
+    const want = render([], [junk]);
+    assert.match(want.stdout, /File Not Found : /);
+    // The final screen, as the renderer holds it after the exit (210 frames:
+    // the cursor blinks).
+    const last = Number(want.hashes.trim().split('\n').at(-1).split(' ')[0]);
+    const finalScreen = [...pictureHashes(want.hashes, last - 209, last)];
+    const { page, errors } = await openPage('');
+    await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+    const left = await page.evaluate(() => window.farhavenStatus.runStartMs);
+    await page.setInputFiles('#files', [junk]);
+    await page.waitForFunction((at) => window.farhavenStatus.runStartMs !== at, left, { timeout: 5_000 });
+    const started = await page.evaluate(() => window.farhavenStatus.pictures);
+    await page.waitForFunction((n) => window.farhavenStatus.pictures > n, started, { timeout: 5_000 });
+    await page.keyboard.press('Space');  // the language menu comes before the loading
+    const got = await waitForResult(page);
+    assert.equal(got.exitCode, 1);
+    assert.equal(got.stdout, want.stdout);
+    await page.waitForFunction((hashes) => hashes.includes(window.farhavenStatus.picture.hash), finalScreen,
+                               { timeout: 5_000 }).catch(() => {});
+    const shown = await page.evaluate(() => window.farhavenStatus.picture.hash);
+    assert.ok(finalScreen.includes(shown), `the page shows ${shown}, not the final screen ${finalScreen}`);
+    // Nothing of the run that was left goes on.
+    const pictures = await page.evaluate(() => window.farhavenStatus.pictures);
+    await page.waitForTimeout(500);
+    assert.equal(await page.evaluate(() => window.farhavenStatus.pictures), pictures);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+});
+
+// Waits for the page to have `frame` on view; gives farhavenNow().
+async function frameOnView(page, frame, seconds = 10) {
+  await page.waitForFunction((n) => window.farhavenNow()?.frame === n, frame,
+                             { timeout: seconds * 1000 });
+  return page.evaluate(() => window.farhavenNow());
+}
+
+describe('a link opens at its moment with that frame on view', () => {
+  let want;
+  before(() => { want = render([]); });
+  const cases = [
+    { t: '75', frame: () => Math.floor(75 * 70.086) },
+    { t: 'tunnelscene', frame: () => want.chapters.TunnelScene, chapter: 'TunnelScene' },
+    { t: '1:02.55', frame: () => Math.floor(62.55 * 70.086) },
+  ];
+  for (const { t, frame, chapter } of cases) {
+    test(`?t=${t}&paused`, async () => {
+      const n = frame();
+      const { page, errors } = await openPage(`?t=${t}&paused`);
+      const now = await frameOnView(page, n);
+      assert.equal(now.picture, pictureOf(want.hashes, n), `frame ${n} on view is not farhaven-render's`);
+      if (chapter) assert.equal(now.chapter, chapter);
+      await page.waitForFunction((hash) => window.farhavenStatus.picture.hash === hash, now.picture,
+                                 { timeout: 2_000 });
+      // Held: neither the frame nor the canvas moves on, nor does a key start it.
+      await page.keyboard.press('KeyN');
+      const pictures = await page.evaluate(() => window.farhavenStatus.pictures);
+      await page.waitForTimeout(500);
+      assert.equal((await page.evaluate(() => window.farhavenNow())).frame, n);
+      assert.equal(await page.evaluate(() => window.farhavenStatus.pictures), pictures);
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('without &paused it waits for a gesture, plays on it, and copy link gives the moment', async () => {
+    const n = Math.floor(75 * 70.086);
+    const { page, errors } = await openPage('?t=75');
+    await page.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+    await frameOnView(page, n);
+    await page.mouse.click(400, 300);  // on the picture
+    await page.waitForFunction((at) => window.farhavenNow().frame > at + 35, n, { timeout: 3_000 });
+    await page.click('#pause');
+    await page.waitForFunction(() => window.farhavenStatus.audio.state === 'suspended', null, { timeout: 2_000 });
+    const held = await page.evaluate(() => window.farhavenNow());
+    await page.waitForTimeout(300);
+    assert.deepEqual(await page.evaluate(() => window.farhavenNow()), held, 'the frame moved on while paused');
+    await page.click('#copy-link');
+    const link = new URL(await page.evaluate(() => navigator.clipboard.readText()));
+    assert.equal(link.searchParams.has('paused'), true);
+    const copied = await openPage(link.search);
+    const now = await frameOnView(copied.page, held.frame);
+    assert.equal(now.picture, held.picture);
+    assert.deepEqual([...errors, ...copied.errors], []);
+    await copied.page.close();
+    await page.close();
+  });
+
+  test('the seek bar goes to a frame exactly; its marks are the chapters', async () => {
+    const { page, errors } = await openPage('?t=start&paused');
+    await frameOnView(page, 0);
+    const markCount = await page.$$eval('#marks .mark', (list) => list.length);
+    assert.equal(markCount, Object.keys(want.chapters).length);
+    const n = want.chapters.RippleScene + 100;
+    await page.evaluate((frame) => {
+      const bar = document.getElementById('seek');
+      bar.value = String(frame);
+      bar.dispatchEvent(new Event('change'));
+    }, n);
+    const now = await frameOnView(page, n);
+    assert.equal(now.picture, pictureOf(want.hashes, n));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('Alt+Right and Alt+Home are the viewer\'s: the next chapter, the start', async () => {
+    const { page, errors } = await openPage('?t=tunnelscene&paused');
+    await frameOnView(page, want.chapters.TunnelScene);
+    await page.keyboard.press('Alt+ArrowRight');
+    let now = await frameOnView(page, want.chapters.RippleScene);
+    assert.equal(now.picture, pictureOf(want.hashes, want.chapters.RippleScene));
+    await page.keyboard.press('Alt+Home');
+    now = await frameOnView(page, 0);
+    assert.equal(now.picture, pictureOf(want.hashes, 0));
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('a bad moment gives a line naming what is accepted, and the intro plays from the start', async () => {
+    const { page } = await openPage('?t=nowhere');
+    await page.waitForFunction(() => /nowhere/.test(document.getElementById('notice').textContent),
+                               null, { timeout: 10_000 });
+    assert.equal((await page.evaluate(() => window.farhavenNow())).chapter, 'Start');
+    assert.match(await page.textContent('#notice'), /TunnelScene/);
+    await page.close();
+  });
 });

@@ -85,12 +85,13 @@ async function menuIn(query) {
     for (let i = 0; i < pixels.length; i += 4) found.add((pixels[i] << 16) | (pixels[i + 1] << 8) | pixels[i + 2]);
     return [...found];
   });
+  const controlsTop = await page.evaluate(() => document.getElementById('bar').getBoundingClientRect().top);
   const shot = decodePng(await page.screenshot());
   const look = await page.evaluate(() => window.farhavenLook());
   const line = await page.evaluate(() => document.getElementById('look-refused')?.textContent ?? '');
   await page.close();
   assert.deepEqual(errors, []);
-  return { shot, colours: new Set(colours), look, line };
+  return { shot, colours: new Set(colours), look, line, controlsTop };
 }
 
 // The sum of red, green and blue of row y over the middle 1200 columns.
@@ -102,11 +103,11 @@ function rowBrightness(shot, y) {
 
 describe('the looks', () => {
   test('pixels shows only the picture\'s colours', async () => {
-    const { shot, colours, look } = await menuIn('?look=pixels');
+    const { shot, colours, look, controlsTop } = await menuIn('?look=pixels');
     assert.equal(look, 'pixels');
-    // The controls are drawn over the picture's corner: leave their strip out.
+    // The controls are drawn over the picture's foot: leave their strip out.
     let off = 0;
-    for (let y = 0; y < shot.height - 60; ++y) {
+    for (let y = 0; y < Math.floor(controlsTop); ++y) {
       for (let x = 0; x < shot.width; ++x) {
         const i = 3 * (y * shot.width + x);
         if (!colours.has((shot.rgb[i] << 16) | (shot.rgb[i + 1] << 8) | shot.rgb[i + 2])) ++off;
@@ -115,12 +116,12 @@ describe('the looks', () => {
     assert.equal(off, 0, `${off} pixels of colours the picture does not have`);
   });
 
-  test('crt draws 400 lines with a darker gap each, at least 80 % as bright as sharp', async () => {
+  test('crt draws 400 lines with a darker gap each (those above the controls), at least 80 % as bright as sharp', async () => {
     const crt = await menuIn('?look=crt');
     const sharp = await menuIn('?look=Sharp');
     assert.equal(sharp.look, 'sharp');
     let lines = 0, darker = 0, crtSum = 0, sharpSum = 0;
-    for (let line = 0; line < 400; ++line) {
+    for (let line = 0; line < 400 && 3 * line + 3 <= crt.controlsTop; ++line) {
       const rows = [0, 1, 2].map((r) => rowBrightness(crt.shot, 3 * line + r));
       for (let r = 0; r < 3; ++r) sharpSum += rowBrightness(sharp.shot, 3 * line + r);
       crtSum += rows[0] + rows[1] + rows[2];

@@ -30,6 +30,7 @@
 #include "platform/backend.h"
 #include "platform/files.h"
 #include "platform/module_player.h"
+#include "platform/pc_keys.h"
 #include "platform/vga.h"
 #include "viewer/replay.h"
 #include "viewer/sound_choice.h"
@@ -40,7 +41,7 @@
 // The page reads the pixels in place, during the call.
 EM_JS(void, PageShow, (const uint8_t* rgba, int width, int height, const char* hash),
       { Module.page.show(HEAPU8.buffer, rgba, width, height, UTF8ToString(hash)); });
-// The next key pressed on the page (a PC scan code), 0 when none is waiting.
+// The next key pressed on the page (its USB HID usage), 0 when none is waiting.
 EM_JS(int, PageTakeKey, (), { return Module.page.takeKey(); });
 // True when the browser can play sound.
 EM_JS(int, PageAudioAvailable, (), { return Module.page.audioAvailable() ? 1 : 0; });
@@ -313,10 +314,13 @@ void FollowSound(uint32_t passed) {
   ModuleHeard(heard);
 }
 
+// The page sends USB HID usages, as SDL does; the intro gets the PC's scan code.
 void DeliverKeys() {
-  while (int key = PageTakeKey()) {
+  while (int usage = PageTakeKey()) {
+    uint8_t scanCode = PcScanCodeOfUsage(uint16_t(usage));
+    if (scanCode == 0) continue;
     ++keysDelivered;
-    PlatformKeyPressed(uint8_t(key));
+    PlatformKeyPressed(scanCode);
     viewer::KeyReachedIntro();
   }
 }

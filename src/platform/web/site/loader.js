@@ -93,7 +93,8 @@ window.farhavenLoader = (() => {
   }
 
   // Loads the files the intro needs at once; `say` shows the progress.
-  // Resolves to {wasm: the compiled program, assets: the asset bytes}.
+  // Resolves to {wasm: the compiled program, assets: the asset bytes, keys:
+  // the key table (keys.json: KeyboardEvent.code to USB HID usage)}.
   async function loadIntro(say) {
     const parts = new Map();
     let failed = false;  // then the reason stays on view, not the progress
@@ -102,16 +103,23 @@ window.farhavenLoader = (() => {
       if (!failed) say(progressLine(parts));
     };
     say('Loading…');
-    let wasmBytes, assets;
+    let wasmBytes, assets, keyBytes;
     try {
-      [wasmBytes, assets] = await Promise.all([
+      [wasmBytes, assets, keyBytes] = await Promise.all([
         fetchBytes('intro.wasm', show('intro.wasm')),
         fetchBytes('assets.pack', show('assets.pack')),
+        fetchBytes('keys.json', () => {}),
         loadScript('intro.js'),
       ]);
     } catch (error) {
       failed = true;
       throw error;
+    }
+    let keys;
+    try {
+      keys = JSON.parse(new TextDecoder().decode(keyBytes));
+    } catch (error) {
+      throw new Error(`Cannot read keys.json: ${error.message}`);
     }
     let wasm;
     try {
@@ -119,7 +127,7 @@ window.farhavenLoader = (() => {
     } catch (error) {
       throw new Error(`Cannot start intro.wasm: ${error.message}`);
     }
-    return { wasm, assets };
+    return { wasm, assets, keys };
   }
 
   // The service worker serves a site's files again without the network. It

@@ -1,24 +1,43 @@
-// The page around the intro: loads the program (intro.js, intro.wasm) and its
-// assets through loader.js, shows its pictures on the canvas with sharp
-// pixels, passes it the keys, plays its sound through an AudioWorklet
-// (sound.js) and, at the end, offers to play again. The program calls the page through `Module.page`.
+// The page around the intro: loads the program (intro.js, intro.wasm), its
+// assets and the key table (keys.json) through loader.js, shows its pictures
+// on the canvas with sharp pixels, passes it the keys, a click or a tap,
+// plays its sound through an AudioWorklet (sound.js), and around it the
+// viewer's controls: pause, the chapters and a seek bar, a link to the moment
+// on view, other asset files, fullscreen. The program calls the page through
+// `Module.page`.
 //
 // The address chooses the clock: index.html plays in real time;
 // index.html?clock=virtual runs the whole intro as fast as the browser allows
 // on the headless rules, where &key=N (repeatable) presses a key at frame N
 // and &nosound takes the sound card away, and sets window.farhavenResult =
-// {exitCode, stdout, hashes} when the run ends.
+// {exitCode, stdout, hashes} when the run ends. On the real clock
+// ?t=MOMENT opens at a moment (seconds, m:ss.s or a chapter's name) and plays
+// on the first gesture, &paused holds it there; ?separation=, ?interpolation=,
+// ?mixrate= and ?pace= choose the sound and the pace. The program checks the
+// values: a bad one gives a line beside the picture and the run plays from
+// the start. window.farhavenNow() gives {frame, chapter, picture} of the
+// frame on view.
 'use strict';
 
 (() => {
-  const canvas = document.getElementById('screen');
-  const message = document.getElementById('message');
-  const againButton = document.getElementById('again');
-  const fullscreenButton = document.getElementById('fullscreen');
-  const stage = document.getElementById('stage');
+  const $ = (id) => document.getElementById(id);
+  const canvas = $('screen');
+  const message = $('message');
+  const noticeLine = $('notice');
+  const stage = $('stage');
+  const bar = $('bar');
+  const seekBar = $('seek');
+  const marks = $('marks');
+  const timeLabel = $('time');
+  const chapterLabel = $('chapter');
+  const pauseButton = $('pause');
+  const againButton = $('again');
+  const fileInput = $('files');
 
   const params = new URLSearchParams(location.search);
   const virtualClock = params.get('clock') === 'virtual';
+  const touchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
+  const kFramesPerSecond = 70.086;
 
   // What the page has seen, for tests and measurements.
   const status = window.farhavenStatus = {
@@ -29,19 +48,63 @@
     runEndMs: null,
     statistics: null,       // the real clock's figures (see the program's statistics)
     error: null,            // why the page could not start the intro
-    audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0 },
+    // The sound: the context's state, the largest sample sent and played,
+    // the worklet's underruns, sample frames sent and played.
+    audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0, played: 0 },
   };
 
   function say(text) {
     message.textContent = text;
   }
 
-  // The program's settings from the address.
-  function settings() {
+  // ---- The line beside the picture ------------------------------------------------
+
+  // Its parts, in the order shown: the page's own (how to start, why there is
+  // no sound, a passing word such as "Link copied") and the program's.
+  const notices = { start: '', sound: '', program: '', passing: '' };
+  let passingTimer = 0;
+
+  function notice(part, text) {
+    notices[part] = text;
+    const lines = Object.values(notices).filter(Boolean);
+    noticeLine.textContent = lines.join('\n');
+    noticeLine.hidden = lines.length === 0;
+  }
+
+  function passingNotice(text) {
+    notice('passing', text);
+    clearTimeout(passingTimer);
+    passingTimer = setTimeout(() => notice('passing', ''), 2500);
+  }
+
+  // ---- The program's settings ---------------------------------------------------
+
+  // Address options handed to the program as they stand: ?NAME=VALUE gives
+  // OPTION VALUE.
+  const kValueOptions = [
+    ['separation', '--separation'],
+    ['interpolation', '--interpolation'],
+    ['mixrate', '--mix-rate'],
+    ['pace', '--pace'],
+  ];
+
+  // The arguments of a run; the moment of a link only for the first run,
+  // the viewer's choices not for a `plain` one. Without a gesture the
+  // browser plays no sound, so a link opens held at its moment and plays on
+  // the first gesture.
+  function settings(first, plain) {
     const args = [];
     if (params.has('clock')) args.push('--clock', params.get('clock'));
     for (const key of params.getAll('key')) args.push('--key', key);
     if (params.has('nosound')) args.push('--no-sound');
+    if (plain) return args;
+    for (const [name, option] of kValueOptions) {
+      if (params.has(name)) args.push(option, params.get(name));
+    }
+    if (first && params.has('t')) args.push('--start', params.get('t'));
+    if (first && (params.has('paused') || (params.has('t') && !virtualClock && !gestured))) {
+      args.push('--paused');
+    }
     return args;
   }
 
@@ -84,17 +147,29 @@
     node: null,
     queue: 0,        // the queue being filled; reports of older ones are stale
     report: null,    // the worklet's last report
+    held: false,     // suspended by a pause, or resuming from one
 
     available() {
       return typeof AudioWorkletNode !== 'undefined' && window.isSecureContext;
     },
 
-    // On a user gesture (the menu's key, the play-again button): the context
-    // may only start running then.
+    // Why there is no sound, or '' when there can be or it was turned off.
+    // (The program says what follows: the opening waits for a key.)
+    missing() {
+      if (virtualClock || params.has('nosound') || this.available()) return '';
+      if (!window.isSecureContext) {
+        return 'No sound: browsers give it only to pages on https or on this computer (localhost).';
+      }
+      return 'No sound: this browser has no AudioWorklet.';
+    },
+
+    // On a user gesture (a key, a click or a tap, a button): the context may
+    // only start running then.
     start() {
+      if (navigator.audioSession) navigator.audioSession.type = 'playback';  // past a ringer switch
       if (virtualClock || !this.available()) return;
       if (this.context) {
-        if (this.context.state !== 'running') this.context.resume();
+        if (this.context.state !== 'running' && !this.held) this.context.resume();
         return;
       }
       // The sound is mixed ahead and the frames follow what is heard, so a
@@ -103,10 +178,10 @@
       try {
         this.context = new AudioContext({ sampleRate: kIntroRate, latencyHint: 'playback' });
       } catch (error) {
-        console.warn(`No sound: ${error.message}`);
+        notice('sound', `No sound: ${error.message}`);
         return;
       }
-      this.context.resume();
+      if (!this.held) this.context.resume();
       status.audio.state = this.context.state;
       this.context.onstatechange = () => { status.audio.state = this.context.state; };
       this.context.audioWorklet.addModule(farhavenLoader.moduleUrl('sound.js')).then(() => {
@@ -116,23 +191,26 @@
           if (data.queue === this.queue) this.report = data;
           status.audio.peakPlayed = data.peak;
           status.audio.underruns = data.underruns;
+          status.audio.played = data.total;
         };
         this.node.connect(this.context.destination);
         this.restart();
-      }, (error) => console.warn(`No sound: ${error.message}`));
+      }, (error) => notice('sound', `No sound: ${error.message}`));
     },
 
     // The frame of this queue's clock at the speaker by now, or -1 when the
-    // sound does not run (or not at `rate`).
+    // sound does not run (or not at `rate`). While held the clock stands
+    // where the pause stopped it.
     heard(rate) {
       const context = this.context;
-      if (!this.node || context.state !== 'running' || context.sampleRate !== rate) return -1;
+      if (!this.node || context.sampleRate !== rate) return -1;
+      if (context.state !== 'running' && !this.held) return -1;
       const report = this.report;
       if (!report) return 0;
       // The audio clock at the speaker now, from its last timestamp.
       const stamp = context.getOutputTimestamp();
       let speaker = stamp.contextTime * rate;
-      if (stamp.performanceTime > 0) {
+      if (stamp.performanceTime > 0 && context.state === 'running') {
         speaker += Math.max(0, performance.now() - stamp.performanceTime) * rate / 1000;
       }
       return Math.max(0, report.clock + (speaker - report.frame));
@@ -161,51 +239,247 @@
       if (this.node) this.node.port.postMessage({ clear: true });
       if (this.context && this.context.state === 'running') this.context.suspend();
     },
+
+    // A pause stops the sound at once; the worklet's clock stands still with
+    // the context, so it goes on from the same sample.
+    pause() {
+      this.held = true;
+      if (this.context) this.context.suspend();
+    },
+
+    resume() {
+      if (!this.held) return;
+      if (!this.context) {
+        this.held = false;
+        return;
+      }
+      this.context.resume().then(() => { this.held = false; }, () => { this.held = false; });
+    },
   };
 
-  // ---- Keys -------------------------------------------------------------------------
+  // ---- The viewer ----------------------------------------------------------------
 
-  // KeyboardEvent.code to USB HID keyboard usage; the program turns the usage
-  // into the PC's scan code, as the window does with SDL's.
-  const kUsages = {
-    Enter: 0x28, Escape: 0x29, Backspace: 0x2A, Tab: 0x2B, Space: 0x2C, Minus: 0x2D,
-    Equal: 0x2E, BracketLeft: 0x2F, BracketRight: 0x30, Backslash: 0x31, Semicolon: 0x33,
-    Quote: 0x34, Backquote: 0x35, Comma: 0x36, Period: 0x37, Slash: 0x38, CapsLock: 0x39,
-    PrintScreen: 0x46, ScrollLock: 0x47, Pause: 0x48, Insert: 0x49, Home: 0x4A, PageUp: 0x4B,
-    Delete: 0x4C, End: 0x4D, PageDown: 0x4E, ArrowRight: 0x4F, ArrowLeft: 0x50, ArrowDown: 0x51,
-    ArrowUp: 0x52, NumLock: 0x53, NumpadDivide: 0x54, NumpadMultiply: 0x55,
-    NumpadSubtract: 0x56, NumpadAdd: 0x57, NumpadEnter: 0x58, NumpadDecimal: 0x63,
-    IntlBackslash: 0x64, ContextMenu: 0x65, ControlLeft: 0xE0, ShiftLeft: 0xE1, AltLeft: 0xE2,
-    MetaLeft: 0xE3, ControlRight: 0xE4, ShiftRight: 0xE5, AltRight: 0xE6, MetaRight: 0xE7,
-  };
-  for (let i = 0; i < 26; ++i) kUsages[`Key${String.fromCharCode(65 + i)}`] = 0x04 + i;
-  for (let i = 1; i <= 9; ++i) kUsages[`Digit${i}`] = 0x1D + i;
-  kUsages.Digit0 = 0x27;
-  for (let i = 1; i <= 12; ++i) kUsages[`F${i}`] = 0x39 + i;
-  for (let i = 1; i <= 9; ++i) kUsages[`Numpad${i}`] = 0x58 + i;
-  kUsages.Numpad0 = 0x62;
+  // What the program last put on view ({frame, chapter, picture, paused}),
+  // and the default run's chapters ({total, chapters: [{chapter, frame}]}).
+  let onView = null;
+  let timeline = null;
+  let paused = false;        // as the page last asked or the program last said
+  let resumeOnKey = false;   // a link waiting for its first gesture
+  let gestured = false;      // the page has had a user gesture
+  let pausedByHiding = false;
+  const commands = [];       // for the program, taken at its frame boundaries
 
+  window.farhavenNow = () => onView &&
+    { frame: onView.frame, chapter: onView.chapter, picture: onView.picture };
+
+  function command(kind, fields = {}) {
+    if (!running) return;
+    commands.push({ kind, ...fields });
+  }
+
+  function setPaused(value) {
+    paused = value;
+    if (value) sound.pause(); else sound.resume();
+    pauseButton.textContent = value ? 'Play' : 'Pause';
+    pauseButton.title = value ? 'Play (Pause key)' : 'Pause (Pause key)';
+    stage.classList.toggle('paused', value);
+    if ('mediaSession' in navigator) navigator.mediaSession.playbackState = value ? 'paused' : 'playing';
+  }
+
+  function pause() {
+    if (!running || paused) return;
+    command('pause');
+    setPaused(true);
+  }
+
+  function resume() {
+    if (!running || !paused) return;
+    resumeOnKey = false;
+    sound.start();
+    command('resume');
+    setPaused(false);
+  }
+
+  function formatTime(frame) {
+    const seconds = frame / kFramesPerSecond;
+    const minutes = Math.floor(seconds / 60);
+    const rest = (seconds - minutes * 60).toFixed(1).padStart(4, '0');
+    return `${minutes}:${rest}`;
+  }
+
+  function showMoment(frame, chapter) {
+    timeLabel.textContent = formatTime(frame);
+    chapterLabel.textContent = chapter || '';
+  }
+
+  // From the program: a picture put on view, or a change of pause.
+  function onNow(json) {
+    onView = JSON.parse(json);
+    if (!seeking) seekBar.value = String(onView.frame);
+    showMoment(onView.frame, onView.chapter);
+    // A pause or a play not yet taken has the last word.
+    const asked = commands.some(({ kind }) => kind === 'pause' || kind === 'resume');
+    if (!asked && onView.paused !== paused) setPaused(onView.paused);
+  }
+
+  // From the program, once: the chapters for the seek bar.
+  function onChapters(json) {
+    timeline = JSON.parse(json);
+    seekBar.max = String(Math.max(0, timeline.total - 1));
+    seekBar.disabled = false;
+    marks.replaceChildren(...timeline.chapters.map(({ chapter, frame }) => {
+      const mark = document.createElement('span');
+      mark.className = 'mark';
+      mark.style.left = `${(100 * frame) / Math.max(1, timeline.total - 1)}%`;
+      mark.title = chapter;
+      return mark;
+    }));
+  }
+
+  // The chapter of the default run that `frame` lies in.
+  function chapterAt(frame) {
+    let name = '';
+    for (const { chapter, frame: first } of timeline?.chapters || []) if (first <= frame) name = chapter;
+    return name;
+  }
+
+  let seeking = false;  // the seek bar is being dragged
+  seekBar.addEventListener('input', () => {
+    seeking = true;
+    showMoment(Number(seekBar.value), chapterAt(Number(seekBar.value)));
+  });
+  seekBar.addEventListener('change', () => {
+    seeking = false;
+    command('seek', { frame: Number(seekBar.value) });
+    seekBar.blur();  // keys go to the intro, not to the bar
+  });
+
+  pauseButton.addEventListener('click', () => (paused ? resume() : pause()));
+  $('previous').addEventListener('click', () => command('chapter', { step: -1 }));
+  $('next').addEventListener('click', () => command('chapter', { step: 1 }));
+
+  // The tab hidden pauses; shown again, it plays on if the page paused it.
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      if (running && !paused) {
+        pause();
+        pausedByHiding = true;
+      }
+    } else if (pausedByHiding) {
+      pausedByHiding = false;
+      resume();
+    }
+  });
+
+  // The system's media keys and controls.
+  if ('mediaSession' in navigator) {
+    const session = navigator.mediaSession;
+    try {
+      session.metadata = new MediaMetadata({ title: 'Farhaven' });
+      session.setActionHandler('play', () => resume());
+      session.setActionHandler('pause', () => pause());
+      session.setActionHandler('previoustrack', () => command('chapter', { step: -1 }));
+      session.setActionHandler('nexttrack', () => command('chapter', { step: 1 }));
+    } catch (error) {
+      console.warn(`No media keys: ${error.message}`);
+    }
+  }
+
+  // ---- A link to the moment on view ---------------------------------------------
+
+  // A time that the program turns back into this very frame: it takes frame
+  // floor(t x 70.086), and whole milliseconds keep that exact.
+  function momentOf(frame) {
+    const ms = Math.ceil((frame * 1e6) / 70086);
+    return (ms / 1000).toFixed(3).replace(/\.?0+$/, '');
+  }
+
+  function linkToMoment() {
+    const link = new URL(location.href);
+    for (const name of ['t', 'paused', 'clock', 'key']) link.searchParams.delete(name);
+    link.searchParams.set('t', momentOf(onView ? onView.frame : 0));
+    if (paused) link.searchParams.set('paused', '');
+    return link.href.replace(/([?&]paused)=(&|$)/, '$1$2');
+  }
+
+  async function copyText(text) {
+    if (navigator.clipboard && window.isSecureContext) {
+      await navigator.clipboard.writeText(text);
+      return;
+    }
+    const field = document.createElement('textarea');
+    field.value = text;
+    document.body.appendChild(field);
+    field.select();
+    const copied = document.execCommand('copy');
+    field.remove();
+    if (!copied) throw new Error('the browser refused');
+  }
+
+  $('copy-link').addEventListener('click', async () => {
+    const link = linkToMoment();
+    try {
+      await copyText(link);
+      passingNotice('Link copied');
+    } catch (error) {
+      passingNotice(`Could not copy the link (${error.message}): ${link}`);
+    }
+  });
+
+  // ---- Keys, clicks and taps ------------------------------------------------------
+
+  let usages = {};       // KeyboardEvent.code to usage, from keys.json
+  const kSpace = 'Space';  // what a click or a tap is for the intro
   const keys = [];       // usages waiting for the next frame boundary
-  let heldAlt = 0;       // an Alt press not yet passed on: it may start Alt+Enter
-  let running = false;   // a real-clock run takes keys
+  let heldAlt = 0;       // an Alt press not yet passed on: it may start a viewer's key
+  let running = false;   // a real-clock run takes keys and commands
+
+  // Alt with these is the viewer's, never the intro's.
+  const kAltKeys = {
+    Enter: () => toggleFullscreen(),
+    NumpadEnter: () => toggleFullscreen(),
+    ArrowLeft: () => command('chapter', { step: -1 }),
+    ArrowRight: () => command('chapter', { step: 1 }),
+    Home: () => command('restart'),
+  };
 
   function isAlt(code) {
     return code === 'AltLeft' || code === 'AltRight';
   }
 
+  // A user gesture: sound may start now. The first of a link plays it.
+  function gesture() {
+    gestured = true;
+    notice('start', '');
+    sound.start();
+  }
+
   window.addEventListener('keydown', (event) => {
-    if ((event.code === 'Enter' || event.code === 'NumpadEnter') && event.altKey) {
+    if (event.altKey && kAltKeys[event.code]) {
       event.preventDefault();
-      heldAlt = 0;  // the page's key, not the intro's
-      if (!event.repeat) toggleFullscreen();
+      heldAlt = 0;
+      if (!event.repeat) kAltKeys[event.code]();
       return;
     }
-    const usage = kUsages[event.code];
+    if (event.code === 'Pause') {
+      event.preventDefault();
+      if (!event.repeat) {
+        gesture();
+        if (paused) resume(); else pause();
+      }
+      return;
+    }
+    const usage = usages[event.code];
     if (!running || !usage) return;
     // The page keeps its own shortcuts (reload, developer tools and the like).
     if (!event.ctrlKey && !event.metaKey && !/^F\d+$/.test(event.code)) event.preventDefault();
     if (event.repeat) return;
-    sound.start();  // the first key is the page's first user gesture
+    gesture();
+    if (paused) {
+      // Held: the first key of a link plays it; otherwise keys wait for the play.
+      if (resumeOnKey && !isAlt(event.code)) resume();
+      return;
+    }
     if (isAlt(event.code)) {
       heldAlt = usage;
       return;
@@ -217,31 +491,120 @@
 
   window.addEventListener('keyup', (event) => {
     if (isAlt(event.code) && heldAlt) {
-      if (running) keys.push(heldAlt);  // Alt alone after all
+      if (running && !paused) keys.push(heldAlt);  // Alt alone after all
       heldAlt = 0;
     }
   });
 
+  // A click or a tap anywhere but on the controls is a key for the intro;
+  // while held, it plays.
+  stage.addEventListener('click', (event) => {
+    if (bar.contains(event.target)) return;
+    gesture();
+    if (!running) return;
+    if (paused) resume(); else keys.push(usages[kSpace]);
+  });
+
+  // The controls keep no focus after a click: keys go to the intro.
+  bar.addEventListener('click', (event) => {
+    gesture();
+    const control = event.target.closest('button');
+    if (control) control.blur();
+  });
+
+  // The controls fade out while the mouse rests over a playing intro.
+  let idleTimer = 0;
+  function wake() {
+    stage.classList.remove('idle');
+    clearTimeout(idleTimer);
+    idleTimer = setTimeout(() => stage.classList.add('idle'), 2500);
+  }
+  stage.addEventListener('pointermove', (event) => { if (event.pointerType === 'mouse') wake(); });
+  if (!touchScreen) wake();
+
   // ---- Fullscreen -------------------------------------------------------------------
 
+  // Where an element cannot go fullscreen (an iPhone), the picture fills the
+  // viewport and the controls step aside.
   function toggleFullscreen() {
-    if (document.fullscreenElement) {
-      document.exitFullscreen();
-    } else if (stage.requestFullscreen) {
-      stage.requestFullscreen().catch((error) => console.warn(`No fullscreen: ${error.message}`));
+    const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+    const element = document.fullscreenElement || document.webkitFullscreenElement;
+    if (element) {
+      (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+    } else if (request) {
+      Promise.resolve(request.call(stage)).catch((error) => console.warn(`No fullscreen: ${error.message}`));
+    } else {
+      document.body.classList.toggle('filled');
     }
   }
 
-  fullscreenButton.addEventListener('click', () => {
-    fullscreenButton.blur();  // keys go to the intro, not to the button
-    toggleFullscreen();
+  $('fullscreen').addEventListener('click', () => toggleFullscreen());
+
+  // ---- Other asset files -------------------------------------------------------------
+
+  // The files the intro loads: the site's own, or files the viewer gave it.
+  // One file is read as a file with a linked directory; without one, and for
+  // several files, the intro looks for the separate files by name.
+  let assetFiles = null;  // null: the site's assets.pack; else [{name, data}]
+
+  async function playFiles(list) {
+    const files = [...list];
+    if (files.length === 0) return;
+    try {
+      assetFiles = await Promise.all(files.map(async (file) =>
+        ({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) })));
+    } catch (error) {
+      passingNotice(`Cannot read the files: ${error.message}`);
+      return;
+    }
+    const names = assetFiles.map(({ name }) => name).join(', ');
+    notice('program', '');
+    passingNotice(`Playing ${names}`);
+    stopRun();
+    run(false);
+  }
+
+  $('open').addEventListener('click', () => fileInput.click());
+  fileInput.addEventListener('change', () => {
+    playFiles(fileInput.files);
+    fileInput.value = '';
   });
+
+  const drop = $('drop');
+  const dragsFiles = (event) => [...(event.dataTransfer?.types || [])].includes('Files');
+  stage.addEventListener('dragover', (event) => {
+    if (!dragsFiles(event)) return;
+    event.preventDefault();
+    drop.hidden = false;
+  });
+  stage.addEventListener('dragleave', (event) => {
+    if (!stage.contains(event.relatedTarget)) drop.hidden = true;
+  });
+  stage.addEventListener('drop', (event) => {
+    if (!dragsFiles(event)) return;
+    event.preventDefault();
+    drop.hidden = true;
+    playFiles(event.dataTransfer.files);
+  });
+
+  function writeAssets(FS) {
+    if (!assetFiles) {
+      FS.writeFile('/assets.pack', program.assets);
+      return;
+    }
+    // Separate files are looked for in the working folder.
+    FS.mkdir('/files');
+    for (const { name, data } of assetFiles) FS.writeFile(`/files/${name.replace(/\//g, '_')}`, data);
+    FS.writeFile('/assets.pack', assetFiles.length === 1 ? assetFiles[0].data : new Uint8Array(0));
+    FS.chdir('/files');
+  }
 
   // ---- The run ------------------------------------------------------------------------
 
-  let program = null;  // {wasm, assets}, loaded once
+  let program = null;   // {wasm, assets}, loaded once
+  let stopRun = () => {};
 
-  async function run() {
+  async function run(first, plain = false) {
     againButton.hidden = true;
     say('');
     status.statistics = null;
@@ -249,30 +612,55 @@
     status.runEndMs = null;
     const stdout = [], stderr = [];
     let hashes = '';
-    let ended = false;
+    let ended = false, left = false;
     running = !virtualClock;
     keys.length = 0;
+    commands.length = 0;
     heldAlt = 0;
+    onView = null;
+    const args = settings(first, plain);
+    resumeOnKey = args.includes('--paused') && !params.has('paused');
+    setPaused(args.includes('--paused'));
+    if (!virtualClock && touchScreen && !gestured) notice('start', 'Tap to start');
 
-    const page = {
+    // Every call from the program. A run that is left (for other files)
+    // stops at its next call into the page: 'unwind' leaves the program
+    // quietly, as the runtime's own unwinding to the event loop does.
+    const live = (call) => (...values) => {
+      if (left) throw 'unwind';
+      return call(...values);
+    };
+    const page = Object.fromEntries(Object.entries({
       show,
       takeKey: () => keys.shift() || 0,
+      takeCommand: () => commands.shift() || null,
       audioAvailable: () => sound.available(),
       audioHeard: (rate) => sound.heard(rate),
       audioRestart: () => sound.restart(),
       audioPush: (samples, start) => sound.push(samples, start),
       audioStop: () => sound.stop(),
       statistics: (json) => { status.statistics = JSON.parse(json); },
+      notice: (text) => notice('program', text),
+      now: onNow,
+      chapters: onChapters,
       ended: (code, text) => { hashes = text || ''; },
-    };
+    }).map(([name, call]) => [name, live(call)]));
 
     const finish = (code) => {
       if (ended) return;
       ended = true;
       running = false;
+      setPaused(false);
       const decoder = new TextDecoder();
       const result = { exitCode: code, stdout: decoder.decode(new Uint8Array(stdout)), hashes };
       const errors = decoder.decode(new Uint8Array(stderr)).trim();
+      // A program that refuses one of the address's choices outright: the
+      // reason beside the picture, and the intro from the start without them.
+      if (code === 2 && !virtualClock && !plain && args.length > settings(false, true).length) {
+        notice('program', errors);
+        run(false, true);
+        return;
+      }
       if (errors) say(errors);
       status.runEndMs = performance.now();
       window.farhavenResult = result;
@@ -280,8 +668,15 @@
       if (!virtualClock) againButton.focus();
     };
 
+    stopRun = () => {
+      if (ended) return;
+      left = ended = true;
+      running = false;
+      sound.stop();
+    };
+
     await createIntro({
-      arguments: settings(),
+      arguments: args,
       page,
       instantiateWasm(imports, done) {
         WebAssembly.instantiate(program.wasm, imports).then(done, (error) => {
@@ -290,12 +685,13 @@
         return {};
       },
       preRun: [(module) => {
-        module.FS.writeFile('/assets.pack', program.assets);
+        writeAssets(module.FS);
         module.FS.init(null, (c) => { if (c !== null) stdout.push(c); },
                        (c) => { if (c !== null) stderr.push(c); });
       }],
-      onExit: finish,
+      onExit: (code) => { if (!left) finish(code); },
       onAbort: (what) => {
+        if (left) return;
         say(`The intro stopped: ${what}`);
         finish(-1);
       },
@@ -303,20 +699,22 @@
   }
 
   againButton.addEventListener('click', () => {
-    sound.start();
-    run();
+    gesture();
+    run(false);
   });
 
   async function start() {
-    document.getElementById('controls').hidden = false;  // they work now
+    bar.hidden = false;  // the controls work now
+    notice('sound', sound.missing());
     try {
       program = await farhavenLoader.loadIntro(say);
+      usages = program.keys;
     } catch (error) {
       say(error.message);
       status.error = error.message;
       return;
     }
-    await run();
+    await run(true);
   }
 
   start();

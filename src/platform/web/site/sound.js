@@ -3,12 +3,13 @@
 // plays: the clock counts every frame put out since the queue started, so a
 // block that comes late loses its late part and the sound stays on time;
 // where no samples are there, it plays silence. It reports its clock, and the
-// audio frame at which it stood, to the page.
+// audio frame at which it stood, to the page, with the frames put out in all.
 class FarhavenSound extends AudioWorkletProcessor {
   constructor() {
     super();
     this.blocks = [];     // {start, samples}, in order
     this.clock = 0;       // frames put out since the queue started
+    this.total = 0;       // frames put out since the worklet started
     this.queue = 0;       // which queue the page is filling (see the page's restart)
     this.peak = 0;        // the largest sample played, in size
     this.underruns = 0;   // render quanta that ran out of samples while the queue ran
@@ -63,10 +64,11 @@ class FarhavenSound extends AudioWorkletProcessor {
     }
     if (silent && this.running) ++this.underruns;
     this.clock += n;
+    this.total += n;
     // Every eighth quantum: about 46 ms at 22 kHz.
     if (++this.quanta % 8 === 0) {
       this.port.postMessage({ queue: this.queue, clock: this.clock, frame: currentFrame + n,
-                              peak: this.peak, underruns: this.underruns });
+                              total: this.total, peak: this.peak, underruns: this.underruns });
     }
     return true;
   }
