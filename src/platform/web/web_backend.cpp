@@ -440,13 +440,15 @@ uint32_t RealBoundary() {
   }
   boundary += passed;
   ++stats.boundaries;
+  // The frames count before the picture goes up, so that what the page is
+  // told is on view is the frame that has just closed.
+  viewer::FramesPassed(passed);
   if (ShowPicture()) {
     double late = emscripten_get_now() - BoundaryTime(boundary);
     ++stats.presents;
     stats.lateSumMs += late;
     if (late > stats.lateMaxMs) stats.lateMaxMs = late;
   }
-  viewer::FramesPassed(passed);
   FollowSound(passed);
   DeliverKeys();
   Started();
