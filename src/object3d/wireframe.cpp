@@ -146,6 +146,8 @@ void DrawObject() {
 void GlowFilter() {
   uint8_t* f = ObjectFrame;
   uint8_t values[kWidth];  // values[x] for the visited x = 1 to 318
+  uint16_t fresh[kWidth];  // from x = 3: the sum of the rest, at most 12 * 255
+  fresh[kWidth - 1] = 0;   // taken ahead after the last visit, and not used
   for (int y = 1; y < kHeight - 1; ++y) {
     uint8_t* up = f + (y - 1) * kWidth;
     const uint8_t* row = up + kWidth;
@@ -157,10 +159,17 @@ void GlowFilter() {
         (row[1] + row[3] + up[1] + before + up[3] + down[1] + before + down[3] + 8u * row[2]) >> 4;
     values[1] = uint8_t(before);
     values[2] = uint8_t(last);
+    // The reads that no visit of this row changes, all at once; then only the
+    // carried values are left from one visit to the next.
     for (int x = 3; x < kWidth - 1; ++x) {
-      unsigned fresh = row[x - 1] + row[x + 1] + up[x + 1] + down[x + 1] + 8u * row[x];
-      unsigned v = (fresh + 2 * before + 2 * last) >> 4;
-      before = last;
+      fresh[x] = uint16_t(row[x - 1] + row[x + 1] + up[x + 1] + down[x + 1] + 8u * row[x]);
+    }
+    // The part from the visit before last is added in ahead, which leaves a
+    // shifted add between one visit and the next.
+    unsigned ahead = fresh[3] + 2 * before;
+    for (int x = 3; x < kWidth - 1; ++x) {
+      unsigned v = (ahead + 2 * last) >> 4;
+      ahead = fresh[x + 1] + 2 * last;
       last = v;
       values[x] = uint8_t(v);
     }
