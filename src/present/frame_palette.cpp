@@ -94,14 +94,31 @@ void SmoothFrame() {
   constexpr int kFirst = kScreenWidth + 1;
   constexpr int kLast = kFrameBytes - kScreenWidth;  // 63,680: row 199, column 0
   static_assert((kLast - kFirst) % 2 == 1, "pairs, then the last two positions alone");
+  constexpr int kPairs = (kLast - kFirst - 1) / 2;
+  // A row's width of positions at a time: their upper neighbours are all
+  // written by then and the rest of what they read is not yet, so their
+  // `others` (at most 7 x 255) and the pairs' others + 8 x next (at most
+  // 9 x 1,785) are summed first, and only `left` is carried from pair to pair.
+  constexpr int kChunk = kScreenWidth / 2;
+  uint16_t firsts[kChunk], pairs[kChunk];
   unsigned left = b[kFirst - 1];
   int p = kFirst;
-  for (; p + 1 < kLast; p += 2) {
-    unsigned others = b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth] + 4u * b[p];
-    unsigned next = b[p + 2] + b[p + 1 - kScreenWidth] + b[p + 1 + kScreenWidth] + 4u * b[p + 1];
-    b[p] = uint8_t((left + others) >> 3);
-    left = (left + others + 8 * next) >> 6;
-    b[p + 1] = uint8_t(left);
+  for (int done = 0; done < kPairs; done += kChunk) {
+    int n = kPairs - done < kChunk ? kPairs - done : kChunk;
+    const uint8_t* q = b + p;
+    for (int i = 0; i < n; ++i) {
+      unsigned others =
+          q[2 * i + 1] + q[2 * i - kScreenWidth] + q[2 * i + kScreenWidth] + 4u * q[2 * i];
+      unsigned next = q[2 * i + 2] + q[2 * i + 1 - kScreenWidth] + q[2 * i + 1 + kScreenWidth] +
+                      4u * q[2 * i + 1];
+      firsts[i] = uint16_t(others);
+      pairs[i] = uint16_t(others + 8 * next);
+    }
+    for (int i = 0; i < n; ++i, p += 2) {
+      b[p] = uint8_t((left + firsts[i]) >> 3);
+      left = (left + pairs[i]) >> 6;
+      b[p + 1] = uint8_t(left);
+    }
   }
   left = (left + b[p + 1] + b[p - kScreenWidth] + b[p + kScreenWidth] + 4u * b[p]) >> 3;
   b[p] = uint8_t(left);
