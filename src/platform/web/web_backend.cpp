@@ -440,13 +440,15 @@ uint32_t RealBoundary() {
   }
   boundary += passed;
   ++stats.boundaries;
+  // The frames are counted before the picture goes up, so that the page is
+  // told the frame this boundary closed, not the one before it.
+  viewer::FramesPassed(passed);
   if (ShowPicture()) {
     double late = emscripten_get_now() - BoundaryTime(boundary);
     ++stats.presents;
     stats.lateSumMs += late;
     if (late > stats.lateMaxMs) stats.lateMaxMs = late;
   }
-  viewer::FramesPassed(passed);
   FollowSound(passed);
   DeliverKeys();
   Started();
