@@ -98,8 +98,13 @@ for program in farhaven farhaven-render farhaven-pack; do
   while read -r option; do
     grep -q "^\\\\fB${option//-/\\\\-}\\\\fR" "$share/man/man6/$program.6" ||
       fail "$program --help shows $option, its manual page does not"
-  done < <("$work/usr/bin/$program" --help | sed -n 's/^  \([a-z-][a-z-]*\).*/\1/p')
+  done < <("$work/usr/bin/$program" --help | sed -n '/^keys:/q; s/^  \([a-z-][a-z-]*\).*/\1/p')
 done
+# And every key the window's --help lists.
+while read -r key; do
+  grep -qF "\\fB${key}\\fR" "$share/man/man6/farhaven.6" ||
+    fail "farhaven --help shows the key $key, its manual page does not"
+done < <("$work/usr/bin/farhaven" --help | sed -n '/^keys:/,$ s/^  \([^ ].*[^ ]\)  .*/\1/p')
 
 echo "== the bash completions"
 completions=$share/bash-completion/completions

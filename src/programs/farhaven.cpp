@@ -20,27 +20,9 @@
 
 namespace {
 
-// The window's keys, as --help lists them.
-struct KeyRow {
-  const char* key;
-  const char* text;
-};
-constexpr KeyRow kWindowKeys[] = {
-    {"any other key", "goes to the intro, as on the PC it ran on"},
-    {"Pause", "pauses and resumes: the picture and the sound hold"},
-    {"Alt+Left",
-     "back to the start of the chapter on view (within its\n"
-     "                      first second, of the one before)"},
-    {"Alt+Right", "the start of the next chapter"},
-    {"Alt+Home", "the run from its start"},
-    {"Alt+L", "the next look (sharp, pixels, crt)"},
-    {"Alt+Enter", "fullscreen and back"},
-};
-
 void PrintHelp() {
   std::fputs(HelpText(kWindowUsage, kWindowOptions).c_str(), stdout);
-  std::printf("\nkeys:\n");
-  for (const KeyRow& row : kWindowKeys) std::printf("  %-20s%s\n", row.key, row.text);
+  std::fputs(("\nkeys:\n" + RowsText(kWindowKeys)).c_str(), stdout);
 }
 
 [[noreturn]] void BadOption(const std::string& message) {

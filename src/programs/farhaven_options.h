@@ -25,3 +25,17 @@ inline constexpr OptionRow kWindowOptions[] = {
     {"--help", "", "Shows these options and the keys, and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };
+
+// The window's own keys, as --help and the manual page show them (the value
+// is always empty): none of them reaches the intro.
+inline constexpr OptionRow kWindowKeys[] = {
+    {"any other key", "", "Goes to the intro, as on the PC it ran on."},
+    {"Pause", "", "Pauses and resumes: the picture and the sound hold."},
+    {"Alt+Left", "",
+     "Goes back to the start of the chapter on view (within its first second, of the one "
+     "before)."},
+    {"Alt+Right", "", "Goes to the start of the next chapter."},
+    {"Alt+Home", "", "Goes to the start of the run."},
+    {"Alt+L", "", "Shows the next look (sharp, pixels, crt)."},
+    {"Alt+Enter", "", "Toggles fullscreen."},
+};

@@ -7,11 +7,11 @@
 
 #include "option_table.h"
 
-// "usage: " and `usage`, then a line per row: its name and value, and its
-// text wrapped to 79 columns beside them.
-inline std::string HelpText(std::string_view usage, std::span<const OptionRow> rows) {
+// A line per row: its name and value, and its text wrapped to 79 columns
+// beside them.
+inline std::string RowsText(std::span<const OptionRow> rows) {
   constexpr size_t kColumn = 22, kWidth = 79;
-  std::string out = "usage: " + std::string(usage) + "\n";
+  std::string out;
   for (const OptionRow& row : rows) {
     std::string head = "  " + std::string(row.name);
     if (*row.value) head += " " + std::string(row.value);
@@ -42,4 +42,9 @@ inline std::string HelpText(std::string_view usage, std::span<const OptionRow> r
     out += line + "\n";
   }
   return out;
+}
+
+// "usage: " and `usage`, then the rows.
+inline std::string HelpText(std::string_view usage, std::span<const OptionRow> rows) {
+  return "usage: " + std::string(usage) + "\n" + RowsText(rows);
 }

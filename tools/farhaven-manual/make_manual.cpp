@@ -25,6 +25,7 @@ struct Page {
   const char* summary;
   const char* usage;
   std::span<const OptionRow> rows;
+  std::span<const OptionRow> keys;  // a window's own keys, if any
   std::vector<const char*> description;
   std::vector<const char*> exitStatus;  // "CODE|meaning"
   std::vector<const char*> examples;    // "command|what it does"
@@ -108,6 +109,10 @@ std::string ManualPage(const Page& page, const std::string& version, const std::
       if ((row.name[0] != '-') != wantCommands) continue;
       out += ".TP\n" + Term(row) + "\n" + Fill(row.text);
     }
+  }
+  if (!page.keys.empty()) {
+    out += ".SH KEYS\n";
+    for (const OptionRow& row : page.keys) out += ".TP\n" + Term(row) + "\n" + Fill(row.text);
   }
   out += ".SH EXIT STATUS\n";
   for (std::string_view line : page.exitStatus) {
@@ -209,18 +214,20 @@ int main(int argc, char** argv) {
        "a self-running PC intro from 1996, in a window with sound",
        "farhaven [options]",
        kWindowOptions,
+       kWindowKeys,
        {"farhaven plays the intro by The Harvane Group: a colour-bar sweep on the text screen, "
         "eight VGA scenes over a six-channel tracker tune, and a closing text. It prints the "
         "sound report and a language menu on the terminal it was started from; any key goes on.",
         "Alt+Enter toggles fullscreen; closing the window ends the program at once. The picture "
         "keeps sharp pixels at any window size."},
        {"0|The intro ran to its end.", "1|There was no display to open a window on.",
-        "2|An option was not understood."},
+        "2|An option was not understood.", "129, 130, 143|Ended by SIGHUP, SIGINT or SIGTERM."},
        {}},
       {"farhaven-render",
        "the intro on a virtual clock, to frames, sound, video and hashes",
        kRenderUsage,
        kRenderOptions,
+       {},
        {"farhaven-render runs the same intro as farhaven without a window, as fast as the "
         "machine allows, and writes what was asked of it. The same options give the same frames "
         "and sound, bit for bit, on every run.",
@@ -230,7 +237,8 @@ int main(int argc, char** argv) {
        {"0|The run ended and every output was written.", "2|An option was not understood.",
         "3|An output could not be written, or is an input.",
         "4|The run did not end within --max-frames.",
-        "130, 143|Interrupted by SIGINT or SIGTERM; the temporary files are removed."},
+        "129, 130, 143|Interrupted by SIGHUP, SIGINT or SIGTERM; the temporary files are "
+        "removed."},
        {"farhaven-render --video farhaven.mp4|The whole intro as a video with chapters:",
         "farhaven-render --frames frames --first 140 --last 700|The frames 140 to 700 as PNG "
         "files:"}},
@@ -238,6 +246,7 @@ int main(int argc, char** argv) {
        "lists, unpacks, packs and links the intro's packed asset files",
        kPackUsage,
        kPackOptions,
+       {},
        {"farhaven-pack handles the packed files that the intro's assets are kept in, and the "
         "directory of them linked onto the end of each program. Every file is checked before "
         "anything is written; an interrupted command leaves no temporary file."},

@@ -440,8 +440,8 @@ uint32_t RealBoundary() {
   }
   boundary += passed;
   ++stats.boundaries;
-  // The frames are counted before the picture goes up, so that the page is
-  // told the frame this boundary closed, not the one before it.
+  // The frames count before the picture goes up, so that what the page is
+  // told is on view is the frame that has just closed.
   viewer::FramesPassed(passed);
   if (ShowPicture()) {
     double late = emscripten_get_now() - BoundaryTime(boundary);
