@@ -136,8 +136,8 @@ void ReplayExit() {
   HandOver();
 }
 
-void FramesPassed(uint32_t passed) {
-  realFrames += passed;
+void BoundaryPassed() {
+  ++realFrames;
 }
 
 void KeyReachedIntro() {

@@ -70,8 +70,11 @@ void WaitKeyThroughBoundaries();
 // final screen on view and the backend goes on with its exit.
 void ReplayExit();
 
-// The backend's boundaries on its own clock: `passed` frames closed.
-void FramesPassed(uint32_t passed);
+// A boundary on the backend's own clock. The run's frames are counted as the
+// virtual clock counts them, one for each boundary the intro waits through,
+// also when a late window or page let several pass at once: so frame N names
+// the same picture in this run and in its replay.
+void BoundaryPassed();
 
 // A key reached the intro at the boundary just passed (the backend's own
 // clock): it joins the run's history.

@@ -105,7 +105,7 @@ uint32_t BackendBoundary() {
   }
   if (surveyOnly) throw Done{};  // the survey is over: its plan came next
   Listed(virtual_clock::CloseFrame(true, true));
-  viewer::FramesPassed(1);
+  viewer::BoundaryPassed();
   const std::vector<uint64_t>& later = cases[current].laterKeys;
   if (std::find(later.begin(), later.end(), viewer::Frame() - 1) != later.end()) {
     PlatformKeyPressed(0x39);

@@ -365,12 +365,6 @@ describe('files given to the page play as farhaven-render plays them', () => {
   }
 
   test('files given while the intro plays stop it; the new run shows the intro\'s own line', async () => {
-    const want = render([], [junk]);
-    assert.match(want.stdout, /File Not Found : /);
-    // The final screen, as the renderer holds it after the exit (210 frames:
-    // the cursor blinks).
-    const last = Number(want.hashes.trim().split('\n').at(-1).split(' ')[0]);
-    const finalScreen = [...pictureHashes(want.hashes, last - 209, last)];
     const { page, errors } = await openPage('');
     await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
     const left = await page.evaluate(() => window.farhavenStatus.runStartMs);
@@ -380,12 +374,21 @@ describe('files given to the page play as farhaven-render plays them', () => {
     await page.waitForFunction((n) => window.farhavenStatus.pictures > n, started, { timeout: 5_000 });
     await page.keyboard.press('Space');  // the language menu comes before the loading
     const got = await waitForResult(page);
+
+    // The final screen is composed at the exit, with the cursor on or off as
+    // the frame of the exit has it, and that frame follows the key, which
+    // came whenever the browser delivered it. The run to compare is the
+    // renderer's that exits at the same frame: the one after the last on view.
+    const exitFrame = (await page.evaluate(() => window.farhavenNow())).frame + 1;
+    const keyToExit = render(['--key', '20'], [junk]).chapters.End - 20;
+    const want = render(['--key', String(exitFrame - keyToExit)], [junk]);
+    assert.equal(want.chapters.End, exitFrame);
+    assert.match(want.stdout, /File Not Found : /);
     assert.equal(got.exitCode, 1);
     assert.equal(got.stdout, want.stdout);
-    await page.waitForFunction((hashes) => hashes.includes(window.farhavenStatus.picture.hash), finalScreen,
-                               { timeout: 5_000 }).catch(() => {});
+    const finalScreen = pictureOf(want.hashes, exitFrame);
     const shown = await page.evaluate(() => window.farhavenStatus.picture.hash);
-    assert.ok(finalScreen.includes(shown), `the page shows ${shown}, not the final screen ${finalScreen}`);
+    assert.equal(shown, finalScreen, `the page shows ${shown}, not the final screen of an exit at frame ${exitFrame}`);
     // Nothing of the run that was left goes on.
     const pictures = await page.evaluate(() => window.farhavenStatus.pictures);
     await page.waitForTimeout(500);

@@ -773,7 +773,7 @@ uint32_t BackendBoundary() {
   const Clock::time_point due = TimeAfterStart(dueNs);
   if (Present()) Record(due);
   periodScale = SdlAudioFollowModule(boundary, due);
-  viewer::FramesPassed(passed);
+  viewer::BoundaryPassed();
   Started();
   HandleEvents(0);
   return passed;

@@ -440,9 +440,9 @@ uint32_t RealBoundary() {
   }
   boundary += passed;
   ++stats.boundaries;
-  // The frames count before the picture goes up, so that what the page is
+  // The frame counts before the picture goes up, so that what the page is
   // told is on view is the frame that has just closed.
-  viewer::FramesPassed(passed);
+  viewer::BoundaryPassed();
   if (ShowPicture()) {
     double late = emscripten_get_now() - BoundaryTime(boundary);
     ++stats.presents;
