@@ -45,9 +45,10 @@ artifacts=$build/window-test
 # outside the colours of the frame pixels they are blended from (a right frame
 # gives 0, a wrong line of text on the menu about 0.3).
 max_wrong_percent=0.1
-# Frames the window may be behind (the loading, boundaries missed while the
-# intro was busy) or ahead (the opening scene ends on the music heard) of the
-# time since the key at the menu.
+# Where the window gives no report of its frame on view: frames it may be
+# behind (the loading, boundaries missed while the intro was busy) or ahead
+# (the opening scene ends on the music heard; a sound card's clock runs
+# faster than the system's) of the time since the key at the menu.
 frames_behind=70
 frames_ahead=25
 
@@ -79,7 +80,11 @@ start_display() {
 # Run 1: the whole intro, with screenshots along the way.
 whole_run() {
   note "run 1: the whole intro in real time"
-  start_program "$program" "$artifacts/stdout.txt" "$artifacts/stderr.txt"
+  # The window reports its frame on view: the screenshots are held against
+  # exactly the frames it says were on view while they were taken.
+  frame_report=$artifacts/frames-on-view.txt
+  FARHAVEN_FRAME_REPORT=$frame_report start_program "$program" "$artifacts/stdout.txt" \
+    "$artifacts/stderr.txt"
   window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr.txt")"
   sleep 1
   key_time=$(now) # not yet: the menu shot's frames are all the menu's
@@ -111,6 +116,7 @@ whole_run() {
     fail "stdout is not the intro's texts: $(diff "$artifacts/renderer-stdout.txt" \
       "$artifacts/stdout.txt" | head -n 10)"
   note "run 1: stdout is the renderer's ($(wc -c <"$artifacts/stdout.txt") bytes), exit code 0"
+  frame_report=""
 }
 
 # Is any process still running the program's executable?

@@ -380,16 +380,18 @@ TEST(RenderOutputs, ALaterOutputThatFailsReplacesNone) {
     std::string smallDisk;          // a tmpfs of this size at "small", if not empty
     std::vector<std::string> kept;  // files with their previous contents after the run
     int exitCode;
-    bool removeSub = false;  // "sub" is removed once a temporary is in it
+    // "sub" is removed once the hashes' temporary is in it, while the run is
+    // held by its sound: a FIFO that is read only after the removal.
+    bool removeSub = false;
   };
   const std::string pack = FARHAVEN_BUILD_DIR "/farhaven-pack";
   const std::vector<Case> cases = {
       {"the folder of the hashes removed during the run",
        kRenderer,
-       {"--no-sound", "--key", "700", "--hold-frames", "60000", "--wav", "a.wav", "--timeline",
-        "t.json", "--hashes", "sub/h.txt"},
+       {"--key", "700", "--wav", "held.wav", "--timeline", "t.json", "--frame-times", "f.txt",
+        "--hashes", "sub/h.txt"},
        "",
-       {"a.wav", "t.json"},
+       {"t.json", "f.txt"},
        3,
        true},
       {"the hashes on a full disk",
@@ -416,18 +418,30 @@ TEST(RenderOutputs, ALaterOutputThatFailsReplacesNone) {
     for (const std::string& name : c.kept) WriteWhole(dir / name, "previous " + name);
     std::thread remover;
     std::atomic<bool> done = false;
+    int held = -1;
     if (c.removeSub) {
-      // Once the run is under way: its temporary in sub/ is made before the first frame.
+      // The run writes its sound into the FIFO and stops when the pipe is
+      // full, long before its end, until the sound is read: the removal
+      // always lands while the run is under way, however fast it is.
+      ASSERT_EQ(mkfifo((dir / "held.wav").c_str(), 0600), 0);
+      held = open((dir / "held.wav").c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(held, 0);
       remover = std::thread([&] {
         while (!done && Hidden(dir / "sub").empty())
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
         fs::remove_all(dir / "sub");
+        // Then the sound is read to the run's end (no writer yet or any more:
+        // read gives 0 at once, until the run has ended).
+        char buffer[65536];
+        while (!done)
+          if (read(held, buffer, sizeof buffer) <= 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
       });
     }
     RunResult result = Spawn(c.program, c.args, dir);
     done = true;
     if (remover.joinable()) remover.join();
+    if (held >= 0) close(held);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.what << ": " << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << c.what << result.err;
     for (const std::string& name : c.kept)

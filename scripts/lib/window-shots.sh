@@ -2,7 +2,9 @@
 # Screenshots of the intro's window held against the renderer's frames,
 # sourced by scripts/window-test.sh and scripts/wine-test.sh after
 # scripts/lib/xvfb.sh. The caller sets test_name, renderer, matcher,
-# artifacts, max_wrong_percent, frames_behind and frames_ahead; key_time,
+# artifacts, max_wrong_percent, frames_behind and frames_ahead (the slack
+# where the window gives no report of its frame on view; frame_report names
+# the report's file where it does); key_time,
 # key_frame, end_frame and last_frame are set here by prepare_reference and by
 # the caller at the key.
 
@@ -29,15 +31,44 @@ frame_at() {
     'BEGIN { printf "%d", first + (t - key) * 70.086 }'
 }
 
+# Where the window's report (FARHAVEN_FRAME_REPORT, when the caller set
+# frame_report to its file) says it is, in the renderer's frames: "FIRST
+# MISSED", the renderer's frame that the frame on view stands for (the
+# same distance into the same chapter) and the boundaries missed since that
+# chapter began, whose passes a pause may have skipped; empty without one.
+reported_frame() {
+  [ -n "${frame_report:-}" ] && [ -s "$frame_report" ] || return 0
+  local position chapter
+  position=$(awk '$1 == "chapter" { name = $2; start = $3; from = $4; next }
+    { frame = $1; missed = $2 }
+    END { if (name != "" && frame != "") print name, frame - start, missed - from }' "$frame_report")
+  [ -n "$position" ] || return 0
+  set -- $position
+  chapter=$(chapter_frame "$artifacts/timeline.json" "$1")
+  [ -n "$chapter" ] && echo "$((chapter + $2)) $3"
+}
+
 # Screenshot of the window into FILE; sets shot_first and shot_last, the
-# frames that were on view while it was taken.
+# frames that were on view while it was taken: from the window's report
+# where there is one (from the frame on view before it, to the one after the
+# next boundary after it, later by as many as the window had missed), and
+# shot_exact; otherwise from the time since the key.
 take_shot() {
-  local file=$1 before after
+  local file=$1 before after first last
   before=$(now)
+  first=$(reported_frame)
   import -window "$window" "png:$file" || fail "no screenshot of window $window"
+  last=$(reported_frame)
   after=$(now)
-  shot_first=$(frame_at "$before")
-  shot_last=$(frame_at "$after")
+  if [ -n "$first" ] && [ -n "$last" ]; then
+    shot_first=${first% *}
+    shot_last=$((${last% *} + 1 + ${last#* }))
+    shot_exact=1
+  else
+    shot_first=$(frame_at "$before")
+    shot_last=$(frame_at "$after")
+    shot_exact=0
+  fi
 }
 
 # Renders frames FIRST to LAST into DIR (the renderer's default run, with the
@@ -96,8 +127,12 @@ expect_scene_at() {
   sleep_until "$(awk -v f="$frame" -v key="$key_time" -v first="$key_frame" \
     'BEGIN { printf "%.3f", key + (f - first) / 70.086 }')"
   take_shot "$artifacts/$name.png"
-  expect_match "$what" "$artifacts/$name.png" $((shot_first - frames_behind)) \
-    $((shot_last + frames_ahead)) "$shot_first"
+  if [ "$shot_exact" = 1 ]; then
+    expect_match "$what" "$artifacts/$name.png" "$shot_first" "$shot_last" "$shot_first"
+  else
+    expect_match "$what" "$artifacts/$name.png" $((shot_first - frames_behind)) \
+      $((shot_last + frames_ahead)) "$shot_first"
+  fi
 }
 
 # The middle frame of CHAPTER, from the renderer's timeline.

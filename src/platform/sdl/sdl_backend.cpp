@@ -101,6 +101,31 @@ double periodScale = 1;  // of the nominal frame period, set by the sound
 SdlFrameStatistics stats{};
 double deviationSumMs = 0;
 
+// FARHAVEN_FRAME_REPORT=FILE: at each boundary a line "FRAME MISSED" is
+// appended to FILE, the run's frame on view and the boundaries missed so far
+// (passed while the intro was busy), and at each chapter mark a line
+// "chapter NAME FRAME MISSED" with the chapter's first frame. A test holds a
+// screenshot against the frames the window itself says may be on view: its
+// clock follows the sound card's, which need not keep the system's time, its
+// menu waits for a person, and a pause that sums the boundaries it waited
+// through (the credits') ends in fewer frames when some were missed.
+std::FILE* frameReport = nullptr;
+
+void ReportFrameOnView() {
+  if (!frameReport) return;
+  std::fprintf(frameReport, "%llu %llu\n", static_cast<unsigned long long>(viewer::FrameOnView()),
+               static_cast<unsigned long long>(stats.missed));
+  std::fflush(frameReport);
+}
+
+void ReportChapter(const char* name) {
+  if (!frameReport) return;
+  std::fprintf(frameReport, "chapter %s %llu %llu\n", name,
+               static_cast<unsigned long long>(viewer::Frame()),
+               static_cast<unsigned long long>(stats.missed));
+  std::fflush(frameReport);
+}
+
 uint64_t keysDelivered = 0;
 WindowKeys windowKeys;
 bool paused = false;
@@ -650,6 +675,8 @@ bool SdlBackendStart() {
                  SDL_GetError());
     return false;
   }
+  if (const char* report = SDL_getenv("FARHAVEN_FRAME_REPORT"))
+    frameReport = std::fopen(report, "w");
   SDL_SetWindowMinimumSize(window, 320, 240);
   SDL_SetWindowTitle(window, WindowTitle());
   SDL_ShowWindow(window);
@@ -729,6 +756,7 @@ void HandOver() {
   SdlAudioRestart(ModuleRendered());
   if (!paused) SdlAudioPause(false);
   RestartClock();
+  ReportFrameOnView();
 }
 
 }  // namespace
@@ -774,6 +802,7 @@ uint32_t BackendBoundary() {
   if (Present()) Record(due);
   periodScale = SdlAudioFollowModule(boundary, due);
   viewer::BoundaryPassed();
+  ReportFrameOnView();
   Started();
   HandleEvents(0);
   return passed;
@@ -789,6 +818,7 @@ bool BackendHasSound() {
 
 void BackendChapter(const char* name) {
   viewer::ChapterMarked(name);
+  if (!viewer::Replaying()) ReportChapter(name);
 }
 
 void BackendExit(int code) {
