@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pc/vga.h"
+#include "formats/picture.h"
 
 namespace headless {
 
