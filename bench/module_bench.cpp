@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "../tests/mod_writer.h"
-#include "platform/module_player.h"
-#include "platform/services.h"
+#include "pc/module_player.h"
+#include "pc/services.h"
 
 namespace {
 

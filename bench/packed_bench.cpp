@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/packed/packed_file.h"
+#include "formats/packed/packed_file.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 #include "../tests/scene_test_util.h"
 #include "object3d/object3d.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "scenes/flag_scene.h"
 #include "scenes/ripple_scene.h"

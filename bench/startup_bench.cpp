@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/files.h"
-#include "platform/services.h"
+#include "pc/files.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "startup/assets.h"
 

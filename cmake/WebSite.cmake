@@ -2,7 +2,7 @@
 # loader.js, page.js, sound.js, look.js, keys.json), the program (intro.js, intro.wasm) and
 # the assets that the native build packed (assets.pack). Nothing outside that folder is loaded.
 set(FARHAVEN_SITE ${CMAKE_BINARY_DIR}/dist)
-set(FARHAVEN_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/platform/web/site)
+set(FARHAVEN_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/backends/web/site)
 
 add_executable(farhaven-web ${CMAKE_SOURCE_DIR}/src/programs/farhaven_web.cpp)
 target_link_libraries(farhaven-web PRIVATE farhaven_intro farhaven_web)

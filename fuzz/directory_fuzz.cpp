@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/packed/packed_file.h"
+#include "formats/packed/packed_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   LinkedDirectory directory;

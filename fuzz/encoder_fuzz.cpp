@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/packed/packed_file.h"
+#include "formats/packed/packed_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr size_t kLargest = 160;  // also the -max_len that scripts/fuzz.sh gives

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/module_layout.h"
-#include "platform/module_player.h"
-#include "platform/services.h"
+#include "pc/module_layout.h"
+#include "pc/module_player.h"
+#include "pc/services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;

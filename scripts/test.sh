@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, builds and runs every test:
-# the test suite, what cmake --install installs, the Debian package, the
-# release script's refusals, the same suite and the whole run under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the whole run under
-# valgrind, the fuzzers up to a few million executions each, the real-window
-# run under Xvfb, the browser build in chromium, and the Windows build under
-# wine.
+# Installs what is missing, checks the formatting and the layers' includes,
+# builds and runs every test: the test suite, what cmake --install installs,
+# the Debian package, the release script's refusals, the same suite and the
+# whole run under AddressSanitizer and UndefinedBehaviorSanitizer, the whole
+# run under valgrind, the fuzzers up to a few million executions each, the
+# real-window run under Xvfb, the browser build in chromium, and the Windows
+# build under wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh play test windows web package
 
 echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+
+echo "== layers"
+scripts/layer-check.sh
 
 echo "== build and test"
 scripts/build.sh build -DFARHAVEN_TESTS=ON -DFARHAVEN_BENCH=ON

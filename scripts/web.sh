@@ -3,7 +3,7 @@
 #   scripts/web.sh build          the site in build-web/dist/ (index.html and what it loads,
 #                                 their compressed copies, and farhaven.html: all in one file)
 #   scripts/web.sh serve [PORT]   serves it on 127.0.0.1 and prints the address
-# The browser build compiles the intro, the platform and the web backend with
+# The browser build compiles the intro, the PC and the web backend with
 # Debian's emscripten against libopenmpt built from Debian's source (cached,
 # once per version); it takes the generated sources and the assets from build/.
 set -euo pipefail

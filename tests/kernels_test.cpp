@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "object3d/object3d.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"
 #include "scenes/rotozoom_scene.h"

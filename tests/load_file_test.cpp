@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "farhaven-pack/pack_tool.h"
+#include "formats/packed/packed_file.h"
 #include "packed_test_util.h"
-#include "platform/files.h"
-#include "platform/packed/packed_file.h"
-#include "platform/services.h"
+#include "pc/files.h"
+#include "pc/services.h"
 #include "platform_seam.h"
 
 using namespace packed_test;

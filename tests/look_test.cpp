@@ -1,7 +1,7 @@
-// The looks' arithmetic (platform/look.h) and the software scaler in each
+// The looks' arithmetic (viewer/look.h) and the software scaler in each
 // look: pixels shows only the picture's colours at whole factors, crt draws
 // 400 lines with a darker gap in each and keeps most of the brightness.
-#include "platform/look.h"
+#include "viewer/look.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/sdl/sdl_scale.h"
+#include "backends/sdl/sdl_scale.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The module player on small modules built here: signatures and channel
 // counts, the load flags, truncated files, the row counter, the position
 // heard, volume and the states.
-#include "platform/module_player.h"
+#include "pc/module_player.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "mod_writer.h"
-#include "platform/files.h"
-#include "platform/services.h"
+#include "pc/files.h"
+#include "pc/services.h"
 
 namespace {
 

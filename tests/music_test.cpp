@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_player.h"
+#include "pc/module_player.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/wav_file.h"
-#include "platform/host/host_files.h"
+#include "formats/wav_file.h"
+#include "host/host_files.h"
 
 namespace {
 

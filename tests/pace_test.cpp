@@ -1,6 +1,6 @@
 // The 1996 pace: work that the intro reports takes time, frame boundaries pass
 // during it; whole runs at that pace against the default one.
-#include "platform/pace.h"
+#include "pc/pace.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "backends/headless/headless.h"
+#include "formats/png_file.h"
 #include "object3d/object3d.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/png_file.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "scenes/object_scene.h"
 #include "startup/assets.h"

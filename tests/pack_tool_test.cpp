@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "formats/packed/packed_file.h"
 #include "packed_test_util.h"
-#include "platform/packed/packed_file.h"
 
 using namespace packed_test;
 namespace fs = std::filesystem;

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
+#include "formats/packed/packed_file.h"
 #include "packed_test_util.h"
-#include "platform/packed/packed_file.h"
 
 using namespace packed_test;
 

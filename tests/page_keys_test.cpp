@@ -1,5 +1,5 @@
 // The page's keys: its table (KeyboardEvent.code to USB HID usage, in
-// src/platform/web/site/keys.json, read by the page) and the program's turn of
+// src/backends/web/site/keys.json, read by the page) and the program's turn of
 // the usage into the PC's scan code, against the keys as the standards list
 // them: each code's usage from the HID usage tables (keyboard page) as the
 // UI Events code values name them, and the PC set-1 code the key sent (the
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/pc_keys.h"
+#include "pc/pc_keys.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ constexpr StandardKey kStandardKeys[] = {
 // file besides those pairs and the object's punctuation fails the test, so
 // no entry can be skipped unread.
 std::map<std::string, int> ReadPageKeys(std::string* rest) {
-  std::ifstream in(FARHAVEN_SOURCE_DIR "/src/platform/web/site/keys.json");
+  std::ifstream in(FARHAVEN_SOURCE_DIR "/src/backends/web/site/keys.json");
   std::stringstream text;
   text << in.rdbuf();
   std::string json = text.str();

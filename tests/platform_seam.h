@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services.h"
+#include "pc/services.h"
 
 struct PlatformSeam {
   // Wait n (1 for the first) reports framesForWait(n) frames; 1 when unset.

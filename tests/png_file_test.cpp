@@ -1,6 +1,6 @@
 // Frames as PNG files: read back, every pixel has its colour, with red,
 // green and blue apart (a palette or pixels whose components all differ).
-#include "platform/headless/png_file.h"
+#include "formats/png_file.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/sdl_present_choice.h"
+#include "backends/sdl/sdl_present_choice.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "platform_seam.h"
 #include "scene_test_util.h"
 

@@ -19,11 +19,11 @@
 #include <thread>
 #include <vector>
 
+#include "backends/headless/headless.h"
 #include "driver/console_texts.h"
-#include "platform/headless/bmp_frame.h"
-#include "platform/headless/headless.h"
-#include "platform/headless/png_file.h"
-#include "platform/services.h"
+#include "formats/bmp_frame.h"
+#include "formats/png_file.h"
+#include "pc/services.h"
 #include "test_process.h"
 
 extern char** environ;

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/sdl/sdl_scale.h"
+#include "backends/sdl/sdl_scale.h"
 
 namespace {
 

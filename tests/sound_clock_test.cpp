@@ -1,7 +1,7 @@
 // The heard-position estimate of a callback-driven sound device, on a device
 // of 32 kHz with buffers of 320 sample frames: a callback every 10 ms, and an
 // estimate at time t ms of 32 t - 640 sample frames while it keeps time.
-#include "platform/sound_clock.h"
+#include "pc/sound_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The real-time window's frame period following the sound: a simulated run
 // of the whole intro against sound devices whose clocks run off the system's,
 // with readings that jitter as the device's callbacks do.
-#include "platform/sound_pacing.h"
+#include "viewer/sound_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The emulated VGA through its ports and the pictures it composes.
-#include "platform/vga.h"
+#include "pc/vga.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/services.h"
-#include "platform/vga_internal.h"
+#include "pc/services.h"
+#include "pc/vga_internal.h"
 
 namespace {
 

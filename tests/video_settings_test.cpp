@@ -1,7 +1,7 @@
 // The video's rules: which display frames its frames show at each rate, the
 // sizes and rates it takes, and the chapters as a video site's description
 // reads them.
-#include "platform/headless/video_settings.h"
+#include "backends/headless/video_settings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The window's keys as sequences: what the intro receives and which commands
 // the window takes. A key pressed with Alt held is never lost; the window's
 // own combinations and Pause never reach the intro.
-#include "platform/sdl/window_keys.h"
+#include "backends/sdl/window_keys.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "backends/sdl/sdl_backend.h"
 #include "driver/run_intro.h"
-#include "platform/sdl/sdl_backend.h"
 
 namespace {
 

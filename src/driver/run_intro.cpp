@@ -3,7 +3,7 @@
 #include "driver/run_intro.h"
 
 #include "driver/console_texts.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "scenes/credits_scene.h"
 #include "scenes/final_scene.h"

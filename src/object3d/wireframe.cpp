@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "object3d/object3d.h"
-#include "platform/services.h"
+#include "pc/services.h"
 #include "startup/assets.h"
 
 uint8_t LineColour = 0;

@@ -2,7 +2,7 @@
 // and the smoothing filter that gives the opening and the tunnel their trails.
 #include <cstring>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 
 uint8_t* BackBuffer = nullptr;

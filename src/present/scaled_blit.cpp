@@ -2,7 +2,7 @@
 // per row and per group of four pixels, with colour 161 as see-through.
 #include <cstring>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 
 const uint8_t* BlitSource = nullptr;

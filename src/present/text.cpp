@@ -1,7 +1,7 @@
 // The two bitmap fonts: scaled large-font letters and shaded small-font text.
 #include <cassert>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 
 const uint8_t* LargeFont = nullptr;

@@ -5,15 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "backends/sdl/sdl_backend.h"
 #include "farhaven_options.h"
+#include "host/host_files.h"
+#include "host/host_system.h"
 #include "option_help.h"
-#include "platform/files.h"
-#include "platform/host/host_files.h"
-#include "platform/host/host_system.h"
-#include "platform/look.h"
-#include "platform/module_player.h"
-#include "platform/pace.h"
-#include "platform/sdl/sdl_backend.h"
+#include "pc/files.h"
+#include "pc/module_player.h"
+#include "pc/pace.h"
+#include "viewer/look.h"
 #include "viewer/moment.h"
 #include "viewer/replay.h"
 #include "viewer/sound_choice.h"

@@ -1,8 +1,8 @@
 // The window program's options, as --help and the manual page show them.
 #pragma once
 
-#include "option_table.h"
 #include "pace_option.h"
+#include "viewer/option_table.h"
 #include "viewer/sound_choice.h"
 
 inline constexpr const char* kWindowUsage = "farhaven [options]";

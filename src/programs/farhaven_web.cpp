@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/web/web_backend.h"
+#include "backends/web/web_backend.h"
 
 int main(int argc, char** argv) {
   WebSettings settings;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "option_table.h"
+#include "viewer/option_table.h"
 
 // A line per row: its name and value, and its text wrapped to 79 columns
 // beside them.

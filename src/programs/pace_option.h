@@ -1,7 +1,7 @@
 // The --pace option of the window and the renderer, one row for both tables.
 #pragma once
 
-#include "programs/option_table.h"
+#include "viewer/option_table.h"
 
 inline constexpr OptionRow kPaceOptionRow = {
     "--pace", "1996",

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "startup/assets.h"

@@ -3,7 +3,7 @@
 // typed under it glyph by glyph; then it closes the same way in reverse.
 #include "scenes/final_scene.h"
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "startup/assets.h"

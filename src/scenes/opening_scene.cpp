@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "startup/assets.h"
 

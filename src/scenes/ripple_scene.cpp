@@ -4,7 +4,7 @@
 // the centre line, with orange captions above it.
 #include "scenes/ripple_scene.h"
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"

@@ -4,7 +4,7 @@
 // row, so the texture shows larger at the top and squeezed towards the bottom.
 #include "scenes/rotozoom_scene.h"
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "startup/assets.h"
 

@@ -7,7 +7,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/glyph_text.h"
 #include "present/present.h"
 #include "scenes/angle_sine.h"

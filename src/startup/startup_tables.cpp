@@ -2,7 +2,7 @@
 // doubling and the rotozoom texture.
 #include <cstring>
 
-#include "platform/services.h"
+#include "pc/services.h"
 #include "present/present.h"
 #include "startup/assets.h"
 

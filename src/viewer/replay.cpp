@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "driver/run_intro.h"
-#include "platform/backend.h"
-#include "platform/headless/virtual_clock.h"
-#include "platform/module_player.h"
+#include "pc/backend.h"
+#include "pc/module_player.h"
+#include "viewer/virtual_clock.h"
 
 namespace viewer {
 

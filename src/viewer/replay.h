@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless/virtual_clock.h"
+#include "viewer/virtual_clock.h"
 
 namespace viewer {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/module_player.h"
-#include "programs/option_table.h"
+#include "pc/module_player.h"
+#include "viewer/option_table.h"
 
 namespace viewer {
 

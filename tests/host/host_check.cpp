@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/child_process.h"
-#include "platform/host/host_system.h"
+#include "host/child_process.h"
+#include "host/host_system.h"
 
 namespace fs = std::filesystem;
 

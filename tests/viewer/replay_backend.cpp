@@ -6,11 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/backend.h"
-#include "platform/files.h"
-#include "platform/headless/virtual_clock.h"
-#include "platform/module_player.h"
-#include "platform/vga.h"
+#include "pc/backend.h"
+#include "pc/files.h"
+#include "pc/module_player.h"
+#include "pc/vga.h"
+#include "viewer/virtual_clock.h"
 
 namespace replay_backend {
 

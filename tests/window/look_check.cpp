@@ -22,7 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/look.h"
+#include "viewer/look.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // that scripts/window-test.sh can tell which way was chosen.
 #include <cstdio>
 
-#include "platform/sdl/sdl_backend.h"
+#include "backends/sdl/sdl_backend.h"
 
 int main() {
   if (!SdlBackendStart()) return 1;  // no display: it has said so

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "host/host_system.h"
 #include "pack_tool.h"
-#include "platform/host/host_system.h"
 
 int main(int argc, char** argv) {
   UseBinaryStandardStreams();

@@ -2,7 +2,7 @@
 // them: a row whose name has no leading "-" is a command.
 #pragma once
 
-#include "programs/option_table.h"
+#include "viewer/option_table.h"
 
 inline constexpr const char* kPackUsage = "farhaven-pack COMMAND ...";
 

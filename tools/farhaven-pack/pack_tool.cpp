@@ -7,10 +7,10 @@
 #include <memory>
 #include <set>
 
+#include "formats/packed/packed_file.h"
+#include "host/host_files.h"
+#include "host/host_system.h"
 #include "pack_options.h"
-#include "platform/host/host_files.h"
-#include "platform/host/host_system.h"
-#include "platform/packed/packed_file.h"
 #include "programs/option_help.h"
 
 namespace fs = std::filesystem;

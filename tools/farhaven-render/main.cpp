@@ -13,14 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "backends/headless/headless.h"
 #include "driver/run_intro.h"
-#include "platform/files.h"
-#include "platform/headless/headless.h"
-#include "platform/host/child_process.h"
-#include "platform/host/host_files.h"
-#include "platform/host/host_system.h"
-#include "platform/memory.h"
-#include "platform/pace.h"
+#include "host/child_process.h"
+#include "host/host_files.h"
+#include "host/host_system.h"
+#include "pc/files.h"
+#include "pc/memory.h"
+#include "pc/pace.h"
 #include "programs/option_help.h"
 #include "render_options.h"
 #include "viewer/sound_choice.h"

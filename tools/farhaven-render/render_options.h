@@ -1,8 +1,8 @@
 // farhaven-render's options, as --help and the manual page show them.
 #pragma once
 
-#include "programs/option_table.h"
 #include "programs/pace_option.h"
+#include "viewer/option_table.h"
 #include "viewer/sound_choice.h"
 
 inline constexpr const char* kRenderUsage = "farhaven-render [options]";

@@ -1,0 +1,844 @@
+// The real-time backend: a resizable 4:3 window, the keyboard and the pacing
+// of frame boundaries at 70.086 Hz.
+//
+// Boundaries come one frame period apart on the host's monotonic clock,
+// whatever the monitor does; presents wait for its vertical sync only at a
+// refresh rate that cannot stretch the intro's time (below). With sound, the
+// period is scaled by at most 0.5 % so that the boundaries follow the sound
+// being played (sound_pacing.h); without, it is exactly 1 / 70.086 s. A
+// boundary that passes while the intro is busy is counted, not made up.
+//
+// The picture fills the largest 4:3 rectangle of the window, the rest is
+// black, in one of the looks of viewer/look.h: sharp pixels (enlarged by
+// whole factors, nearest neighbour, then smoothed down to the size it is
+// shown at), pixels (whole factors alone) or crt (400 lines smoothed into the
+// box, each with a darker gap). Alt+L goes from one to the next. Where a
+// renderer draws on a graphics card (sdl_present_choice.h), the picture goes
+// to it as a texture at its own size and the graphics card does the scaling,
+// the crt gaps a texture of one level per row multiplied over the picture;
+// vsync is on only while
+// the display refreshes at 70 or 140 Hz (Alt+Enter picks such a mode for
+// fullscreen where the display has one at the desktop's size), so that it
+// cannot stretch the intro's time. Elsewhere the picture is scaled in
+// software (sdl_scale.h) straight into the window's surface. A frame whose
+// picture is the one already on view is not drawn or presented again, so
+// still screens cost next to nothing.
+#include "backends/sdl/sdl_backend.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "backends/sdl/sdl_internal.h"
+#include "backends/sdl/sdl_present_choice.h"
+#include "backends/sdl/sdl_scale.h"
+#include "backends/sdl/window_keys.h"
+#include "host/host_files.h"
+#include "host/host_system.h"
+#include "pc/backend.h"
+#include "pc/module_player.h"
+#include "pc/vga.h"
+#include "viewer/look.h"
+#include "viewer/replay.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int64_t kFramesPerKilosecond = 70086;
+constexpr int kStartWidth = 960, kStartHeight = 720;
+
+SDL_Window* window = nullptr;
+
+// The renderer, where one draws on a graphics card (null: the picture goes
+// into the window's surface), and what it holds: the picture on view at its
+// own size, and that enlarged by whole factors for sharp pixels (where the
+// renderer can draw into a texture).
+SDL_Renderer* renderer = nullptr;
+std::string presenter = "window surface";
+bool drawsIntoTextures = false;
+SDL_Texture* frameTexture = nullptr;
+int frameTextureWidth = 0, frameTextureHeight = 0;
+SDL_Texture* enlarged = nullptr;
+int enlargedWidth = 0, enlargedHeight = 0;
+SDL_Texture* rowMask = nullptr;  // the crt look's level of each row of the picture's rectangle
+int rowMaskWidth = 0, rowMaskHeight = 0, rowMaskLines = 0;
+bool enlargedStale = true;  // the enlarged texture does not hold the picture on view
+bool rendered = false;      // the renderer's next present would show the picture
+bool vsync = false;
+
+// The picture on view, as 0x00RRGGBB pixels (in mode 13h also as it came:
+// indices and palette), what changed in it with the last frame, and the state
+// of the window.
+std::vector<uint32_t> shown;
+int shownWidth = 0, shownHeight = 0;
+bool shownIndexed = false;
+std::vector<uint8_t> shownIndices;
+uint8_t shownPalette[768];
+uint32_t shownColours[256];        // the palette as 0x00RRGGBB
+std::vector<uint8_t> changedRows;  // one flag per row of `shown`
+SourceChange change{};             // those rows, and the columns that changed in them
+bool redraw = true;                // the whole surface must be drawn (new size, new surface)
+SDL_Rect changed{0, 0, 0, 0};      // the part of the surface drawn since the last present
+bool presentAll = false;           // the whole window must be shown again (it was uncovered)
+std::vector<uint32_t> staging;     // for a surface whose pixels are not 0x00RRGGBB
+Look look = Look::kSharp;
+SDL_Rect lookRect{0, 0, 0, 0};   // where the software path last drew the picture
+std::vector<uint8_t> rowLevels;  // the crt look's, for the rows of lookRect
+
+Clock::time_point start;
+uint64_t boundary = 0;   // the last boundary reached
+double dueNs = 0;        // when it was due, after `start`
+double periodScale = 1;  // of the nominal frame period, set by the sound
+SdlFrameStatistics stats{};
+double deviationSumMs = 0;
+
+// FARHAVEN_FRAME_REPORT=FILE: at each boundary a line "FRAME MISSED" is
+// appended to FILE, the run's frame on view and the boundaries missed so far
+// (passed while the intro was busy), and at each chapter mark a line
+// "chapter NAME FRAME MISSED" with the chapter's first frame. A test holds a
+// screenshot against the frames the window itself says may be on view: its
+// clock follows the sound card's, which need not keep the system's time, its
+// menu waits for a person, and a pause that sums the boundaries it waited
+// through (the credits') ends in fewer frames when some were missed.
+std::FILE* frameReport = nullptr;
+
+void ReportFrameOnView() {
+  if (!frameReport) return;
+  std::fprintf(frameReport, "%llu %llu\n", static_cast<unsigned long long>(viewer::FrameOnView()),
+               static_cast<unsigned long long>(stats.missed));
+  std::fflush(frameReport);
+}
+
+void ReportChapter(const char* name) {
+  if (!frameReport) return;
+  std::fprintf(frameReport, "chapter %s %llu %llu\n", name,
+               static_cast<unsigned long long>(viewer::Frame()),
+               static_cast<unsigned long long>(stats.missed));
+  std::fflush(frameReport);
+}
+
+uint64_t keysDelivered = 0;
+WindowKeys windowKeys;
+bool paused = false;
+bool pauseAtStart = false;  // --paused: the first frame on view holds
+bool started = false;       // a frame has been on view on the real clock
+
+// 70.086 frames a second: a frame is 10^12 / 70086 ns.
+constexpr double kFrameNs = 1e12 / double(kFramesPerKilosecond);
+
+Clock::time_point TimeAfterStart(double ns) {
+  return start + std::chrono::nanoseconds(int64_t(ns));
+}
+
+// The window's title: without sound the opening waits for a key, and the
+// title says so, since the letters alone look like a frozen show.
+const char* WindowTitle() {
+  return SdlAudioAvailable() ? "Farhaven"
+                             : "Farhaven (no sound: the opening waits for a key, press one)";
+}
+
+// Ends the program now: sound off, window gone.
+[[noreturn]] void Quit(int code) {
+  SdlAudioClose();
+  ReleaseModulePlayer();  // nothing mixes any more
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  SDL_Quit();
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void Deliver(uint8_t scanCode) {
+  ++keysDelivered;
+  if (paused) return;  // a paused machine takes no keys
+  PlatformKeyPressed(scanCode);
+  viewer::KeyReachedIntro();
+}
+
+// The mode of the window's display in which presents can wait for vsync
+// without stretching the intro's time, if it has one.
+bool VsyncMode(SDL_DisplayMode* mode) {
+  const int display = SDL_GetWindowDisplayIndex(window);
+  SDL_DisplayMode desktop{};
+  if (display < 0 || SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
+  std::vector<ModeFacts> modes;
+  for (int i = 0, count = SDL_GetNumDisplayModes(display); i < count; ++i) {
+    SDL_DisplayMode each{};
+    SDL_GetDisplayMode(display, i, &each);
+    modes.push_back(ModeFacts{each.w, each.h, each.refresh_rate});
+  }
+  const int chosen = VsyncFullscreenMode(ModeFacts{desktop.w, desktop.h, desktop.refresh_rate},
+                                         modes.data(), int(modes.size()));
+  return chosen >= 0 && SDL_GetDisplayMode(display, chosen, mode) == 0;
+}
+
+// Vsync on while the window's display refreshes at a rate that keeps time.
+void FollowDisplay() {
+  if (!renderer) return;
+  SDL_DisplayMode mode{};
+  const int display = SDL_GetWindowDisplayIndex(window);
+  const bool keeps = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
+                     RefreshKeepsTime(mode.refresh_rate);
+  if (keeps != vsync && SDL_RenderSetVSync(renderer, keeps ? 1 : 0) == 0) vsync = keeps;
+}
+
+void ToggleFullscreen() {
+  SDL_DisplayMode mode{};
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(window, 0);
+  } else if (!renderer || !VsyncMode(&mode) || SDL_SetWindowDisplayMode(window, &mode) != 0 ||
+             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+  FollowDisplay();
+}
+
+WindowKey KeyOf(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+      return WindowKey::kAlt;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return WindowKey::kEnter;
+    case SDL_SCANCODE_PAUSE:
+      return WindowKey::kPause;
+    case SDL_SCANCODE_LEFT:
+      return WindowKey::kLeft;
+    case SDL_SCANCODE_RIGHT:
+      return WindowKey::kRight;
+    case SDL_SCANCODE_HOME:
+      return WindowKey::kHome;
+    case SDL_SCANCODE_L:
+      return WindowKey::kL;
+    default:
+      return WindowKey::kOther;
+  }
+}
+
+void SetPaused(bool pause);
+
+// The window's own commands; a move ends the run in progress and replays the
+// intro to its target (viewer/replay.h).
+void Command(WindowCommand command) {
+  switch (command) {
+    case WindowCommand::kFullscreen:
+      ToggleFullscreen();
+      break;
+    case WindowCommand::kPause:
+      SetPaused(!paused);
+      break;
+    case WindowCommand::kPreviousChapter:
+      viewer::PreviousChapter();
+    case WindowCommand::kNextChapter:
+      viewer::NextChapter();
+    case WindowCommand::kRestart:
+      viewer::RestartRun();
+    case WindowCommand::kNextLook:
+      SdlSetLook(NextLook(look));
+      break;
+    case WindowCommand::kNone:
+      break;
+  }
+}
+
+void Key(const SDL_KeyboardEvent& key, bool down) {
+  const SDL_Scancode code = key.keysym.scancode;
+  const WindowKeyOutcome outcome = windowKeys.Take(
+      {down, key.repeat != 0, KeyOf(code), PcScanCode(code), (key.keysym.mod & KMOD_ALT) != 0});
+  for (int i = 0; i < outcome.count; ++i) Deliver(outcome.toIntro[i]);
+  Command(outcome.command);
+}
+
+// Handles what the window received; closing it ends the program with `closeCode`.
+void HandleEvents(int closeCode) {
+  if (int signal = host::SignalNoted()) Quit(128 + signal);  // as farhaven-render ends
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) {
+    switch (event.type) {
+      case SDL_QUIT:
+        Quit(closeCode);
+      case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+          case SDL_WINDOWEVENT_CLOSE:
+            Quit(closeCode);
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            redraw = true;
+            FollowDisplay();
+            break;
+          case SDL_WINDOWEVENT_EXPOSED:
+            presentAll = true;
+            break;
+          default:
+            break;
+        }
+        break;
+      case SDL_KEYDOWN:
+        Key(event.key, true);
+        break;
+      case SDL_KEYUP:
+        Key(event.key, false);
+        break;
+      case SDL_RENDER_TARGETS_RESET:  // the enlarged picture is gone
+        enlargedStale = true;
+        redraw = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:  // every texture is gone
+        frameTexture = enlarged = rowMask = nullptr;
+        frameTextureWidth = enlargedWidth = rowMaskWidth = 0;
+        redraw = true;
+        break;
+      default:
+        break;
+    }
+  }
+}
+
+// The first and one past the last index at which the rows a and b differ
+// (they do differ).
+template <typename Pixel>
+void DifferingSpan(const Pixel* a, const Pixel* b, int width, int* first, int* end) {
+  int x = 0, y = width;
+  while (a[x] == b[x]) ++x;
+  while (a[y - 1] == b[y - 1]) --y;
+  *first = x;
+  *end = y;
+}
+
+// Composes the closing frame's picture; true when it differs from the one on
+// view (it then becomes the one to show, and `change` says where it changed).
+bool TakePicture() {
+  const vga::Picture& picture = vga::ComposePicture();
+  const int width = picture.width, height = picture.height;
+  const size_t count = size_t(width) * size_t(height);
+  const bool all = width != shownWidth || height != shownHeight || picture.indexed != shownIndexed;
+  if (all) {
+    shown.assign(count, 0);
+    shownIndices.assign(picture.indexed ? count : 0, 0);
+    shownWidth = width;
+    shownHeight = height;
+    shownIndexed = picture.indexed;
+  }
+  changedRows.assign(size_t(height), 0);
+  change = SourceChange{changedRows.data(), width, 0};
+  bool newColours = false;
+  if (picture.indexed && (all || std::memcmp(picture.palette, shownPalette, 768) != 0)) {
+    std::memcpy(shownPalette, picture.palette, 768);
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* rgb = shownPalette + 3 * i;
+      shownColours[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
+    }
+    newColours = true;
+  }
+  for (int y = 0; y < height; ++y) {
+    const size_t at = size_t(y) * size_t(width);
+    int first = 0, end = width;
+    if (picture.indexed) {
+      const uint8_t* in = picture.indices + at;
+      uint8_t* was = shownIndices.data() + at;
+      if (!newColours) {
+        if (std::memcmp(in, was, size_t(width)) == 0) continue;
+        DifferingSpan(in, was, width, &first, &end);
+      }
+      std::memcpy(was + first, in + first, size_t(end - first));
+      for (int x = first; x < end; ++x) shown[at + size_t(x)] = shownColours[in[x]];
+    } else {
+      const uint32_t* in = picture.rgb + at;
+      uint32_t* was = shown.data() + at;
+      if (!all) {
+        if (std::memcmp(in, was, size_t(width) * 4) == 0) continue;
+        DifferingSpan(in, was, width, &first, &end);
+      }
+      std::memcpy(was + first, in + first, size_t(end - first) * 4);
+    }
+    changedRows[size_t(y)] = 1;
+    change.firstColumn = std::min(change.firstColumn, first);
+    change.endColumn = std::max(change.endColumn, end);
+  }
+  return change.firstColumn < change.endColumn;
+}
+
+void AddChanged(const SDL_Rect& rect) {
+  if (rect.w <= 0 || rect.h <= 0) return;
+  if (changed.w <= 0 || changed.h <= 0) {
+    changed = rect;
+    return;
+  }
+  SDL_UnionRect(&changed, &rect, &changed);
+}
+
+// Where the picture goes in a width x height area in the look: the largest
+// 4:3 rectangle, centred, or for pixels the one of its whole factors.
+SDL_Rect PictureRect(int width, int height) {
+  const LookRect rect = look == Look::kPixels
+                            ? PlacePixels(shownWidth, shownHeight, width, height).rect
+                            : PictureBox(width, height);
+  return SDL_Rect{rect.x, rect.y, rect.width, rect.height};
+}
+
+// The rows each source row is drawn as in the look: double-scanned in crt.
+int RowRepeat() {
+  return look == Look::kCrt && shownHeight > 0 ? CrtLines(shownHeight) / shownHeight : 1;
+}
+
+// (Re)creates `texture` as width x height if it is not that size; false if it
+// cannot.
+bool KeepTexture(SDL_Texture** texture, int* textureWidth, int* textureHeight, int width,
+                 int height, int access, SDL_ScaleMode scaling) {
+  if (*texture && *textureWidth == width && *textureHeight == height) return true;
+  if (*texture) SDL_DestroyTexture(*texture);
+  *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, width, height);
+  *textureWidth = *texture ? width : 0;
+  *textureHeight = *texture ? height : 0;
+  if (*texture) SDL_SetTextureScaleMode(*texture, scaling);
+  return *texture != nullptr;
+}
+
+// The crt look's gaps: the level of each row (the same for all three
+// channels) multiplied over the picture's rectangle.
+void RenderRowMask(const SDL_Rect& target) {
+  const int lines = CrtLines(shownHeight);
+  const bool fresh = rowMaskWidth != 1 || rowMaskHeight != target.h || rowMaskLines != lines;
+  if (!KeepTexture(&rowMask, &rowMaskWidth, &rowMaskHeight, 1, target.h, SDL_TEXTUREACCESS_STATIC,
+                   SDL_ScaleModeNearest))
+    return;
+  if (fresh) {
+    std::vector<uint8_t> levels(size_t(target.h));
+    CrtRowLevels(lines, target.h, levels.data());
+    std::vector<uint32_t> pixels(levels.size());
+    for (size_t y = 0; y < levels.size(); ++y) pixels[y] = levels[y] * 0x010101u;
+    SDL_UpdateTexture(rowMask, nullptr, pixels.data(), 4);
+    SDL_SetTextureBlendMode(rowMask, SDL_BLENDMODE_MOD);
+    rowMaskLines = lines;
+  }
+  SDL_RenderCopy(renderer, rowMask, nullptr, &target);
+}
+
+// Draws the picture for the renderer's next present: the frame texture to the
+// enlarged one (whole factors, nearest neighbour) when it changed, that
+// smoothed down into the picture's rectangle.
+void RenderPicture() {
+  int width = 0, height = 0;
+  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+  const SDL_Rect target = PictureRect(width, height);
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  rendered = true;
+  if (!frameTexture || target.w <= 0 || target.h <= 0) return;
+  SDL_Texture* picture = frameTexture;
+  if (drawsIntoTextures && look != Look::kPixels) {
+    // The lines as the picture has them, or double-scanned in crt.
+    const int lines = shownHeight * RowRepeat();
+    const int kx = (target.w + shownWidth - 1) / shownWidth;
+    const int ky = (target.h + lines - 1) / lines * (lines / shownHeight);
+    if (enlargedWidth != shownWidth * kx || enlargedHeight != shownHeight * ky)
+      enlargedStale = true;
+    if (KeepTexture(&enlarged, &enlargedWidth, &enlargedHeight, shownWidth * kx, shownHeight * ky,
+                    SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
+      if (enlargedStale && SDL_SetRenderTarget(renderer, enlarged) == 0) {
+        SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
+        SDL_SetRenderTarget(renderer, nullptr);
+        enlargedStale = false;
+      }
+      if (!enlargedStale) picture = enlarged;
+    }
+  }
+  SDL_RenderCopy(renderer, picture, nullptr, &target);
+  if (look == Look::kCrt) RenderRowMask(target);
+}
+
+// The renderer's Draw: what changed of the picture into the frame texture
+// (all of it when the whole is to be drawn), then the picture rendered.
+void DrawTexture() {
+  const bool all = redraw;
+  redraw = false;
+  const bool fresh = frameTextureWidth != shownWidth || frameTextureHeight != shownHeight;
+  if (!shown.empty() &&
+      KeepTexture(&frameTexture, &frameTextureWidth, &frameTextureHeight, shownWidth, shownHeight,
+                  SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
+    SDL_Rect part{0, 0, shownWidth, shownHeight};
+    if (!all && !fresh) {
+      int first = 0, end = shownHeight;
+      while (first < end && !changedRows[size_t(first)]) ++first;
+      while (end > first && !changedRows[size_t(end - 1)]) --end;
+      part =
+          SDL_Rect{change.firstColumn, first, change.endColumn - change.firstColumn, end - first};
+    }
+    if (part.w > 0 && part.h > 0) {
+      SDL_UpdateTexture(frameTexture, &part,
+                        shown.data() + size_t(part.y) * size_t(shownWidth) + size_t(part.x),
+                        shownWidth * 4);
+      enlargedStale = true;
+    }
+  }
+  RenderPicture();  // black until there is a picture
+}
+
+// Draws the picture on view into the largest 4:3 rectangle of the window's
+// surface (the rest black): only the part that changed, unless the whole
+// surface is to be drawn. Present then shows it.
+void Draw() {
+  if (renderer) {
+    DrawTexture();
+    return;
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->w <= 0 || surface->h <= 0) return;
+  bool all = redraw;
+  redraw = false;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
+  }
+  const SDL_Rect target = PictureRect(surface->w, surface->h);
+  if (shown.empty() || target.w <= 0 || target.h <= 0) return;
+  if (!all && !SDL_RectEquals(&target, &lookRect)) {
+    // The picture moved (pixels with a picture of another size): black behind it.
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
+    all = true;
+  }
+  lookRect = target;
+  const SourceChange* part = all ? nullptr : &change;
+  ScaleLook scaling;
+  scaling.nearest = look == Look::kPixels;
+  scaling.rowRepeat = RowRepeat();
+  if (look == Look::kCrt) {
+    rowLevels.resize(size_t(target.h));
+    CrtRowLevels(CrtLines(shownHeight), target.h, rowLevels.data());
+    scaling.rowLevels = rowLevels.data();
+  }
+
+  // 0x00RRGGBB is SDL's RGB888 (and ARGB8888 with the unused alpha at 0).
+  const Uint32 format = surface->format->format;
+  TargetRect drawn{0, 0, 0, 0};
+  if (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) {
+    if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+    auto* pixels =
+        static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
+    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, reinterpret_cast<uint32_t*>(pixels),
+                       surface->pitch / 4, target.w, target.h, part, scaling);
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  } else {
+    staging.resize(size_t(target.w) * size_t(target.h));
+    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, staging.data(), target.w, target.w,
+                       target.h, part, scaling);
+    SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
+        staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
+    if (picture) {
+      SDL_Rect from{drawn.x, drawn.y, drawn.width, drawn.height};
+      SDL_Rect to{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height};
+      SDL_BlitSurface(picture, &from, surface, &to);
+      SDL_FreeSurface(picture);
+    }
+  }
+  AddChanged(SDL_Rect{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height});
+}
+
+// Shows what Draw changed in the surface, or all of it when the window was
+// uncovered; true if anything was shown.
+bool Present() {
+  if (renderer) {
+    if (presentAll && !rendered) RenderPicture();
+    presentAll = false;
+    if (!rendered) return false;
+    SDL_RenderPresent(renderer);
+    rendered = false;
+    return true;
+  }
+  if (presentAll) {
+    presentAll = false;
+    changed = SDL_Rect{0, 0, 0, 0};
+    SDL_UpdateWindowSurface(window);
+    return true;
+  }
+  if (changed.w <= 0 || changed.h <= 0) return false;
+  SDL_UpdateWindowSurfaceRects(window, &changed, 1);
+  changed = SDL_Rect{0, 0, 0, 0};
+  return true;
+}
+
+void Record(Clock::time_point due) {
+  double ms = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
+  ++stats.presents;
+  deviationSumMs += ms;
+  if (ms > stats.maxDeviationMs) stats.maxDeviationMs = ms;
+  stats.meanDeviationMs = deviationSumMs / double(stats.presents);
+}
+
+// What a GL renderer's driver calls itself (empty for other renderers); its
+// context is the current one right after the renderer is created.
+std::string GlRendererName(const char* rendererName) {
+  if (std::strncmp(rendererName, "opengl", 6) != 0) return "";  // opengl, opengles2
+  using GetString = const GLubyte*(APIENTRY*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+bool PathExists(const char* path) {
+  std::error_code error;
+  return std::filesystem::exists(path, error);
+}
+
+// Takes SDL's first renderer for the window if it draws on a graphics card,
+// or whatever renderer was asked for by name (SDL_RENDER_DRIVER); else none,
+// and the window keeps its surface.
+void StartRenderer() {
+  const bool asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr;
+  if (!asked && !GraphicsCardPossible(PathExists)) return;
+  // Wine's Direct3D names a made-up adapter whatever draws beneath it; its
+  // OpenGL names the host's renderer, which tells a software one apart.
+  if (!asked && UnderWine()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) return;
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  const std::string gl = GlRendererName(info.name);
+  const RendererFacts facts{info.name, (info.flags & SDL_RENDERER_SOFTWARE) != 0,
+                            gl.empty() ? nullptr : gl.c_str()};
+  if (!asked && !DrawsOnGraphicsCard(facts)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+    return;
+  }
+  drawsIntoTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  presenter = std::string("renderer ") + info.name + (gl.empty() ? "" : " (" + gl + ")");
+  FollowDisplay();
+}
+
+// SDL falls back to drivers that draw nowhere when it finds no display; they
+// count as a display only when asked for by name.
+bool OnARealDisplay() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver) return false;
+  std::string name = driver;
+  if (name != "offscreen" && name != "dummy" && name != "evdev") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked && name == asked;
+}
+
+}  // namespace
+
+bool SdlBackendStart() {
+  host::OpenClosedStandardStreams();
+  // SIGINT, SIGTERM and SIGHUP end the program at its next event check, with
+  // 128 + the signal (SDL's own handlers would make them a close, exit 0).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  host::NoteSignals();
+  // Where SDL shows the surface through a texture of its own, that must not
+  // wait for the monitor either.
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  UseBinaryStandardStreams();  // the intro's texts are the same bytes on every system
+#ifdef __linux__
+  if (!SDL_getenv("SDL_VIDEODRIVER")) {
+    // Only the displays the environment names (and the console), so that no
+    // library complains about one that is not there. Elsewhere SDL's own
+    // choice is the system's display.
+    std::string drivers;
+    if (SDL_getenv("DISPLAY")) drivers += "x11,";
+    if (SDL_getenv("WAYLAND_DISPLAY")) drivers += "wayland,";
+    drivers += "KMSDRM";
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+  }
+#endif
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0 || !OnARealDisplay()) {
+    std::fprintf(stderr,
+                 "farhaven: no display to open a window on; farhaven-render plays the intro "
+                 "without one\n");
+    return false;
+  }
+  // X11 takes the finished picture as it is (shared memory), with no 3D
+  // context that would copy it once more, and in software where there is no
+  // graphics card. Other drivers keep SDL's own choice (Wayland needs a texture).
+  if (std::string(SDL_GetCurrentVideoDriver()) == "x11")
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Hidden until it is known how it shows its pictures: a GL renderer may
+  // create the window anew.
+  window = SDL_CreateWindow("Farhaven", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
+                            kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+  if (window) StartRenderer();
+  if (!window || (!renderer && !SDL_GetWindowSurface(window))) {
+    std::fprintf(stderr,
+                 "farhaven: cannot open a window (%s); farhaven-render plays the intro without "
+                 "one\n",
+                 SDL_GetError());
+    return false;
+  }
+  if (const char* report = SDL_getenv("FARHAVEN_FRAME_REPORT"))
+    frameReport = std::fopen(report, "w");
+  SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_SetWindowTitle(window, WindowTitle());
+  SDL_ShowWindow(window);
+  Draw();
+  Present();
+  start = Clock::now();
+  return true;
+}
+
+void SdlSetLook(Look chosen) {
+  look = chosen;
+  redraw = true;
+  enlargedStale = true;
+}
+
+Look SdlLook() {
+  return look;
+}
+
+const char* SdlPresenterName() {
+  return presenter.c_str();
+}
+
+SdlFrameStatistics SdlStatistics() {
+  SdlFrameStatistics all = stats;
+  SoundDrift drift = SdlAudioDriftStatistics();
+  all.driftBoundaries = drift.boundaries;
+  all.lastDriftMs = drift.lastMs;
+  all.maxDriftMs = drift.maxMs;
+  all.leastPeriodScale = drift.leastScale;
+  all.mostPeriodScale = drift.mostScale;
+  all.deviceRateShare = drift.deviceRateShare;
+  return all;
+}
+
+namespace {
+
+// The clock starts again from now at boundary 0: after a replay, or a pause.
+void RestartClock() {
+  start = Clock::now();
+  dueNs = 0;
+  boundary = 0;
+}
+
+void SetPaused(bool pause) {
+  if (pause == paused) return;
+  paused = pause;
+  SdlAudioPause(pause);  // the sound stops at once and goes on from the same sample
+  if (!pause) RestartClock();
+  SDL_SetWindowTitle(window, paused ? "Farhaven (paused: Pause goes on)" : WindowTitle());
+}
+
+// The first frame on the real clock is on view: --paused holds it.
+void Started() {
+  if (started) return;
+  started = true;
+  if (pauseAtStart) SetPaused(true);
+}
+
+// While paused the picture holds and nothing passes; the window still answers.
+void WhilePaused() {
+  while (paused) {
+    if (redraw) Draw();
+    Present();
+    SDL_WaitEventTimeout(nullptr, 10);
+    HandleEvents(0);
+  }
+}
+
+// The replay has closed the frame asked for: it goes on view and the real
+// clock, with the sound from the sample that follows, takes over.
+void HandOver() {
+  TakePicture();
+  redraw = true;
+  Draw();
+  Present();
+  SdlAudioRestart(ModuleRendered());
+  if (!paused) SdlAudioPause(false);
+  RestartClock();
+  ReportFrameOnView();
+}
+
+}  // namespace
+
+void SdlBackendPlay(const viewer::RunPlan& first, bool startPaused) {
+  pauseAtStart = startPaused;
+  viewer::RunPlan plan = first;
+  plan.sound = SdlAudioAvailable();
+  // Each run after the first starts with the sound held until its replay ends.
+  viewer::Play(plan, [] {
+    if (viewer::Replaying()) SdlAudioPause(true);
+  });
+}
+
+uint32_t BackendBoundary() {
+  if (viewer::Replaying()) {
+    if (viewer::ReplayBoundary()) {
+      HandOver();
+      Started();
+    }
+    return 1;
+  }
+  // Paused, the frame on view holds: the next is not taken until it goes on.
+  WhilePaused();
+  // Everything but the present happens before the wait, so the picture
+  // appears as close to its boundary as the host allows.
+  if (TakePicture() || redraw) Draw();
+  const double period = kFrameNs * periodScale;
+  Clock::time_point next = TimeAfterStart(dueNs + period);
+  Clock::time_point now = Clock::now();
+  uint32_t passed = 1;
+  if (now < next) {
+    SleepUntil(next);
+  } else {
+    double late = std::chrono::duration<double, std::nano>(now - next).count();
+    passed = uint32_t(1 + late / period);
+    stats.missed += passed - 1;
+  }
+  boundary += passed;
+  dueNs += passed * period;
+  ++stats.boundaries;
+  const Clock::time_point due = TimeAfterStart(dueNs);
+  if (Present()) Record(due);
+  periodScale = SdlAudioFollowModule(boundary, due);
+  viewer::BoundaryPassed();
+  ReportFrameOnView();
+  Started();
+  HandleEvents(0);
+  return passed;
+}
+
+void BackendWaitKey() {
+  viewer::WaitKeyThroughBoundaries();
+}
+
+bool BackendHasSound() {
+  return SdlAudioAvailable();
+}
+
+void BackendChapter(const char* name) {
+  viewer::ChapterMarked(name);
+  if (!viewer::Replaying()) ReportChapter(name);
+}
+
+void BackendExit(int code) {
+  if (viewer::Replaying()) {
+    viewer::ReplayExit();  // the run ended before the frame asked for
+    HandOver();
+  }
+  // The final screen (the platform has closed the last frame) stays until a
+  // key or the window is closed; it is drawn again only when the window
+  // needs it. A move replays the run from here too, so the sound stays open.
+  TakePicture();
+  redraw = true;
+  windowKeys.Reset();
+  if (paused) SetPaused(false);
+  uint64_t seen = keysDelivered;
+  while (keysDelivered == seen) {
+    if (redraw) Draw();
+    Present();
+    SDL_WaitEventTimeout(nullptr, 100);
+    HandleEvents(code);
+  }
+  Quit(code);
+}

@@ -1,0 +1,45 @@
+// A 16-bit stereo WAV file written as the run goes; the header is completed
+// when it closes. Its sizes are 32-bit: a sound that would pass them is
+// refused as it comes, before anything of it is written wrong.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/host_files.h"
+
+namespace headless {
+
+// Written under a temporary name and renamed over `path` when it closes.
+class WavFile {
+ public:
+  // The most sample frames a file holds: its RIFF size, 36 bytes more than
+  // its data, within 32 bits.
+  static constexpr uint64_t kMaxFrames = (0xFFFFFFFFu - 36) / 4;
+
+  bool Open(const std::string& path);
+  // `count` interleaved stereo sample frames; none of them is written when
+  // they would take the file past kMaxFrames.
+  bool Append(const int16_t* samples, uint32_t count);
+  // Completes the header and closes the file, still under its temporary
+  // name, which Path gives; Commit renames it into place.
+  bool Close(uint32_t rate);
+  bool StillThere() { return pending_.StillThere(error_); }
+  bool Commit();
+  bool IsOpen() const { return file_ != nullptr; }
+  // The temporary name; empty for a device or a FIFO, written directly.
+  const std::string& Path() const { return pending_.TempPath(); }
+  // Why the last call failed.
+  const std::string& Error() const { return error_; }
+
+ private:
+  bool Failed(const std::string& reason);
+
+  host::PendingFile pending_;
+  std::FILE* file_ = nullptr;
+  uint64_t frames_ = 0;
+  std::string error_;
+};
+
+}  // namespace headless
