@@ -11,6 +11,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "present/glyph_text.h"
@@ -196,16 +197,39 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     EXPECT_LE(wave(p, 127), 86) << p;
     EXPECT_GE(wave(p, 127), 80) << p;
   }
-  // The crests run outwards: the lag grows with r, so the first crest is reached
-  // at a later phase further out.
-  auto crestPhase = [&](int r) {
-    int best = 0;
-    for (int p = 0; p < 64; ++p)
-      if (wave(p, r) > wave(best, r)) best = p;
-    return best;
+  // Two waves over the phases at each radius, measured as the table's harmonics:
+  // the swell (one cycle of the table) and a shorter chop (three cycles). Both
+  // run outwards: their lag grows with r everywhere they stand.
+  auto harmonic = [&](int r, int cycles) {
+    double re = 0, im = 0;
+    for (int p = 0; p < 64; ++p) {
+      const double t = 2 * M_PI * cycles * p / 64;
+      re += wave(p, r) * std::cos(t), im += wave(p, r) * std::sin(t);
+    }
+    return std::pair<double, double>{2 * std::hypot(re, im) / 64, std::atan2(im, re)};
   };
-  EXPECT_LT(crestPhase(0), crestPhase(40));
-  EXPECT_LT(crestPhase(40), crestPhase(90));
+  for (int cycles : {1, 3}) {
+    for (int r = 0; r < 100; ++r) {
+      const auto [amplitude, lag] = harmonic(r, cycles);
+      if (amplitude < 2) continue;
+      double step = harmonic(r + 1, cycles).second - lag;
+      step -= 2 * M_PI * std::round(step / (2 * M_PI));
+      EXPECT_GT(step, 0) << "cycles " << cycles << " r " << r;
+    }
+  }
+  EXPECT_GE(harmonic(0, 1).first, 19.0);  // the swell's full swing at the centre
+  EXPECT_LT(harmonic(0, 3).first, 1.0);   // no chop there
+  for (int r : {30, 50, 70}) EXPECT_GE(harmonic(r, 3).first, 3.0) << r;
+  // Its crests stand closer together than the swell's: the lag per unit is larger.
+  auto lagOver = [&](int cycles) {
+    double total = 0;
+    for (int r = 30; r < 70; ++r) {
+      double step = harmonic(r + 1, cycles).second - harmonic(r, cycles).second;
+      total += step - 2 * M_PI * std::round(step / (2 * M_PI));
+    }
+    return total;
+  };
+  EXPECT_GT(lagOver(3), 2 * lagOver(1));
   // Ripples, not one swell: at any phase several crests stand across the radius.
   for (int p = 0; p < 64; p += 16) {
     int crests = 0;
