@@ -99,14 +99,38 @@ TEST(ContentFonts, LargeGlyphsStandWhereTheirCharactersDo) {
   EXPECT_TRUE(RowHasInk(pixel, '-', 8, 16));
   EXPECT_TRUE(RowHasInk(pixel, '\'', 0, 16));
   EXPECT_FALSE(RowHasInk(pixel, '\'', 15, 16));
-  // 'L': the stem on the left, the foot along the bottom, and an inline cut
-  // through the stem: across it, ink, a gap, then ink again.
-  int stemRuns = 0;
-  for (int col = 0; col < 8; ++col)
-    stemRuns += LargePixel(font, 'L', 8, col) && (col == 0 || !LargePixel(font, 'L', 8, col - 1));
-  EXPECT_GE(stemRuns, 2);
+  // 'L': a solid stem on the left, nothing right of it at the top, the foot
+  // along the bottom.
+  int stem = 0;
+  for (int col = 0; col < 8; ++col) stem += LargePixel(font, 'L', 8, col) != 0;
+  EXPECT_GE(stem, 3);
   for (int col = 9; col < 16; ++col) EXPECT_FALSE(LargePixel(font, 'L', 2, col)) << col;
   EXPECT_TRUE(LargePixel(font, 'L', 15, 12));
+}
+
+// Every ink pixel lies in a 3 x 3 block of ink: squeezed to 6 columns (the
+// scene's narrowest, source columns 0, 2, 5, 8, 10, 13) or 12 rows, no stroke
+// falls between the sampled pixels.
+TEST(ContentFonts, LargeStrokesAreSolidAndThreePixelsThick) {
+  std::vector<uint8_t> font = Asset("FONT.DAT");
+  ASSERT_EQ(font.size(), 13874u);
+  for (size_t g = 0; g < kLargeFontMap.size(); ++g) {
+    auto ink = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < 16 && y < 16 && font[g * kLargeGlyphBytes + y * 16 + x];
+    };
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        if (!ink(x, y)) continue;
+        bool inBlock = false;
+        for (int by = y - 2; by <= y && !inBlock; ++by)
+          for (int bx = x - 2; bx <= x && !inBlock; ++bx) {
+            bool full = true;
+            for (int k = 0; k < 9; ++k) full = full && ink(bx + k % 3, by + k / 3);
+            inBlock = full;
+          }
+        EXPECT_TRUE(inBlock) << "'" << kLargeFontMap[g] << "' at " << x << ", " << y;
+      }
+  }
 }
 
 TEST(ContentFonts, SmallFontLayoutAndShades) {

@@ -5,10 +5,9 @@
 // letters are cut from a bold outline font with FreeType: supersampled 8 x 8
 // per pixel, thickened as much across as down, corners rounded, capitals
 // filling the whole 16 rows, and wide letters squeezed into the 16 columns.
-// Each letter is an inline face: a groove runs along every stroke one pixel in
-// from its edge, which the opening scene's afterglow fills with a white line
-// through the blue letter. The scene stretches them to 6 to 20 columns and 12
-// to 30 rows, so the strokes are kept thick enough for rim, groove and core.
+// The strokes are solid and at least 3 pixels thick: the scene stretches the
+// letters to 6 to 20 columns and 12 to 30 rows by dropping or repeating
+// source pixels, and a squeezed letter then still shows every stroke whole.
 //
 // "FONT2.DAT": 66 glyphs of 8 x 8, one shade byte (1 to 12, 0 empty) per pixel,
 // drawn from the glyph drawings in small_font.txt. Each scene gives the shades
@@ -48,15 +47,12 @@ constexpr int kSmallFileBytes = 66 * kSmallSize * kSmallSize;  // 4,224
 // Outline coordinates are taken at this size (26.6 fixed point, 64 per pixel).
 constexpr int kOutlinePixels = 256;
 // Extra stroke thickness, in 26.6 units at kOutlinePixels, the same across and
-// down so that bars and stems come out alike, wide enough at 16 rows for the
-// inline cut to leave a rim and a core.
-constexpr int kEmboldenX = 9 * 64;
-constexpr int kEmboldenY = 9 * 64;
+// down so that bars and stems come out alike, 4 to 5 pixels at 16 rows.
+constexpr int kEmboldenX = 14 * 64;
+constexpr int kEmboldenY = 5 * 64;
 // The rendered coverage is smoothed over this many subpixels either way
 // before it is cut into pixels: corners and joins come out rounded.
 constexpr int kRoundRadius = 5;
-// The inline groove, in subpixels from the glyph's edge.
-constexpr int kInlineFrom = 9, kInlineTo = 16;
 // A pixel is ink when at least this many of its 64 subpixels are (of 255 each).
 constexpr int kInkThreshold = 64 * 255 * 50 / 100;
 
@@ -98,31 +94,33 @@ void RoundCorners(std::vector<uint8_t>& cover) {
   }
 }
 
-// The inline: a thin groove cut along every stroke, kInlineFrom to kInlineTo
-// subpixels in from the outer edge, so each letter shows a bright rim and a
-// core with a cut between them. Distances are chamfer distances (3 across,
-// 4 diagonally, so a subpixel is 3).
-void CutInline(std::vector<uint8_t>& cover) {
-  constexpr int kFar = 1 << 20;
-  std::vector<int> d(cover.size());
-  for (size_t i = 0; i < cover.size(); ++i) d[i] = cover[i] >= 128 ? kFar : 0;
-  auto at = [&](int x, int y) {
-    return x < 0 || y < 0 || x >= kCanvas || y >= kCanvas ? 0 : d[y * kCanvas + x];
+// Keeps only ink that lies in some 3 x 3 block of ink (an opening with a
+// 3 x 3 square): every stroke is at least 3 pixels thick across and down, so
+// the scene's squeezing, which drops up to two source columns or rows in
+// three, always keeps a part of it.
+void KeepSolidStrokes(uint8_t* glyph) {
+  auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kLargeSize && y < kLargeSize && glyph[y * kLargeSize + x];
   };
-  for (int y = 0; y < kCanvas; ++y)
-    for (int x = 0; x < kCanvas; ++x) {
-      int& v = d[y * kCanvas + x];
-      v = std::min(
-          {v, at(x - 1, y) + 3, at(x, y - 1) + 3, at(x - 1, y - 1) + 4, at(x + 1, y - 1) + 4});
+  std::vector<uint8_t> core(kLargeSize * kLargeSize, 0);
+  for (int y = 0; y < kLargeSize; ++y)
+    for (int x = 0; x < kLargeSize; ++x) {
+      bool full = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) full = full && ink(x + dx, y + dy);
+      core[y * kLargeSize + x] = full;
     }
-  for (int y = kCanvas - 1; y >= 0; --y)
-    for (int x = kCanvas - 1; x >= 0; --x) {
-      int& v = d[y * kCanvas + x];
-      v = std::min(
-          {v, at(x + 1, y) + 3, at(x, y + 1) + 3, at(x + 1, y + 1) + 4, at(x - 1, y + 1) + 4});
+  for (int y = 0; y < kLargeSize; ++y)
+    for (int x = 0; x < kLargeSize; ++x) {
+      bool keep = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int cx = x + dx, cy = y + dy;
+          keep = keep || (cx >= 0 && cy >= 0 && cx < kLargeSize && cy < kLargeSize &&
+                          core[cy * kLargeSize + cx]);
+        }
+      if (!keep) glyph[y * kLargeSize + x] = 0;
     }
-  for (size_t i = 0; i < cover.size(); ++i)
-    if (d[i] >= 3 * kInlineFrom && d[i] < 3 * kInlineTo) cover[i] = 0;
 }
 
 // One large glyph: the outline placed in the 128 x 128 canvas (capitals from
@@ -183,7 +181,6 @@ bool RenderLargeGlyph(FT_Library lib, FT_Face face, char ch, const Box& cap, uin
   if (FT_Outline_Render(lib, outline, &params)) return false;
 
   RoundCorners(cover);
-  CutInline(cover);
   for (int row = 0; row < kLargeSize; ++row) {
     for (int col = 0; col < kLargeSize; ++col) {
       int sum = 0;
@@ -193,6 +190,7 @@ bool RenderLargeGlyph(FT_Library lib, FT_Face face, char ch, const Box& cap, uin
       if (sum >= kInkThreshold) out[row * kLargeSize + col] = kLargeInk;
     }
   }
+  KeepSolidStrokes(out);
   return true;
 }
 
