@@ -153,29 +153,65 @@ TEST(ContentFonts, SmallFontLayoutAndShades) {
     shapes.insert(std::vector<uint8_t>(glyph, glyph + 64));
   }
   EXPECT_EQ(shapes.size(), kSmallFontMap.size()) << "two glyphs look the same";
-  // Shaded, not flat; and never shade 12, which the object scene draws black.
-  EXPECT_GE(shades.size(), 3u);
-  EXPECT_EQ(shades.count(12), 0u);
+  // A shaded face, not flat, and a shadow in the darkest shade.
+  EXPECT_GE(shades.size(), 4u);
+  EXPECT_EQ(shades.count(12), 1u);
+}
+
+// The darkest shade, 12, is the glyphs' shadow: it lies exactly on the empty
+// pixels just below and right of the face, inside the cell, and never on the
+// face itself, so over anything mid grey the letters keep a dark edge.
+TEST(ContentFonts, SmallGlyphsCastTheirShadowDownAndRight) {
+  std::vector<uint8_t> font = Asset("FONT2.DAT");
+  ASSERT_EQ(font.size(), 4224u);
+  for (size_t g = 0; g < kSmallFontMap.size(); ++g) {
+    const uint8_t* glyph = &font[g * 64];
+    auto face = [&](int x, int y) {
+      return x >= 0 && y >= 0 && glyph[y * 8 + x] != 0 && glyph[y * 8 + x] != 12;
+    };
+    for (int y = 0; y < 8; ++y) {
+      EXPECT_FALSE(face(7, y)) << "'" << kSmallFontMap[g] << "' row " << y;
+      for (int x = 0; x < 8; ++x) {
+        const bool shadow = !face(x, y) && face(x - 1, y - 1);
+        EXPECT_EQ(glyph[y * 8 + x] == 12, shadow)
+            << "'" << kSmallFontMap[g] << "' " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
   std::vector<uint8_t> font = Asset("FONT2.DAT");
   ASSERT_EQ(font.size(), 4224u);
-  auto pixel = [&](char c, int row, int col) { return SmallPixel(font, c, row, col); };
-  // Capitals and digits stand on row 6 and leave the descender row free.
+  // The face only, without the shadow.
+  auto pixel = [&](char c, int row, int col) {
+    const uint8_t v = SmallPixel(font, c, row, col);
+    return v != 0 && v != 12;
+  };
+  // Capitals and digits are six rows high, standing on row 5.
   for (char c : std::string_view("AHTZ08")) {
     EXPECT_TRUE(RowHasInk(pixel, c, 0, 8)) << c;
-    EXPECT_TRUE(RowHasInk(pixel, c, 6, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 5, 8)) << c;
+    EXPECT_FALSE(RowHasInk(pixel, c, 6, 8)) << c;
     EXPECT_FALSE(RowHasInk(pixel, c, 7, 8)) << c;
   }
-  // Lower case: x-height letters start at row 2, descenders reach row 7.
-  for (char c : std::string_view("aceo")) EXPECT_FALSE(RowHasInk(pixel, c, 0, 8)) << c;
-  for (char c : std::string_view("gjpqy")) EXPECT_TRUE(RowHasInk(pixel, c, 7, 8)) << c;
+  // Lower case on the same line: x-height letters fill rows 2 to 5,
+  // ascenders start at row 0, descenders go two rows below the line.
+  for (char c : std::string_view("aceo")) {
+    EXPECT_FALSE(RowHasInk(pixel, c, 1, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 2, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 5, 8)) << c;
+    EXPECT_FALSE(RowHasInk(pixel, c, 6, 8)) << c;
+  }
+  for (char c : std::string_view("gjpqy")) {
+    EXPECT_TRUE(RowHasInk(pixel, c, 6, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 7, 8)) << c;
+  }
   for (char c : std::string_view("bdhkl")) EXPECT_TRUE(RowHasInk(pixel, c, 0, 8)) << c;
   EXPECT_FALSE(RowHasInk(pixel, '.', 0, 8));
   EXPECT_TRUE(RowHasInk(pixel, '!', 0, 8));
   EXPECT_TRUE(RowHasInk(pixel, ',', 7, 8));
-  EXPECT_FALSE(RowHasInk(pixel, '.', 7, 8));
+  EXPECT_FALSE(RowHasInk(pixel, '.', 6, 8));
 }
 
 // ---- Ripple and rotozoom tables -------------------------------------------------

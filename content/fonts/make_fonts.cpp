@@ -12,8 +12,9 @@
 // "FONT2.DAT": 66 glyphs of 8 x 8, one shade byte (1 to 12, 0 empty) per pixel,
 // drawn from the glyph drawings in small_font.txt. Each scene gives the shades
 // its own colours (dark greys on white, greys on black, orange, reds), so the
-// ink is shaded as a raised bevel: a lighter top edge, a darker bottom-right
-// edge and a middle between them.
+// ink is shaded as a raised bevel in mid tones, a lighter top edge and a
+// darker bottom-right edge, and casts a shadow in the darkest shade one pixel
+// right and down, which keeps the letters legible over the flag's logo.
 //
 // Glyph g of each font is character Map[g] of the maps in glyph_text.h, the
 // same maps through which the intro encodes its texts.
@@ -249,18 +250,30 @@ bool ReadDrawings(const char* path, std::map<char, std::vector<std::string>>& gl
   return true;
 }
 
+// The shades of the small font. The scenes map a shade v to colour 4 v (plus a
+// base): the greys of the credits, the flag and the ripple's first stage run
+// from light at shade 1 to dark at 12, the object scene's mid grey turns black
+// at 12 and the ripple's reds brighten towards 12. The letters are mid tones,
+// a lighter top edge over a darker bottom-right one, so they read as dark on
+// a light ground and as light on a dark one; their shadow is the darkest
+// shade, which keeps them apart from anything mid grey beneath them.
+constexpr uint8_t kShadeLit = 6, kShadeBody = 8, kShadeEdge = 10, kShadeShadow = 12;
+
+bool SmallInk(const std::vector<std::string>& rows, int x, int y) {
+  return x >= 0 && y >= 0 && x < kSmallSize && y < kSmallSize && rows[y][x] == '#';
+}
+
 // Shade of an ink pixel from its empty neighbours: light where the edge faces
 // up, dark where it faces down or right, a middle tone elsewhere (a stroke one
-// pixel high is all edge and takes the middle tone).
-uint8_t ShadeInk(const std::vector<std::string>& rows, int x, int y) {
-  auto ink = [&](int cx, int cy) {
-    return cx >= 0 && cy >= 0 && cx < kSmallSize && cy < kSmallSize && rows[cy][cx] == '#';
-  };
-  bool lit = !ink(x, y - 1);
-  bool shaded = !ink(x + 1, y) || !ink(x, y + 1);
-  if (lit && !shaded) return 7;
-  if (shaded && !lit) return 11;
-  return 9;
+// pixel high is all edge and takes the middle tone); an empty pixel below and
+// right of ink is its shadow; 0 elsewhere.
+uint8_t SmallShade(const std::vector<std::string>& rows, int x, int y) {
+  if (!SmallInk(rows, x, y)) return SmallInk(rows, x - 1, y - 1) ? kShadeShadow : 0;
+  bool lit = !SmallInk(rows, x, y - 1);
+  bool shaded = !SmallInk(rows, x + 1, y) || !SmallInk(rows, x, y + 1);
+  if (lit && !shaded) return kShadeLit;
+  if (shaded && !lit) return kShadeEdge;
+  return kShadeBody;
 }
 
 bool BuildSmallFont(const char* drawingsPath, std::vector<uint8_t>& file) {
@@ -273,9 +286,15 @@ bool BuildSmallFont(const char* drawingsPath, std::vector<uint8_t>& file) {
       std::fprintf(stderr, "%s: no complete drawing of '%c'\n", drawingsPath, kSmallFontMap[g]);
       return false;
     }
-    for (int y = 0; y < kSmallSize; ++y)
+    for (int y = 0; y < kSmallSize; ++y) {
+      if (SmallInk(it->second, kSmallSize - 1, y)) {
+        std::fprintf(stderr, "%s: '%c' inks column 7, where its shadow falls\n", drawingsPath,
+                     kSmallFontMap[g]);
+        return false;
+      }
       for (int x = 0; x < kSmallSize; ++x)
-        if (it->second[y][x] == '#') file[g * 64 + y * kSmallSize + x] = ShadeInk(it->second, x, y);
+        file[g * 64 + y * kSmallSize + x] = SmallShade(it->second, x, y);
+    }
   }
   if (glyphs.size() != kSmallFontMap.size()) {
     std::fprintf(stderr, "%s: drawings of characters the font does not hold\n", drawingsPath);
