@@ -343,10 +343,10 @@ Picture MakeTuva() {
   Relief r;
   r.parts.push_back({{cx, 108, 38, 36, 16, 0, 3.2f}, kCloth, 1, {}});
   // The hair behind the head, falling to the shoulders.
-  r.parts.push_back({{cx, cy + 16, 19, 40, 10, 7, 2, 0.3f}, kHair, 0.5f, [=](float x, float y) {
+  r.parts.push_back({{cx, cy + 16, 19, 40, 9, 2, 2, 0.3f}, kHair, 0.5f, [=](float x, float y) {
                        return y < 80 + 1.5f * std::sin(x * 0.9f);
                      }});
-  r.parts.push_back({{cx, 60, 6.8f, 13, 7.5f, 9, 2, 0.4f}, kSkin, 4, {}});  // neck
+  r.parts.push_back({{cx, 62, 6.8f, 13, 7.5f, 10, 2, 0.4f}, kSkin, 4, {}});  // neck
   r.parts.push_back({{cx, cy - 1, 15.5f, 18.5f, 13, 12}, kSkin, 1, {}});
   r.parts.push_back({{cx, cy + 8, 11.5f, 12.5f, 11, 13}, kSkin, 3, {}});
   r.parts.push_back({{cx + 0.4f, cy + 5, 2.3f, 5, 3, 24.5f}, kSkin, 1.2f, {}});
@@ -357,7 +357,7 @@ Picture MakeTuva() {
                               std::fabs(u) > 0.98f;
                      }});
   // The roll neck: a soft tube round the neck.
-  r.parts.push_back({{cx, 67, 9.5f, 5, 4, 14}, kClothDark, 2, {}});
+  r.parts.push_back({{cx, 70, 10, 4.5f, 4, 13}, kCloth, 2, {}});
 
   Sheet s(W, H);
   LightRelief(s, r, [&](float x, float y, Material m, float light) {
