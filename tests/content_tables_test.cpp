@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <set>
 #include <string>
 #include <utility>
@@ -263,7 +264,7 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   auto harmonic = [&](int r, int cycles) {
     double re = 0, im = 0;
     for (int p = 0; p < 64; ++p) {
-      const double t = 2 * M_PI * cycles * p / 64;
+      const double t = 2 * std::numbers::pi * cycles * p / 64;
       re += wave(p, r) * std::cos(t), im += wave(p, r) * std::sin(t);
     }
     return std::pair<double, double>{2 * std::hypot(re, im) / 64, std::atan2(im, re)};
@@ -273,7 +274,7 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
       const auto [amplitude, lag] = harmonic(r, cycles);
       if (amplitude < 2) continue;
       double step = harmonic(r + 1, cycles).second - lag;
-      step -= 2 * M_PI * std::round(step / (2 * M_PI));
+      step -= 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
       EXPECT_GT(step, 0) << "cycles " << cycles << " r " << r;
     }
   }
@@ -285,7 +286,7 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     double total = 0;
     for (int r = 30; r < 70; ++r) {
       double step = harmonic(r + 1, cycles).second - harmonic(r, cycles).second;
-      total += step - 2 * M_PI * std::round(step / (2 * M_PI));
+      total += step - 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
     }
     return total;
   };
