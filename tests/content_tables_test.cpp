@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numbers>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "present/glyph_text.h"
@@ -98,14 +100,38 @@ TEST(ContentFonts, LargeGlyphsStandWhereTheirCharactersDo) {
   EXPECT_TRUE(RowHasInk(pixel, '-', 8, 16));
   EXPECT_TRUE(RowHasInk(pixel, '\'', 0, 16));
   EXPECT_FALSE(RowHasInk(pixel, '\'', 15, 16));
-  // 'L': the stem on the left, the foot along the bottom, and an inline cut
-  // through the stem: across it, ink, a gap, then ink again.
-  int stemRuns = 0;
-  for (int col = 0; col < 8; ++col)
-    stemRuns += LargePixel(font, 'L', 8, col) && (col == 0 || !LargePixel(font, 'L', 8, col - 1));
-  EXPECT_GE(stemRuns, 2);
+  // 'L': a solid stem on the left, nothing right of it at the top, the foot
+  // along the bottom.
+  int stem = 0;
+  for (int col = 0; col < 8; ++col) stem += LargePixel(font, 'L', 8, col) != 0;
+  EXPECT_GE(stem, 3);
   for (int col = 9; col < 16; ++col) EXPECT_FALSE(LargePixel(font, 'L', 2, col)) << col;
   EXPECT_TRUE(LargePixel(font, 'L', 15, 12));
+}
+
+// Every ink pixel lies in a 3 x 3 block of ink: squeezed to 6 columns (the
+// scene's narrowest, source columns 0, 2, 5, 8, 10, 13) or 12 rows, no stroke
+// falls between the sampled pixels.
+TEST(ContentFonts, LargeStrokesAreSolidAndThreePixelsThick) {
+  std::vector<uint8_t> font = Asset("FONT.DAT");
+  ASSERT_EQ(font.size(), 13874u);
+  for (size_t g = 0; g < kLargeFontMap.size(); ++g) {
+    auto ink = [&](int x, int y) {
+      return x >= 0 && y >= 0 && x < 16 && y < 16 && font[g * kLargeGlyphBytes + y * 16 + x];
+    };
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        if (!ink(x, y)) continue;
+        bool inBlock = false;
+        for (int by = y - 2; by <= y && !inBlock; ++by)
+          for (int bx = x - 2; bx <= x && !inBlock; ++bx) {
+            bool full = true;
+            for (int k = 0; k < 9; ++k) full = full && ink(bx + k % 3, by + k / 3);
+            inBlock = full;
+          }
+        EXPECT_TRUE(inBlock) << "'" << kLargeFontMap[g] << "' at " << x << ", " << y;
+      }
+  }
 }
 
 TEST(ContentFonts, SmallFontLayoutAndShades) {
@@ -128,29 +154,65 @@ TEST(ContentFonts, SmallFontLayoutAndShades) {
     shapes.insert(std::vector<uint8_t>(glyph, glyph + 64));
   }
   EXPECT_EQ(shapes.size(), kSmallFontMap.size()) << "two glyphs look the same";
-  // Shaded, not flat; and never shade 12, which the object scene draws black.
-  EXPECT_GE(shades.size(), 3u);
-  EXPECT_EQ(shades.count(12), 0u);
+  // A shaded face, not flat, and a shadow in the darkest shade.
+  EXPECT_GE(shades.size(), 4u);
+  EXPECT_EQ(shades.count(12), 1u);
+}
+
+// The darkest shade, 12, is the glyphs' shadow: it lies exactly on the empty
+// pixels just below and right of the face, inside the cell, and never on the
+// face itself, so over anything mid grey the letters keep a dark edge.
+TEST(ContentFonts, SmallGlyphsCastTheirShadowDownAndRight) {
+  std::vector<uint8_t> font = Asset("FONT2.DAT");
+  ASSERT_EQ(font.size(), 4224u);
+  for (size_t g = 0; g < kSmallFontMap.size(); ++g) {
+    const uint8_t* glyph = &font[g * 64];
+    auto face = [&](int x, int y) {
+      return x >= 0 && y >= 0 && glyph[y * 8 + x] != 0 && glyph[y * 8 + x] != 12;
+    };
+    for (int y = 0; y < 8; ++y) {
+      EXPECT_FALSE(face(7, y)) << "'" << kSmallFontMap[g] << "' row " << y;
+      for (int x = 0; x < 8; ++x) {
+        const bool shadow = !face(x, y) && face(x - 1, y - 1);
+        EXPECT_EQ(glyph[y * 8 + x] == 12, shadow)
+            << "'" << kSmallFontMap[g] << "' " << x << ", " << y;
+      }
+    }
+  }
 }
 
 TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
   std::vector<uint8_t> font = Asset("FONT2.DAT");
   ASSERT_EQ(font.size(), 4224u);
-  auto pixel = [&](char c, int row, int col) { return SmallPixel(font, c, row, col); };
-  // Capitals and digits stand on row 6 and leave the descender row free.
+  // The face only, without the shadow.
+  auto pixel = [&](char c, int row, int col) {
+    const uint8_t v = SmallPixel(font, c, row, col);
+    return v != 0 && v != 12;
+  };
+  // Capitals and digits are six rows high, standing on row 5.
   for (char c : std::string_view("AHTZ08")) {
     EXPECT_TRUE(RowHasInk(pixel, c, 0, 8)) << c;
-    EXPECT_TRUE(RowHasInk(pixel, c, 6, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 5, 8)) << c;
+    EXPECT_FALSE(RowHasInk(pixel, c, 6, 8)) << c;
     EXPECT_FALSE(RowHasInk(pixel, c, 7, 8)) << c;
   }
-  // Lower case: x-height letters start at row 2, descenders reach row 7.
-  for (char c : std::string_view("aceo")) EXPECT_FALSE(RowHasInk(pixel, c, 0, 8)) << c;
-  for (char c : std::string_view("gjpqy")) EXPECT_TRUE(RowHasInk(pixel, c, 7, 8)) << c;
+  // Lower case on the same line: x-height letters fill rows 2 to 5,
+  // ascenders start at row 0, descenders go two rows below the line.
+  for (char c : std::string_view("aceo")) {
+    EXPECT_FALSE(RowHasInk(pixel, c, 1, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 2, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 5, 8)) << c;
+    EXPECT_FALSE(RowHasInk(pixel, c, 6, 8)) << c;
+  }
+  for (char c : std::string_view("gjpqy")) {
+    EXPECT_TRUE(RowHasInk(pixel, c, 6, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 7, 8)) << c;
+  }
   for (char c : std::string_view("bdhkl")) EXPECT_TRUE(RowHasInk(pixel, c, 0, 8)) << c;
   EXPECT_FALSE(RowHasInk(pixel, '.', 0, 8));
   EXPECT_TRUE(RowHasInk(pixel, '!', 0, 8));
   EXPECT_TRUE(RowHasInk(pixel, ',', 7, 8));
-  EXPECT_FALSE(RowHasInk(pixel, '.', 7, 8));
+  EXPECT_FALSE(RowHasInk(pixel, '.', 6, 8));
 }
 
 // ---- Ripple and rotozoom tables -------------------------------------------------
@@ -196,16 +258,39 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     EXPECT_LE(wave(p, 127), 86) << p;
     EXPECT_GE(wave(p, 127), 80) << p;
   }
-  // The crests run outwards: the lag grows with r, so the first crest is reached
-  // at a later phase further out.
-  auto crestPhase = [&](int r) {
-    int best = 0;
-    for (int p = 0; p < 64; ++p)
-      if (wave(p, r) > wave(best, r)) best = p;
-    return best;
+  // Two waves over the phases at each radius, measured as the table's harmonics:
+  // the swell (one cycle of the table) and a shorter chop (three cycles). Both
+  // run outwards: their lag grows with r everywhere they stand.
+  auto harmonic = [&](int r, int cycles) {
+    double re = 0, im = 0;
+    for (int p = 0; p < 64; ++p) {
+      const double t = 2 * std::numbers::pi * cycles * p / 64;
+      re += wave(p, r) * std::cos(t), im += wave(p, r) * std::sin(t);
+    }
+    return std::pair<double, double>{2 * std::hypot(re, im) / 64, std::atan2(im, re)};
   };
-  EXPECT_LT(crestPhase(0), crestPhase(40));
-  EXPECT_LT(crestPhase(40), crestPhase(90));
+  for (int cycles : {1, 3}) {
+    for (int r = 0; r < 100; ++r) {
+      const auto [amplitude, lag] = harmonic(r, cycles);
+      if (amplitude < 2) continue;
+      double step = harmonic(r + 1, cycles).second - lag;
+      step -= 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
+      EXPECT_GT(step, 0) << "cycles " << cycles << " r " << r;
+    }
+  }
+  EXPECT_GE(harmonic(0, 1).first, 19.0);  // the swell's full swing at the centre
+  EXPECT_LT(harmonic(0, 3).first, 1.0);   // no chop there
+  for (int r : {30, 50, 70}) EXPECT_GE(harmonic(r, 3).first, 3.0) << r;
+  // Its crests stand closer together than the swell's: the lag per unit is larger.
+  auto lagOver = [&](int cycles) {
+    double total = 0;
+    for (int r = 30; r < 70; ++r) {
+      double step = harmonic(r + 1, cycles).second - harmonic(r, cycles).second;
+      total += step - 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
+    }
+    return total;
+  };
+  EXPECT_GT(lagOver(3), 2 * lagOver(1));
   // Ripples, not one swell: at any phase several crests stand across the radius.
   for (int p = 0; p < 64; p += 16) {
     int crests = 0;

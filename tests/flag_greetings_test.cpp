@@ -1,6 +1,7 @@
 // The flag scene with the real logo, its palette and the small font: every
 // greeting pixel that lands on the waving plate, in every pass of both pages,
-// stands out from the plate's pixel beneath it.
+// stands out from the plate's pixel beneath it, by the letter's face or by its
+// dark shadow.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,8 +64,11 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // pass's lines are drawn over it; the screen shows the previous pass.
   std::vector<uint8_t> plate(kFrameBytes);
   bool havePlate = false;
-  // The lowest contrast per font shade (lit top edge 7, middle 9, shaded
-  // bottom-right edge 11), and how many greeting pixels lay on the plate.
+  // The lowest contrast of the letters' faces (lit top edge 6, middle 8) with
+  // the plate beneath, taking for each pixel the better of the face's and the
+  // shadow's (shade 12) contrast with it, and how many greeting pixels lay on
+  // the plate.
+  constexpr int kShadowGrey = 64 - 4 * 12;
   std::array<double, 13> lowest;
   lowest.fill(1e9);
   size_t onPlate = 0;
@@ -75,7 +79,9 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
         if (plate[i] < 64 || shown[i] == plate[i]) continue;  // margin, or no text here
         const int shade = shown[i] / 4;
         ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
-        lowest[shade] = std::min(lowest[shade], Contrast(grey(shown[i]), grey(plate[i])));
+        const double face = Contrast(grey(shown[i]), grey(plate[i]));
+        const double shadow = Contrast(kShadowGrey, grey(plate[i]));
+        lowest[shade] = std::min(lowest[shade], std::max(face, shadow));
         ++onPlate;
       }
     }
@@ -91,11 +97,9 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   ASSERT_EQ(seam.waits, 311u + 351u);
 
   EXPECT_GT(onPlate, 100000u) << "the greetings cross the plate";
-  // The letters' body (lit and middle shades) at 3:1 at least. The shaded
-  // edge, the font's darkest grey (20), cannot reach 3:1 even on black
-  // (2.6:1), so it is only reported.
-  EXPECT_GE(lowest[7], 3.0);
-  EXPECT_GE(lowest[9], 3.0);
-  std::printf("lowest contrast on the plate: lit %.2f, middle %.2f, shaded edge %.2f\n", lowest[7],
-              lowest[9], lowest[11]);
+  EXPECT_GE(lowest[6], 3.0);
+  EXPECT_GE(lowest[8], 3.0);
+  EXPECT_LT(lowest[12], 1e9) << "the shadow falls on the plate";
+  std::printf("lowest contrast on the plate: lit %.2f, middle %.2f, edge %.2f\n", lowest[6],
+              lowest[8], lowest[10]);
 }

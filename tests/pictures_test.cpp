@@ -226,12 +226,11 @@ TEST(Pictures, PortraitsAreHeadAndShouldersOnTheirGround) {
     EXPECT_LT(row(p.height / 3), row(p.height - 1) * 3 / 4);  // head narrower than shoulders
     EXPECT_EQ(b[0], 0);
     EXPECT_EQ(b[p.width - 1], 0);
-    // Both dark inks and a spread of greys.
-    EXPECT_GT(std::count(b.begin(), b.end(), 223), 100);
+    // Both dark inks (the deepest shade, the outline) and soft shading through
+    // every one of the 25 greys.
+    EXPECT_GT(std::count(b.begin(), b.end(), 223), 30);
     EXPECT_GT(std::count(b.begin(), b.end(), 255), 50);
-    int greys = 0;
-    for (int c = 7; c <= 31; ++c) greys += std::count(b.begin(), b.end(), c) > 0;
-    EXPECT_GE(greys, 12);
+    for (int c = 7; c <= 31; ++c) EXPECT_GT(std::count(b.begin(), b.end(), c), 5) << "colour " << c;
   }
 }
 

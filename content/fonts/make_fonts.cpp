@@ -5,16 +5,16 @@
 // letters are cut from a bold outline font with FreeType: supersampled 8 x 8
 // per pixel, thickened as much across as down, corners rounded, capitals
 // filling the whole 16 rows, and wide letters squeezed into the 16 columns.
-// Each letter is an inline face: a groove runs along every stroke one pixel in
-// from its edge, which the opening scene's afterglow fills with a white line
-// through the blue letter. The scene stretches them to 6 to 20 columns and 12
-// to 30 rows, so the strokes are kept thick enough for rim, groove and core.
+// The strokes are solid and at least 3 pixels thick: the scene stretches the
+// letters to 6 to 20 columns and 12 to 30 rows by dropping or repeating
+// source pixels, and a squeezed letter then still shows every stroke whole.
 //
 // "FONT2.DAT": 66 glyphs of 8 x 8, one shade byte (1 to 12, 0 empty) per pixel,
 // drawn from the glyph drawings in small_font.txt. Each scene gives the shades
 // its own colours (dark greys on white, greys on black, orange, reds), so the
-// ink is shaded as a raised bevel: a lighter top edge, a darker bottom-right
-// edge and a middle between them.
+// ink is shaded as a raised bevel in mid tones, a lighter top edge and a
+// darker bottom-right edge, and casts a shadow in the darkest shade one pixel
+// right and down, which keeps the letters legible over the flag's logo.
 //
 // Glyph g of each font is character Map[g] of the maps in glyph_text.h, the
 // same maps through which the intro encodes its texts.
@@ -48,15 +48,12 @@ constexpr int kSmallFileBytes = 66 * kSmallSize * kSmallSize;  // 4,224
 // Outline coordinates are taken at this size (26.6 fixed point, 64 per pixel).
 constexpr int kOutlinePixels = 256;
 // Extra stroke thickness, in 26.6 units at kOutlinePixels, the same across and
-// down so that bars and stems come out alike, wide enough at 16 rows for the
-// inline cut to leave a rim and a core.
-constexpr int kEmboldenX = 9 * 64;
-constexpr int kEmboldenY = 9 * 64;
+// down so that bars and stems come out alike, 4 to 5 pixels at 16 rows.
+constexpr int kEmboldenX = 14 * 64;
+constexpr int kEmboldenY = 5 * 64;
 // The rendered coverage is smoothed over this many subpixels either way
 // before it is cut into pixels: corners and joins come out rounded.
 constexpr int kRoundRadius = 5;
-// The inline groove, in subpixels from the glyph's edge.
-constexpr int kInlineFrom = 9, kInlineTo = 16;
 // A pixel is ink when at least this many of its 64 subpixels are (of 255 each).
 constexpr int kInkThreshold = 64 * 255 * 50 / 100;
 
@@ -98,31 +95,33 @@ void RoundCorners(std::vector<uint8_t>& cover) {
   }
 }
 
-// The inline: a thin groove cut along every stroke, kInlineFrom to kInlineTo
-// subpixels in from the outer edge, so each letter shows a bright rim and a
-// core with a cut between them. Distances are chamfer distances (3 across,
-// 4 diagonally, so a subpixel is 3).
-void CutInline(std::vector<uint8_t>& cover) {
-  constexpr int kFar = 1 << 20;
-  std::vector<int> d(cover.size());
-  for (size_t i = 0; i < cover.size(); ++i) d[i] = cover[i] >= 128 ? kFar : 0;
-  auto at = [&](int x, int y) {
-    return x < 0 || y < 0 || x >= kCanvas || y >= kCanvas ? 0 : d[y * kCanvas + x];
+// Keeps only ink that lies in some 3 x 3 block of ink (an opening with a
+// 3 x 3 square): every stroke is at least 3 pixels thick across and down, so
+// the scene's squeezing, which drops up to two source columns or rows in
+// three, always keeps a part of it.
+void KeepSolidStrokes(uint8_t* glyph) {
+  auto ink = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < kLargeSize && y < kLargeSize && glyph[y * kLargeSize + x];
   };
-  for (int y = 0; y < kCanvas; ++y)
-    for (int x = 0; x < kCanvas; ++x) {
-      int& v = d[y * kCanvas + x];
-      v = std::min(
-          {v, at(x - 1, y) + 3, at(x, y - 1) + 3, at(x - 1, y - 1) + 4, at(x + 1, y - 1) + 4});
+  std::vector<uint8_t> core(kLargeSize * kLargeSize, 0);
+  for (int y = 0; y < kLargeSize; ++y)
+    for (int x = 0; x < kLargeSize; ++x) {
+      bool full = true;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) full = full && ink(x + dx, y + dy);
+      core[y * kLargeSize + x] = full;
     }
-  for (int y = kCanvas - 1; y >= 0; --y)
-    for (int x = kCanvas - 1; x >= 0; --x) {
-      int& v = d[y * kCanvas + x];
-      v = std::min(
-          {v, at(x + 1, y) + 3, at(x, y + 1) + 3, at(x + 1, y + 1) + 4, at(x - 1, y + 1) + 4});
+  for (int y = 0; y < kLargeSize; ++y)
+    for (int x = 0; x < kLargeSize; ++x) {
+      bool keep = false;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int cx = x + dx, cy = y + dy;
+          keep = keep || (cx >= 0 && cy >= 0 && cx < kLargeSize && cy < kLargeSize &&
+                          core[cy * kLargeSize + cx]);
+        }
+      if (!keep) glyph[y * kLargeSize + x] = 0;
     }
-  for (size_t i = 0; i < cover.size(); ++i)
-    if (d[i] >= 3 * kInlineFrom && d[i] < 3 * kInlineTo) cover[i] = 0;
 }
 
 // One large glyph: the outline placed in the 128 x 128 canvas (capitals from
@@ -183,7 +182,6 @@ bool RenderLargeGlyph(FT_Library lib, FT_Face face, char ch, const Box& cap, uin
   if (FT_Outline_Render(lib, outline, &params)) return false;
 
   RoundCorners(cover);
-  CutInline(cover);
   for (int row = 0; row < kLargeSize; ++row) {
     for (int col = 0; col < kLargeSize; ++col) {
       int sum = 0;
@@ -193,6 +191,7 @@ bool RenderLargeGlyph(FT_Library lib, FT_Face face, char ch, const Box& cap, uin
       if (sum >= kInkThreshold) out[row * kLargeSize + col] = kLargeInk;
     }
   }
+  KeepSolidStrokes(out);
   return true;
 }
 
@@ -251,18 +250,30 @@ bool ReadDrawings(const char* path, std::map<char, std::vector<std::string>>& gl
   return true;
 }
 
+// The shades of the small font. The scenes map a shade v to colour 4 v (plus a
+// base): the greys of the credits, the flag and the ripple's first stage run
+// from light at shade 1 to dark at 12, the object scene's mid grey turns black
+// at 12 and the ripple's reds brighten towards 12. The letters are mid tones,
+// a lighter top edge over a darker bottom-right one, so they read as dark on
+// a light ground and as light on a dark one; their shadow is the darkest
+// shade, which keeps them apart from anything mid grey beneath them.
+constexpr uint8_t kShadeLit = 6, kShadeBody = 8, kShadeEdge = 10, kShadeShadow = 12;
+
+bool SmallInk(const std::vector<std::string>& rows, int x, int y) {
+  return x >= 0 && y >= 0 && x < kSmallSize && y < kSmallSize && rows[y][x] == '#';
+}
+
 // Shade of an ink pixel from its empty neighbours: light where the edge faces
 // up, dark where it faces down or right, a middle tone elsewhere (a stroke one
-// pixel high is all edge and takes the middle tone).
-uint8_t ShadeInk(const std::vector<std::string>& rows, int x, int y) {
-  auto ink = [&](int cx, int cy) {
-    return cx >= 0 && cy >= 0 && cx < kSmallSize && cy < kSmallSize && rows[cy][cx] == '#';
-  };
-  bool lit = !ink(x, y - 1);
-  bool shaded = !ink(x + 1, y) || !ink(x, y + 1);
-  if (lit && !shaded) return 7;
-  if (shaded && !lit) return 11;
-  return 9;
+// pixel high is all edge and takes the middle tone); an empty pixel below and
+// right of ink is its shadow; 0 elsewhere.
+uint8_t SmallShade(const std::vector<std::string>& rows, int x, int y) {
+  if (!SmallInk(rows, x, y)) return SmallInk(rows, x - 1, y - 1) ? kShadeShadow : 0;
+  bool lit = !SmallInk(rows, x, y - 1);
+  bool shaded = !SmallInk(rows, x + 1, y) || !SmallInk(rows, x, y + 1);
+  if (lit && !shaded) return kShadeLit;
+  if (shaded && !lit) return kShadeEdge;
+  return kShadeBody;
 }
 
 bool BuildSmallFont(const char* drawingsPath, std::vector<uint8_t>& file) {
@@ -275,9 +286,15 @@ bool BuildSmallFont(const char* drawingsPath, std::vector<uint8_t>& file) {
       std::fprintf(stderr, "%s: no complete drawing of '%c'\n", drawingsPath, kSmallFontMap[g]);
       return false;
     }
-    for (int y = 0; y < kSmallSize; ++y)
+    for (int y = 0; y < kSmallSize; ++y) {
+      if (SmallInk(it->second, kSmallSize - 1, y)) {
+        std::fprintf(stderr, "%s: '%c' inks column 7, where its shadow falls\n", drawingsPath,
+                     kSmallFontMap[g]);
+        return false;
+      }
       for (int x = 0; x < kSmallSize; ++x)
-        if (it->second[y][x] == '#') file[g * 64 + y * kSmallSize + x] = ShadeInk(it->second, x, y);
+        file[g * 64 + y * kSmallSize + x] = SmallShade(it->second, x, y);
+    }
   }
   if (glyphs.size() != kSmallFontMap.size()) {
     std::fprintf(stderr, "%s: drawings of characters the font does not hold\n", drawingsPath);

@@ -1,25 +1,25 @@
 // Builds the object of the rotating object scene and its palette into the
 // directory given: "HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL".
 //
-// The object is the letters "FH" cut from a grid of square cells, extruded
-// deep (about two and a half cells) and bevelled on both sides, drawn as a
-// wire model of its outlines only. Each outline of the letters gives four
-// rings of points, one per cell side along it: the front face's edge (inset by
-// the bevel), the front bevel's outer edge, the back bevel's outer edge and
-// the back face's edge. The depth keeps the back's outlines well inside the
-// front's in perspective, so the two do not draw over each other. Every face is one straight edge
-// (its third point is its second, so its three lines fall on one another): the rings' cell sides,
-// and at the outline's corners the edges from ring to ring. Nothing runs
-// across the faces, so each bar reads as long clean lines. The file holds 40
-// more faces after them that the scene never draws; they repeat the first 40.
+// The object is a medallion: a flat ring of square section with the letters
+// "FH" standing inside it, cut from a grid of square cells as a shallow slab.
+// Seen from the front it is the letters framed by a circle; turned, the ring
+// becomes an ellipse around them; edge-on both fold into a thin band and a
+// bar, so the wire model reads as one simple shape from every angle. The
+// ring's section is a square of four loops joined by a cross-section at every
+// second step; the letters' outlines are two loops, front and back, joined at their
+// corners. Every face is one straight edge (its third point is its second, so
+// its three lines fall on one another): nothing runs across the faces, so each
+// part reads as clean lines. The file holds 40 more faces after them that the
+// scene never draws; they repeat the first 40.
 //
-// Every point has a normal of length 255, pointing into the letter and leaning
-// across it on the bevels. In the scene's pose a normal's depth r gives the
-// shade 129 - r / 4, so the shades run from 65 (a face turned away) to 193 (a
-// face turned to the viewer): the palette's ramps, from dark indigo through
-// purple, red and orange to yellow. The ramps grow brighter with the colour
-// number, so the scene's glow, which averages colour numbers towards 0, fades
-// the lines outwards.
+// Every point has a normal of length 255, pointing into the solid. In the
+// scene's pose a normal's depth r gives the shade 129 - r / 4, so the shades
+// run from 65 (a face turned away) to 193 (a face turned to the viewer): the
+// palette's ramps, from dark indigo through purple, red and orange to yellow.
+// The ramps grow brighter with the colour number, so the far side of the wire
+// model lies dim behind the near one, and the scene's glow, which averages
+// colour numbers towards 0, fades the lines outwards.
 //
 // The generator runs the scene's 1,401 poses through an integer model of the
 // transformation and fails unless every point of a drawn face has a divisor
@@ -31,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,12 +57,15 @@ constexpr int kRows = 7;
 constexpr int kColumns = 11;
 
 // Sizes in point units.
-constexpr double kCell = 165.0;       // side of a cell
-constexpr double kHalfDepth = 430.0;  // the faces lie at depth +430 and -430
-constexpr double kBevel = 40.0;       // bevel width, across and in depth
+constexpr double kCell = 128.0;            // side of a cell of the letters
+constexpr double kLetterHalfDepth = 90.0;  // the letters' faces at depth +90 and -90
+constexpr double kRingInner = 905.0;       // the ring's inner and outer radius
+constexpr double kRingOuter = 1085.0;
+constexpr double kRingHalfDepth = 90.0;  // and its faces at depth +90 and -90
+constexpr int kRingSteps = 32;           // straight steps around the ring
+constexpr int kSectionEvery = 2;         // steps from one drawn section to the next
 constexpr double kNormalLength = 255.0;
 constexpr int kSpareFaces = 40;
-constexpr int kRings = 4;  // outlines of the letters along the depth
 
 constexpr int kMarginLeft = 10, kMarginRight = 309, kMarginTop = 5, kMarginBottom = 194;
 constexpr int kRampFirst = 64;  // first colour of the palette's ramps
@@ -150,11 +154,12 @@ void AddEdge(Mesh& mesh, uint16_t a, uint16_t b) {
   mesh.faces.push_back({a, b, b});
 }
 
-Mesh BuildMesh() {
-  Mesh mesh;
+// The letters: each outline of the grid cells as a loop on the front face and
+// one on the back, with edges between the two at the outline's corners.
+void AddLetters(Mesh& mesh) {
   for (const std::vector<Grid>& loop : TraceOutlines()) {
     const size_t n = loop.size();
-    std::vector<uint16_t> rings[kRings];
+    std::vector<uint16_t> front, back;
     std::vector<bool> corner(n);
     for (size_t k = 0; k < n; ++k) {
       Grid prevGrid = loop[(k + n - 1) % n], nextGrid = loop[(k + 1) % n];
@@ -169,29 +174,59 @@ Mesh BuildMesh() {
         return Point2{-dy / len, dx / len};
       };
       Point2 n1 = outward(prev, p), n2 = outward(p, next);
-      double dot = n1.x * n2.x + n1.y * n2.y;
-      Point2 miter{(n1.x + n2.x) / (1.0 + dot), (n1.y + n2.y) / (1.0 + dot)};
-      double mlen = std::hypot(miter.x, miter.y);
-      Point2 out{miter.x / mlen, miter.y / mlen};
-      Point2 inset{p.x - kBevel * miter.x, p.y - kBevel * miter.y};
-      // Front face edge, front bevel edge, back bevel edge, back face edge.
-      rings[0].push_back(AddPoint(mesh, Round(inset.x, inset.y, kHalfDepth),
-                                  Normal(0.3 * out.x, 0.3 * out.y, 1.0)));
-      rings[1].push_back(
-          AddPoint(mesh, Round(p.x, p.y, kHalfDepth - kBevel), Normal(out.x, out.y, 0.6)));
-      rings[2].push_back(
-          AddPoint(mesh, Round(p.x, p.y, -kHalfDepth + kBevel), Normal(out.x, out.y, -0.6)));
-      rings[3].push_back(AddPoint(mesh, Round(inset.x, inset.y, -kHalfDepth),
-                                  Normal(0.3 * out.x, 0.3 * out.y, -1.0)));
+      Point2 out{n1.x + n2.x, n1.y + n2.y};
+      double olen = std::hypot(out.x, out.y);
+      out = {out.x / olen, out.y / olen};
+      // The faces' edges lean outwards a little, so an outline turned across
+      // the view still differs in colour from one that faces it.
+      front.push_back(AddPoint(mesh, Round(p.x, p.y, kLetterHalfDepth),
+                               Normal(0.35 * out.x, 0.35 * out.y, 1.0)));
+      back.push_back(AddPoint(mesh, Round(p.x, p.y, -kLetterHalfDepth),
+                              Normal(0.35 * out.x, 0.35 * out.y, -1.0)));
     }
-    // Each ring is drawn cell side by cell side along the outline; the rings
-    // are joined at the outline's corners only.
-    for (const std::vector<uint16_t>& ring : rings)
-      for (size_t k = 0; k < n; ++k) AddEdge(mesh, ring[k], ring[(k + 1) % n]);
+    for (size_t k = 0; k < n; ++k) {
+      AddEdge(mesh, front[k], front[(k + 1) % n]);
+      AddEdge(mesh, back[k], back[(k + 1) % n]);
+    }
     for (size_t k = 0; k < n; ++k)
-      if (corner[k])
-        for (int r = 0; r + 1 < kRings; ++r) AddEdge(mesh, rings[r][k], rings[r + 1][k]);
+      if (corner[k]) AddEdge(mesh, front[k], back[k]);
   }
+}
+
+// The ring: four loops at the corners of its square section (inner front,
+// outer front, outer back, inner back), each point's normal pointing out of
+// the section through its corner, and the section drawn at every second step.
+void AddRing(Mesh& mesh) {
+  struct Corner {
+    double radius, z, radial;  // radial: +1 outwards, -1 inwards
+  };
+  const Corner corners[] = {{kRingInner, kRingHalfDepth, -1},
+                            {kRingOuter, kRingHalfDepth, 1},
+                            {kRingOuter, -kRingHalfDepth, 1},
+                            {kRingInner, -kRingHalfDepth, -1}};
+  std::vector<uint16_t> loops[4];
+  for (int step = 0; step < kRingSteps; ++step) {
+    // Half a step off the vertical, so that no step's corner sits on the
+    // letters' axis and the ring's top and bottom are flat sides.
+    const double a = 2.0 * std::numbers::pi * (step + 0.5) / kRingSteps;
+    const double cx = std::cos(a), cy = std::sin(a);
+    for (int c = 0; c < 4; ++c) {
+      const Corner& k = corners[c];
+      loops[c].push_back(AddPoint(mesh, Round(k.radius * cx, k.radius * cy, k.z),
+                                  Normal(k.radial * cx, k.radial * cy, k.z > 0 ? 1.0 : -1.0)));
+    }
+  }
+  for (const std::vector<uint16_t>& loop : loops)
+    for (int step = 0; step < kRingSteps; ++step)
+      AddEdge(mesh, loop[step], loop[(step + 1) % kRingSteps]);
+  for (int step = 0; step < kRingSteps; step += kSectionEvery)
+    for (int c = 0; c < 4; ++c) AddEdge(mesh, loops[c][step], loops[(c + 1) % 4][step]);
+}
+
+Mesh BuildMesh() {
+  Mesh mesh;
+  AddRing(mesh);
+  AddLetters(mesh);
   return mesh;
 }
 

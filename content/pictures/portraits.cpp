@@ -1,80 +1,266 @@
 // "ZEP.DAT" and "TUVA.DAT": the two portraits of the credits, head and
-// shoulders, drawn like a print in stepped greys with a dark outline: faces
-// in four tones with a shadow under the jaw, hair with lighter strands and a
-// sheen.
+// shoulders, modelled and lit rather than drawn: each figure is a relief of
+// rounded solids (skull and jaw, nose, ears, a neck that runs into the
+// shoulders, the torso, the hair), lit from the upper left, with the face's
+// features painted onto the lit surface. The greys are worked out at 4 x 4
+// samples per pixel and ordered-dithered onto the credits' greys.
 //
 // The credits palette shows colour c (7 to 31) as grey 63 - c on a white
-// ground (colour 0), and colours 223 and 255 both as grey 30. So each
-// portrait is drawn in grey levels 30 to 56 and then mapped: the lighter
-// greys to 7 to 31, the darkest level to 255 for the outline and to 223 for
-// dark fills (hair, pupils), which keeps the two apart in the raw picture.
+// ground (colour 0), and colours 223 and 255 both as grey 30. So each portrait
+// is lit in grey levels 30 to 56: the 25 greys 32 to 56 are colours 31 to 7,
+// the darkest shadows and fills (hair in shade, pupils, rims) are colour 223,
+// and the figure's outline on the white ground is colour 255, which keeps the
+// two apart in the raw picture.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 #include "pictures.h"
-#include "raster.h"
 
 namespace {
 
 constexpr uint8_t kBackground = 0, kLightest = 7, kDarkest = 31, kOutlineInk = 255, kDarkFill = 223;
+constexpr int kSub = 4;  // samples per pixel and axis
+constexpr float kNone = -1e9f;
 
 // Grey levels as the credits show them.
-constexpr float kSkin = 54, kSkinShade = 45, kBlush = 50, kJawShadow = 38;
-constexpr float kDark = 30;  // hair, pupils and lines
-constexpr float kLine = 30, kLineWidth = 0.85f;
-constexpr float kLens = 58, kGlint = 63;
+constexpr float kShadowGrey = 30, kDarkGrey = 32, kLightGrey = 56;
 
-constexpr float kOutlineTag = 1;  // the tag marks outline ink
+// Materials of the relief, each with its own albedo (the grey it shows in
+// full light, 0 darkest to 1 lightest) and sheen.
+enum Material { kSkin, kHair, kCloth, kClothDark, kMaterials };
+struct Look {
+  float albedo, ambient, sheen;
+};
+constexpr std::array<Look, kMaterials> kLooks = {{
+    {1.00f, 0.34f, 0.10f},  // skin
+    {0.12f, 0.25f, 0.40f},  // hair
+    {0.74f, 0.30f, 0.05f},  // cloth
+    {0.52f, 0.26f, 0.05f},  // darker cloth (stripes, collar)
+}};
 
-Rgb Grey(float g) {
-  return Rgb{g, g, g};
+float Smooth(float a, float b, float t) {
+  t = std::clamp((t - a) / (b - a), 0.0f, 1.0f);
+  return t * t * (3 - 2 * t);
 }
 
-// Steps of light on an ellipsoid lit from the upper left: a highlight, the
-// lit tone, a middle tone and the shade, like the tones of a print.
-std::function<Rgb(float, float)> Lit(float cx, float cy, float rx, float ry, float lit,
-                                     float shade) {
+// Smooth maximum of two heights over a blend of k: parts grow into each other
+// with a fillet instead of a crease.
+float SmoothMax(float a, float b, float k) {
+  if (a == kNone) return b;
+  if (b == kNone) return a;
+  const float h = std::clamp(0.5f + 0.5f * (a - b) / k, 0.0f, 1.0f);
+  return b + (a - b) * h + k * h * (1 - h);
+}
+
+// The front of an ellipsoid (or of a superellipsoid across, for the
+// shoulders) at (x, y): its height, or kNone outside it.
+struct Solid {
+  float cx, cy, rx, ry, rz, z0;
+  float powerX = 2;  // 2: an ellipsoid; larger: squarer across
+  float taper = 0;   // how much wider it grows downwards, per radius
+  float Height(float x, float y) const {
+    const float v = (y - cy) / ry;
+    const float u = std::fabs(x - cx) / (rx * std::max(0.2f, 1 + taper * v));
+    const float q = 1 - std::pow(u, powerX) - v * v;
+    return q <= 0 ? kNone : z0 + rz * std::sqrt(q);
+  }
+};
+
+// A relief: each part a solid of one material, blended into the parts before
+// it. The height field is the smooth maximum; the material is the highest
+// part's. A part may be cut to a region (hair to above its hairline).
+struct Part {
+  Solid solid;
+  Material material;
+  float blend;
+  std::function<bool(float, float)> region;
+};
+
+struct Relief {
+  std::vector<Part> parts;
+
+  struct Sample {
+    float z = kNone;
+    Material material = kSkin;
+  };
+  Sample At(float x, float y) const {
+    Sample s;
+    float top = kNone;
+    for (const Part& p : parts) {
+      if (p.region && !p.region(x, y)) continue;
+      const float h = p.solid.Height(x, y);
+      if (h == kNone) continue;
+      if (h > top) top = h, s.material = p.material;
+      s.z = SmoothMax(s.z, h, p.blend);
+    }
+    return s;
+  }
+};
+
+// Lambert light from the upper left and in front, a soft wrap so the shade
+// side keeps some light, and a little sheen: brightness 0 to 1.
+float Light(const Relief& relief, float x, float y, Material m) {
+  constexpr float e = 0.35f;
+  auto z = [&](float sx, float sy) {
+    const float h = relief.At(sx, sy).z;
+    return h == kNone ? 0.0f : h;
+  };
+  const float dx = (z(x + e, y) - z(x - e, y)) / (2 * e);
+  const float dy = (z(x, y + e) - z(x, y - e)) / (2 * e);
+  float nx = -dx, ny = -dy, nz = 1;
+  const float len = std::sqrt(nx * nx + ny * ny + nz * nz);
+  nx /= len, ny /= len, nz /= len;
+  const float lx = -0.52f, ly = -0.58f, lz = 0.63f;
+  const float lambert = nx * lx + ny * ly + nz * lz;
+  const float wrap = std::max(0.0f, (lambert + 0.25f) / 1.25f);
+  // The sheen: the half vector between the light and the viewer.
+  const float hx = lx, hy = ly, hz = lz + 1, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
+  const float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f);
+  // Cast shadows: a ray towards the light that passes under the relief (the
+  // jaw over the neck, the nose, the hair over the brow) leaves the point in
+  // shade, softened by how far under it passes.
+  const float rise = lz / std::hypot(lx, ly), here = relief.At(x, y).z;
+  float lit = 1;
+  for (float t = 0.75f; t < 14; t += 0.75f) {
+    const float h = relief.At(x + lx / std::hypot(lx, ly) * t, y + ly / std::hypot(lx, ly) * t).z;
+    if (h != kNone) lit = std::min(lit, 1 - Smooth(0.0f, 2.5f, h - (here + rise * t)));
+  }
+  const Look& look = kLooks[m];
+  const float direct = wrap * (0.35f + 0.65f * lit);
+  return std::clamp(
+      look.albedo * (look.ambient + (1 - look.ambient) * direct) + look.sheen * spec * lit, 0.0f,
+      1.0f);
+}
+
+// A picture being made: brightness per sample (0 = grey 30, 1 = grey 56)
+// and whether the sample belongs to the figure.
+struct Sheet {
+  int width, height;  // in pixels
+  std::vector<float> tone;
+  std::vector<bool> figure;
+  Sheet(int w, int h)
+      : width(w), height(h), tone(size_t(w * h * kSub * kSub), 1), figure(tone.size(), false) {}
+
+  template <typename F>
+  void ForEach(F f) {
+    for (int sy = 0; sy < height * kSub; ++sy)
+      for (int sx = 0; sx < width * kSub; ++sx) {
+        const size_t i = size_t(sy) * width * kSub + sx;
+        f((sx + 0.5f) / kSub, (sy + 0.5f) / kSub, i);
+      }
+  }
+  // Darkens (amount > 0) or lightens (amount < 0) the figure where the
+  // coverage function is above 0, by up to `amount` of the tone scale.
+  void Shade(const std::function<float(float, float)>& cover, float amount) {
+    ForEach([&](float x, float y, size_t i) {
+      if (!figure[i]) return;
+      const float c = std::clamp(cover(x, y), 0.0f, 1.0f);
+      tone[i] = std::clamp(tone[i] - amount * c, 0.0f, 1.0f);
+    });
+  }
+  // Paints a flat tone where the coverage is above 0, blended by it.
+  void Paint(const std::function<float(float, float)>& cover, float value) {
+    ForEach([&](float x, float y, size_t i) {
+      if (!figure[i]) return;
+      const float c = std::clamp(cover(x, y), 0.0f, 1.0f);
+      tone[i] = tone[i] * (1 - c) + value * c;
+    });
+  }
+};
+
+// Soft shapes for features: 1 inside, 0 outside, a soft edge of `soft` pixels.
+std::function<float(float, float)> Disc(float cx, float cy, float rx, float ry, float soft = 0.5f) {
   return [=](float x, float y) {
-    const float nx = (x - cx) / rx, ny = (y - cy) / ry;
-    const float t = nx * 0.9f + ny * 0.35f;
-    if (t < -0.45f) return Grey(std::min(56.0f, lit + 2));
-    if (t < 0.1f) return Grey(lit);
-    if (t < 0.45f) return Grey((lit + shade) / 2);
-    return Grey(shade);
+    const float d = std::hypot((x - cx) / rx, (y - cy) / ry) - 1;
+    return 1 - Smooth(-soft / std::min(rx, ry), soft / std::min(rx, ry), d);
   };
 }
 
-// Lighter strands over dark hair: thin curves from a parting outwards, each
-// drawn from `from` towards `to` with a bend.
-void Strand(Canvas& c, const Mask& hair, Point from, Point bend, Point to, float grey) {
-  Paint(c,
-        Intersect(hair, CurveMask(c.width / kSamples, c.height / kSamples, from, bend, to, 0.4f)),
-        Grey(grey));
+// A stroke along the quadratic curve from a to c pulled towards b.
+std::function<float(float, float)> Stroke(std::array<float, 2> a, std::array<float, 2> b,
+                                          std::array<float, 2> c, float radius) {
+  return [=](float x, float y) {
+    float best = 1e9f;
+    for (int k = 0; k <= 24; ++k) {
+      const float t = k / 24.0f, s = 1 - t;
+      const float px = s * s * a[0] + 2 * s * t * b[0] + t * t * c[0];
+      const float py = s * s * a[1] + 2 * s * t * b[1] + t * t * c[1];
+      best = std::min(best, std::hypot(x - px, y - py));
+    }
+    return 1 - Smooth(radius - 0.45f, radius + 0.45f, best);
+  };
 }
 
-// Draws an inked line (outline ink, tagged).
-void Line(Canvas& c, const Mask& m) {
-  Paint(c, m, Grey(kLine), kOutlineTag);
+// Lights the relief into the sheet, then lets `features` paint the face.
+void LightRelief(Sheet& sheet, const Relief& relief,
+                 const std::function<float(float, float, Material, float)>& texture) {
+  sheet.ForEach([&](float x, float y, size_t i) {
+    const Relief::Sample s = relief.At(x, y);
+    if (s.z == kNone) return;
+    sheet.figure[i] = true;
+    sheet.tone[i] = texture(x, y, s.material, Light(relief, x, y, s.material));
+  });
 }
 
-// The picture from the canvas: white where the figure does not cover a
-// pixel, the greys mapped to the credits colours elsewhere.
-Picture Finish(const Canvas& canvas, const Mask& figure) {
-  const Resolved r = Resolve(canvas);
-  const std::vector<float> cover = ResolveMask(figure);
-  Picture p(static_cast<size_t>(r.width) * r.height, kBackground);
-  for (size_t i = 0; i < p.size(); ++i) {
-    if (cover[i] < 0.5f) continue;
-    // Undo the blend with the white ground at the figure's edge.
-    const float g = (r.c[i].r - 63 * (1 - cover[i])) / cover[i];
-    const long c = std::lround(63 - g);
-    if (c > kDarkest)
-      p[i] = r.tag[i] > 0.5f * cover[i] ? kOutlineInk : kDarkFill;
-    else
-      p[i] = static_cast<uint8_t>(
-          std::clamp(c, static_cast<long>(kLightest), static_cast<long>(kDarkest)));
-  }
+// 4 x 4 ordered dither thresholds.
+constexpr std::array<int, 16> kBayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
+
+// The picture: the samples averaged per pixel, a pixel of the figure where
+// most samples are; its grey dithered onto the credits' greys; the ground
+// next to the figure becomes the outline.
+Picture Finish(const Sheet& sheet) {
+  const int w = sheet.width, h = sheet.height;
+  Picture p(size_t(w * h), kBackground);
+  std::vector<bool> inside(p.size(), false);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float tone = 0;
+      int count = 0;
+      for (int sy = 0; sy < kSub; ++sy)
+        for (int sx = 0; sx < kSub; ++sx) {
+          const size_t i = size_t(y * kSub + sy) * w * kSub + x * kSub + sx;
+          if (sheet.figure[i]) tone += sheet.tone[i], ++count;
+        }
+      if (count * 2 < kSub * kSub) continue;
+      inside[size_t(y * w + x)] = true;
+      const float grey = kShadowGrey + (kLightGrey - kShadowGrey) * tone / count;
+      const float threshold = (kBayer[(y % 4) * 4 + x % 4] + 0.5f) / 16;
+      const int level = static_cast<int>(std::floor(grey + threshold));
+      if (level < kDarkGrey)
+        p[size_t(y * w + x)] = kDarkFill;
+      else
+        p[size_t(y * w + x)] =
+            static_cast<uint8_t>(std::clamp(63 - level, int(kLightest), int(kDarkest)));
+    }
+  auto in = [&](int x, int y) {
+    return x >= 0 && y >= 0 && x < w && y < h && inside[size_t(y * w + x)];
+  };
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if (!in(x, y) && (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)))
+        p[size_t(y * w + x)] = kOutlineInk;
   return p;
+}
+
+// Hair: strands as fine ridges of light across its surface, along the
+// direction the hair falls at each point.
+float Strands(float along, float across, float light) {
+  const float ridge = 0.5f + 0.5f * std::sin(across * 2.2f + 0.6f * std::sin(along * 0.35f));
+  return std::clamp(light * (0.75f + 0.5f * ridge), 0.0f, 1.0f);
+}
+
+// The neck between jaw and collar: its two long muscles running from behind
+// the ears to the collarbone notch as soft shading, and the notch.
+void NeckDetails(Sheet& s, float cx, float jawY, float notchY, float halfWidth) {
+  for (float side : {-1.0f, 1.0f})
+    s.Shade(Stroke({cx + side * (halfWidth - 0.5f), jawY - 1},
+                   {cx + side * halfWidth * 0.55f, (jawY + notchY) / 2}, {cx + side * 1.5f, notchY},
+                   0.9f),
+            0.12f);
+  s.Shade(Disc(cx, notchY + 0.5f, 2.2f, 1.4f, 0.8f), 0.15f);  // the notch
 }
 
 }  // namespace
@@ -82,149 +268,122 @@ Picture Finish(const Canvas& canvas, const Mask& figure) {
 // Zep: short tousled hair, round glasses, a smile, a T-shirt with a round collar.
 Picture MakeZep() {
   constexpr int W = kZepWidth, H = kZepHeight;
-  constexpr float cx = 38, cy = 39, rx = 16.5f, ry = 20.5f;  // the head
-  Canvas c = MakeCanvas(W, H, Grey(63));
-
-  const Mask torso = EllipseMask(W, H, cx, 101, 37, 34);
-  const Mask neck = PolygonMask(W, H, {{31, 50}, {45, 50}, {46, 68}, {30, 68}});
-  const Mask head = EllipseMask(W, H, cx, cy, rx, ry);
-  const Mask ears = Union(EllipseMask(W, H, cx - rx, cy + 2, 3.5f, 5.5f),
-                          EllipseMask(W, H, cx + rx, cy + 2, 3.5f, 5.5f));
-  // Hair: tufts all round the top of the head, leaning to the right, down to
-  // a hairline that dips over the forehead.
-  std::vector<Point> outline;
-  constexpr int kTufts = 9;
-  for (int i = 0; i <= 2 * kTufts; ++i) {
-    const float deg = 168 - 156.0f * i / (2 * kTufts) - (i % 2 ? 6 : 0);
-    const float t = deg * 3.14159265f / 180, reach = i % 2 ? 1.2f : 1.0f;
-    outline.push_back(
-        {cx + (rx + 1.5f) * reach * std::cos(t), cy - 3 - (ry - 1) * reach * std::sin(t)});
+  constexpr float cx = 38, cy = 38;  // the middle of the head
+  Relief r;
+  // Torso first, far back; the neck rises from it with a wide fillet that
+  // makes the slope of the shoulders.
+  r.parts.push_back({{cx, 104, 37, 36, 16, 0, 3.2f}, kCloth, 1, {}});
+  r.parts.push_back({{cx, 62, 7.5f, 14, 8, 9, 2, 0.45f}, kSkin, 4, {}});             // neck
+  r.parts.push_back({{cx - 15.2f, cy + 3, 2.4f, 4.8f, 2.5f, 15}, kSkin, 0.5f, {}});  // ears
+  r.parts.push_back({{cx + 15.2f, cy + 3, 2.4f, 4.8f, 2.5f, 15}, kSkin, 0.5f, {}});
+  r.parts.push_back({{cx, cy - 1, 16, 19, 13, 12}, kSkin, 1, {}});        // skull
+  r.parts.push_back({{cx, cy + 9, 12.5f, 12.5f, 11, 13}, kSkin, 3, {}});  // jaw and cheeks
+  r.parts.push_back({{cx + 0.5f, cy + 5, 2.6f, 5.5f, 3.2f, 24.5f}, kSkin, 1.2f, {}});  // nose
+  // Hair: a cap over the skull with tufts round its edge and a fringe that
+  // dips over the forehead.
+  r.parts.push_back({{cx, cy - 5, 18.5f, 17, 15, 11.5f}, kHair, 0.6f, [=](float x, float y) {
+                       const float a = std::atan2(y - (cy - 5), x - cx);
+                       const float tuft = 1.3f * std::sin(a * 11 + 0.5f);
+                       const float u = (x - cx) / 16;
+                       return y < cy - 8 + 3 * u * u + tuft && (std::fabs(u) < 0.93f || y < cy);
+                     }});
+  for (int k = 0; k < 9; ++k) {
+    const float a = (200 + 140.0f * k / 8) * 3.14159265f / 180;
+    r.parts.push_back({{cx + 15.5f * std::cos(a), cy - 5 + 15 * std::sin(a), 4.2f, 3.4f, 4, 13},
+                       kHair,
+                       1.2f,
+                       {}});
   }
-  for (Point p : {Point{cx + rx + 0.5f, cy - 4}, Point{cx + 9, cy - 11}, Point{cx + 2, cy - 12},
-                  Point{cx - 6, cy - 10}, Point{cx - rx - 0.5f, cy - 5}})
-    outline.push_back(p);
-  const Mask hair = PolygonMask(W, H, outline);
-  const Mask figure = Union(Union(torso, neck), Union(Union(head, ears), hair));
+  // The collar of the T-shirt: a rolled edge round the neck.
+  r.parts.push_back({{cx, 71, 11.5f, 4.5f, 3, 17}, kClothDark, 1.5f, {}});
 
-  Paint(c, torso, Lit(cx, 101, 37, 34, 41, 36));
-  Paint(c, EllipseMask(W, H, cx, 66, 11, 5), Grey(34));  // collar
-  Paint(c, neck, Grey(kSkinShade));
-  Paint(c, EllipseMask(W, H, cx, 65, 8, 3.5f), Grey(kSkinShade));
-  // The shadow the jaw throws on the neck.
-  Paint(c, Intersect(neck, EllipseMask(W, H, cx + 1, cy + ry - 1, rx - 3, 8)), Grey(kJawShadow));
-  Paint(c, ears, Grey(kSkinShade));
-  Paint(c, head, Lit(cx, cy, rx, ry, kSkin, kSkinShade));
-  Paint(c, hair, Grey(kDark));
-  // Short strands along the tufts, a sheen on the lit side.
-  for (int i = 0; i < 9; ++i) {
-    const float a = (160 - 17.0f * i) * 3.14159265f / 180;
-    const float ca = std::cos(a), sa = std::sin(a);
-    const Point inner{cx + (rx - 6) * ca, cy - 3 - (ry - 8) * sa};
-    const Point tip{cx + (rx + 1) * ca, cy - 3 - (ry + 1) * sa};
-    Strand(c, hair, inner, {(inner.x + tip.x) / 2 + 1, (inner.y + tip.y) / 2}, tip,
-           i % 2 ? 38 : 42);
-  }
-  Strand(c, hair, {cx - 12, cy - 12}, {cx - 7, cy - 19}, {cx + 1, cy - 20}, 46);
-  // Eyebrows, eyes behind round glasses, nose and smile.
+  Sheet s(W, H);
+  LightRelief(s, r, [&](float x, float y, Material m, float light) {
+    if (m == kHair) {
+      const float a = std::atan2(y - (cy + 4), x - cx);
+      return Strands(std::hypot(x - cx, y - cy), a * 16, light);
+    }
+    return light;
+  });
+  NeckDetails(s, cx, cy + 19, 70, 7);
+  // The T-shirt's folds under the arms.
+  for (float side : {-1.0f, 1.0f})
+    s.Shade(Stroke({cx + side * 24, 80}, {cx + side * 22, 87}, {cx + side * 21, 93}, 1.1f), 0.12f);
+  // Brows, then the eyes behind round glasses: lenses a little lighter, dark
+  // rims, a glint.
   for (float side : {-1.0f, 1.0f}) {
-    const float ex = cx + side * 7;
-    Line(c, CurveMask(W, H, {ex - 4, cy - 6}, {ex, cy - 9}, {ex + 4, cy - 6.5f}, 0.8f));
-    const Mask lens = EllipseMask(W, H, ex, cy, 5.5f, 4.8f);
-    Paint(c, lens, Grey(kLens));
-    Paint(c, EllipseMask(W, H, ex, cy + 0.5f, 1.5f, 1.6f), Grey(kDark));
-    Paint(c, EllipseMask(W, H, ex - 2.5f, cy - 2, 1, 0.8f), Grey(kGlint));
-    Line(c, Outline(lens, 1.0f));
-    Paint(c, EllipseMask(W, H, cx + side * 10, cy + 9, 2.8f, 1.6f), Grey(kBlush));
+    const float ex = cx + side * 7, ey = cy + 1;
+    s.Shade(Stroke({ex - 4, ey - 6}, {ex, ey - 8.5f}, {ex + 4, ey - 6.3f}, 0.7f), 0.6f);
+    s.Paint(Disc(ex, ey, 3.0f, 1.9f), 0.95f);                // the white of the eye
+    s.Paint(Disc(ex + 0.3f, ey + 0.2f, 1.5f, 1.6f), 0.05f);  // iris and pupil
+    s.Shade(Stroke({ex - 3.2f, ey - 0.6f}, {ex, ey - 2.8f}, {ex + 3.2f, ey - 0.6f}, 0.45f), 0.5f);
+    s.Shade(Disc(ex, ey, 5.6f, 4.9f, 0.6f), -0.06f);  // the lens
+    s.Paint(
+        [=](float x, float y) {
+          const float d = std::hypot((x - ex) / 5.6f, (y - ey) / 4.9f);
+          return 1 - Smooth(0.1f, 0.22f, std::fabs(d - 1) * 5);
+        },
+        0.0f);
+    s.Paint(Disc(ex - 2.6f, ey - 2.1f, 0.8f, 0.6f, 0.4f), 1.0f);   // glint
+    s.Shade(Disc(cx + side * 10, cy + 10, 3, 1.8f, 1.2f), 0.06f);  // cheeks
   }
-  Line(c, CapsuleMask(W, H, {cx - 1.2f, cy - 0.5f}, {cx + 1.2f, cy - 0.5f}, 0.6f));  // bridge
-  Line(c, CurveMask(W, H, {cx + 0.5f, cy + 2}, {cx + 3, cy + 7}, {cx - 1, cy + 8}, 0.55f));
-  Line(c, CurveMask(W, H, {cx - 6, cy + 11.5f}, {cx, cy + 16}, {cx + 6, cy + 11.5f}, 0.65f));
-  // Creases of the T-shirt.
-  Line(c, CapsuleMask(W, H, {14, 80}, {18, 93}, 0.5f));
-  Line(c, CapsuleMask(W, H, {62, 80}, {58, 93}, 0.5f));
-  Line(c, Outline(figure, kLineWidth));
-  return Finish(c, Dilate(figure, kLineWidth));
+  s.Paint(Stroke({cx - 1.6f, cy}, {cx, cy - 0.6f}, {cx + 1.6f, cy}, 0.55f), 0.0f);  // bridge
+  // The nostrils' shade and the smile with a lit lower lip.
+  s.Shade(Disc(cx + 1, cy + 10.2f, 2.8f, 1.0f, 0.8f), 0.25f);
+  s.Shade(Stroke({cx - 6, cy + 12.2f}, {cx, cy + 16.5f}, {cx + 6, cy + 12.2f}, 0.6f), 0.65f);
+  s.Shade(Stroke({cx - 3.5f, cy + 16.3f}, {cx, cy + 17.4f}, {cx + 3.5f, cy + 16.3f}, 0.6f), -0.1f);
+  return Finish(s);
 }
 
 // Tuva: long straight hair with a fringe, falling on the shoulders; a
 // roll-neck jumper with stripes; small earrings.
 Picture MakeTuva() {
   constexpr int W = kTuvaWidth, H = kTuvaHeight;
-  constexpr float cx = 41, cy = 40, rx = 15.5f, ry = 19.5f;  // the head
-  Canvas c = MakeCanvas(W, H, Grey(63));
+  constexpr float cx = 41, cy = 39;
+  Relief r;
+  r.parts.push_back({{cx, 108, 38, 36, 16, 0, 3.2f}, kCloth, 1, {}});
+  // The hair behind the head, falling to the shoulders.
+  r.parts.push_back({{cx, cy + 16, 19, 40, 9, 2, 2, 0.3f}, kHair, 0.5f, [=](float x, float y) {
+                       return y < 80 + 1.5f * std::sin(x * 0.9f);
+                     }});
+  r.parts.push_back({{cx, 62, 6.8f, 13, 7.5f, 10, 2, 0.4f}, kSkin, 4, {}});  // neck
+  r.parts.push_back({{cx, cy - 1, 15.5f, 18.5f, 13, 12}, kSkin, 1, {}});
+  r.parts.push_back({{cx, cy + 8, 11.5f, 12.5f, 11, 13}, kSkin, 3, {}});
+  r.parts.push_back({{cx + 0.4f, cy + 5, 2.3f, 5, 3, 24.5f}, kSkin, 1.2f, {}});
+  // The crown and the fringe, cut straight across the forehead.
+  r.parts.push_back({{cx, cy - 3, 18, 19, 15, 11.5f}, kHair, 0.6f, [=](float x, float y) {
+                       const float u = (x - cx) / 15;
+                       return y < cy - 9 + 4 * u * u + 0.8f * std::sin(x * 1.4f) ||
+                              std::fabs(u) > 0.98f;
+                     }});
+  // The roll neck: a soft tube round the neck.
+  r.parts.push_back({{cx, 70, 10, 4.5f, 4, 13}, kCloth, 2, {}});
 
-  const Mask torso = EllipseMask(W, H, cx, 106, 39, 34);
-  const Mask neck = PolygonMask(W, H, {{35, 52}, {47, 52}, {48, 68}, {34, 68}});
-  const Mask head = EllipseMask(W, H, cx, cy, rx, ry);
-  // The hair behind the head: a dome that falls straight down to the
-  // shoulders, with a rounded, slightly uneven hem.
-  const Mask hairBack = Union(EllipseMask(W, H, cx, cy - 2, rx + 6, ry + 3),
-                              RoundRectMask(W, H, cx - rx - 7, cy - 2, cx + rx + 7, 80, 6));
-  // The fringe across the forehead, cut in a gentle curve.
-  const Mask fringe = Intersect(EllipseMask(W, H, cx, cy - 4, rx + 2, ry + 1),
-                                ShapeMask(W, H, [&](float x, float y) {
-                                  const float u = (x - cx) / rx;
-                                  return y < cy - 10 + 5 * u * u + 1.2f * std::sin(x * 1.3f);
-                                }));
-  const Mask collar = RoundRectMask(W, H, cx - 11, 60, cx + 11, 72, 4);
-  const Mask figure = Union(Union(torso, hairBack), Union(neck, head));
-
-  Paint(c, hairBack, Grey(kDark));
-  // Long strands falling from the crown to the hem, and a sheen across the crown.
-  for (int i = 0; i < 8; ++i) {
-    const float x = cx - rx - 4 + (2 * rx + 8) * i / 7.0f;
-    const float side = x < cx ? -1.0f : 1.0f;
-    Strand(c, hairBack, {cx + (x - cx) * 0.4f, cy - ry - 2}, {x + side * 4, cy - 4}, {x, 80},
-           i % 2 ? 37 : 41);
-  }
-  Strand(c, hairBack, {cx - 14, cy - 14}, {cx - 6, cy - 23}, {cx + 6, cy - 23}, 47);
-  Paint(c, torso, Lit(cx, 106, 39, 34, 45, 39));
-  // Stripes across the jumper.
-  for (float y : {80.0f, 87.0f})
-    Paint(c,
-          Intersect(torso, ShapeMask(W, H, [y](float, float sy) { return sy >= y && sy < y + 3; })),
-          Grey(35));
-  // Strands of hair over the shoulders, in front of the jumper.
-  for (float side : {-1.0f, 1.0f}) {
-    const float x0 = cx + side * (rx + 1);
-    Paint(c,
-          PolygonMask(W, H,
-                      {{x0, 60},
-                       {x0 + side * 7, 60},
-                       {x0 + side * 9, 84},
-                       {x0 + side * 3, 86},
-                       {x0 - side * 1, 72}}),
-          Grey(kDark));
-  }
-  Paint(c, neck, Grey(kSkinShade));
-  Paint(c, Intersect(neck, EllipseMask(W, H, cx + 1, cy + ry - 1, rx - 3, 8)), Grey(kJawShadow));
-  // The roll neck: one soft fold, lit on top and shaded underneath.
-  Paint(c, collar, [&](float, float y) {
-    const float t = std::clamp((y - 60) / 12, 0.0f, 1.0f);
-    return Grey(47 - 11 * t * t);
+  Sheet s(W, H);
+  LightRelief(s, r, [&](float x, float y, Material m, float light) {
+    if (m == kHair) return Strands(y, (x - cx) * (1.2f + 0.01f * (y - cy)), light);
+    if (m == kCloth && ((y > 80 && y < 83) || (y > 87 && y < 90))) return light * 0.72f;
+    if (m == kClothDark) return Strands(x, y * 2.4f, light) * 0.95f;  // knitted ribs
+    return light;
   });
-  Paint(c, head, Lit(cx, cy, rx, ry, kSkin, kSkinShade));
-  Paint(c, fringe, Grey(kDark));
-  for (int i = 0; i < 6; ++i) {
-    const float x = cx - rx + 2 * rx * i / 5.0f;
-    Strand(c, fringe, {cx + (x - cx) * 0.3f, cy - ry - 2}, {x, cy - 14}, {x + 1, cy - 6},
-           i % 2 ? 37 : 41);
-  }
-  // Eyebrows, eyes with lids and lashes, cheeks, nose, lips, earrings.
+  NeckDetails(s, cx, cy + 19, 62, 6.5f);
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 6.5f, ey = cy + 1;
-    Line(c, CurveMask(W, H, {ex - 4.5f, ey - 4.5f}, {ex, ey - 7.5f}, {ex + 4.5f, ey - 5}, 0.55f));
-    Paint(c, EllipseMask(W, H, ex, ey, 3.8f, 2.0f), Grey(60));
-    Paint(c, EllipseMask(W, H, ex + 0.3f, ey + 0.2f, 1.6f, 1.8f), Grey(kDark));
-    Line(c, CurveMask(W, H, {ex - 4, ey + 0.3f}, {ex, ey - 3.4f}, {ex + 4, ey + 0.1f}, 0.6f));
-    Line(c, CapsuleMask(W, H, {ex + side * 3.6f, ey - 0.5f}, {ex + side * 5.2f, ey - 1.8f}, 0.45f));
-    Paint(c, EllipseMask(W, H, cx + side * 9, cy + 8, 3, 1.8f), Grey(kBlush));
-    Paint(c, EllipseMask(W, H, cx + side * (rx + 0.5f), cy + 9, 1.3f, 1.3f), Grey(36));
+    s.Shade(Stroke({ex - 4.5f, ey - 4.5f}, {ex, ey - 7}, {ex + 4.5f, ey - 5}, 0.55f), 0.55f);
+    s.Paint(Disc(ex, ey, 3.6f, 1.9f), 0.95f);
+    s.Paint(Disc(ex + 0.3f, ey + 0.2f, 1.6f, 1.75f), 0.04f);
+    s.Paint(Disc(ex - 0.4f, ey - 0.5f, 0.5f, 0.45f, 0.3f), 1.0f);
+    s.Paint(Stroke({ex - 4, ey + 0.3f}, {ex, ey - 3.4f}, {ex + 4, ey}, 0.5f), 0.02f);  // lid
+    s.Paint(Stroke({ex + side * 3.6f, ey - 0.6f}, {ex + side * 4.4f, ey - 1.3f},
+                   {ex + side * 5.2f, ey - 1.9f}, 0.4f),
+            0.05f);  // lashes
+    s.Shade(Disc(cx + side * 9, cy + 8, 3.2f, 2, 1.4f), 0.08f);
+    s.Paint(Disc(cx + side * 15.8f, cy + 9, 1.2f, 1.2f, 0.4f), 0.15f);  // earrings
   }
-  Line(c, CurveMask(W, H, {cx + 0.6f, cy + 3}, {cx + 2.6f, cy + 7.5f}, {cx - 1, cy + 8.6f}, 0.5f));
-  Paint(c, EllipseMask(W, H, cx, cy + 13.2f, 4.0f, 1.8f), Grey(40));
-  Line(c,
-       CurveMask(W, H, {cx - 4.2f, cy + 12.4f}, {cx, cy + 14.4f}, {cx + 4.2f, cy + 12.4f}, 0.45f));
-  Line(c, Outline(figure, kLineWidth));
-  return Finish(c, Dilate(figure, kLineWidth));
+  s.Shade(Disc(cx + 0.8f, cy + 9.6f, 2.6f, 0.9f, 0.8f), 0.22f);
+  // Lips: the upper in shade, the lower lit, the line between them dark.
+  s.Paint(Disc(cx, cy + 13.4f, 4.2f, 1.9f, 0.7f), 0.42f);
+  s.Shade(Disc(cx, cy + 14.2f, 2.8f, 0.8f, 0.6f), -0.15f);
+  s.Shade(Stroke({cx - 4.2f, cy + 12.8f}, {cx, cy + 14.2f}, {cx + 4.2f, cy + 12.8f}, 0.45f), 0.4f);
+  return Finish(s);
 }

@@ -3,8 +3,8 @@
 // Land.dat: 32 depth rows of 160 column distances; each byte is the radial
 // distance of that point of the pool from its centre, 0 to 127.
 // Waves.dat: 64 phases of 128 radial distances; each byte is the surface's
-// downward offset, B(r) + A(r) cos(2 pi p / 64 - lag(r)), 80 to 120, so crests
-// run outwards from a deep centre towards a raised rim.
+// downward offset, 80 to 120: a long swell running outwards from a deep centre
+// towards a raised rim, with a shorter, quicker chop riding on it.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
@@ -46,27 +46,41 @@ double WaveBase(int r) {
   return 100.0 - 18.0 * std::pow(r / 127.0, 1.5);
 }
 
-// Amplitude: the full 20 at the centre, fading outwards over several rings and
-// held inside the table's 80 to 120 around the rising base.
-double WaveAmplitude(int r) {
-  const double fade = 20.0 * std::exp(-r / 120.0);
-  return std::min({fade, WaveBase(r) - 80.0, 120.0 - WaveBase(r)});
+// The swell: one long wave a cycle of the table, the full 20 at the centre
+// and fading towards the rim.
+constexpr double kSwellLength = 44.0;
+double SwellAmplitude(int r) {
+  return 20.0 * std::exp(-r / 110.0);
 }
 
-// Lag grows steadily with the distance, a full turn every 24 units, so that
-// five crests stand across the pool at once and run outwards.
-constexpr double kWaveLength = 24.0;
-double WaveLag(int r) {
-  return 2.0 * kPi * r / kWaveLength;
+// The chop: a shorter, quicker wave riding on the swell, three cycles of the
+// table at a quarter of its length, so the surface between the swell's
+// crests breaks into small rings. It is still at the centre (a drop's pit)
+// and grows over the first rings.
+constexpr double kChopLength = 10.0;
+constexpr int kChopCycles = 3;
+double ChopAmplitude(int r) {
+  return 6.5 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
+}
+
+// Both waves held inside the table's 80 to 120 around the rising base: where
+// the sum could leave it, both are scaled down alike.
+double WaveScale(int r) {
+  const double room = std::min(WaveBase(r) - 80.0, 120.0 - WaveBase(r));
+  const double swing = SwellAmplitude(r) + ChopAmplitude(r);
+  return swing > room ? room / swing : 1.0;
 }
 
 std::vector<uint8_t> BuildWaves() {
   std::vector<uint8_t> waves(kWavePhases * kWaveRadii);
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
-      double w =
-          WaveBase(r) + WaveAmplitude(r) * std::cos(2.0 * kPi * p / kWavePhases - WaveLag(r));
-      waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::lround(w));
+      const double t = 2.0 * kPi * p / kWavePhases;
+      const double swell = SwellAmplitude(r) * std::cos(t - 2.0 * kPi * r / kSwellLength);
+      const double chop =
+          ChopAmplitude(r) * std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
+      const double w = WaveBase(r) + WaveScale(r) * (swell + chop);
+      waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::clamp(std::lround(w), 80L, 120L));
     }
   }
   return waves;

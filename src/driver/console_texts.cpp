@@ -24,31 +24,39 @@ const char kLoadingText[] =
 
 namespace {
 
-// "FARHAVEN" drawn six pixel rows high, one letter at a time, a blank column
-// between letters (65 columns in all). Each pair of pixel rows becomes one text
-// line of full, upper-half and lower-half blocks (CP437 219, 223, 220); the
-// lines get 4, 3 and 2 leading blanks so the letters lean to the right.
-using Letter = std::array<std::string_view, 6>;
-constexpr Letter kF = {"#######", "##     ", "#####  ", "##     ", "##     ", "##     "};
-constexpr Letter kA = {"  ####  ", " ##  ## ", "##    ##", "########", "##    ##", "##    ##"};
-constexpr Letter kR = {"###### ", "##   ##", "##   ##", "###### ", "##  ## ", "##   ##"};
-constexpr Letter kH = {"##   ##", "##   ##", "#######", "##   ##", "##   ##", "##   ##"};
-constexpr Letter kV = {"##   ##", "##   ##", "##   ##", " ## ## ", " ## ## ", "  ###  "};
-constexpr Letter kE = {"#######", "##     ", "#####  ", "##     ", "##     ", "#######"};
-constexpr Letter kN = {"##   ##", "###  ##", "#### ##", "## ####", "##  ###", "##   ##"};
+// "FARHAVEN" drawn five pixel rows high, each letter six columns wide with two
+// blank columns after it (65 columns in all), over a sixth row that holds the
+// letters' shadow: their feet again, one pixel to the right. Each pair of pixel
+// rows becomes one text line of full, upper-half and lower-half blocks (CP437
+// 219, 223, 220), so the shadow is a row of lower halves stepping out from
+// under the feet; the lines get 4, 3 and 2 leading blanks so the letters lean
+// to the right.
+using Letter = std::array<std::string_view, 5>;
+constexpr Letter kF = {"######", "##    ", "##### ", "##    ", "##    "};
+constexpr Letter kA = {" #### ", "##  ##", "######", "##  ##", "##  ##"};
+constexpr Letter kR = {"##### ", "##  ##", "##### ", "## ## ", "##  ##"};
+constexpr Letter kH = {"##  ##", "##  ##", "######", "##  ##", "##  ##"};
+constexpr Letter kV = {"##  ##", "##  ##", "##  ##", " #### ", "  ##  "};
+constexpr Letter kE = {"######", "##    ", "##### ", "##    ", "######"};
+constexpr Letter kN = {"##  ##", "### ##", "######", "## ###", "##  ##"};
 constexpr std::array<const Letter*, 8> kTitle = {&kF, &kA, &kR, &kH, &kA, &kV, &kE, &kN};
 
-bool TitlePixel(size_t row, size_t column) {
-  for (const Letter* letter : kTitle) {
-    size_t width = (*letter)[row].size();
-    if (column < width) return (*letter)[row][column] == '#';
-    if (column == width) return false;
-    column -= width + 1;
-  }
-  return false;
+constexpr size_t kTitleWidth = 65, kTitleRows = 6;
+constexpr size_t kLetterStep = 8;  // six columns of letter, two blanks
+
+// The letters' own pixels; the title starts one blank column in.
+bool LetterPixel(size_t row, size_t column) {
+  if (column < 1 || row >= kTitleRows - 1) return false;
+  const size_t letter = (column - 1) / kLetterStep, x = (column - 1) % kLetterStep;
+  return letter < kTitle.size() && x < 6 && (*kTitle[letter])[row][x] == '#';
 }
 
-constexpr size_t kTitleWidth = 65;
+// A letter's pixel or its shadow: under the letters, on the last pixel row,
+// their feet again one pixel to the right.
+bool TitlePixel(size_t row, size_t column) {
+  if (row == kTitleRows - 1) return column > 0 && LetterPixel(row - 1, column - 1);
+  return LetterPixel(row, column);
+}
 
 }  // namespace
 
