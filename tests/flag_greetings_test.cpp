@@ -1,6 +1,7 @@
-// The flag scene with the real logo, its palette and the small font: every
-// greeting pixel that lands on the waving plate, in every pass of both pages,
-// stands out from the plate's pixel beneath it.
+// The flag scene with the real logo, its palette and the small font: in every
+// pass of both pages, every greeting pixel that lands on the waving plate's
+// dark ground stands out from it, and the steel's highlights lie away from
+// the greetings: fewer of them under the text than over the plate as a whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,25 +59,35 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // The greys the scene shows: its ramp over colours 1 to 63, the logo's
   // palette elsewhere.
   auto grey = [&](uint8_t c) { return c >= 1 && c <= 63 ? 64 - c : palette[3 * c]; };
+  // The plate's ground (grey 8) and the steel's shadows are dark; the steel
+  // is lighter, its highlights from grey 48 up.
+  constexpr int kDarkest = 8, kHighlight = 48;
 
   // At wait n the back buffer holds pass n's freshly waved flag, before that
   // pass's lines are drawn over it; the screen shows the previous pass.
   std::vector<uint8_t> plate(kFrameBytes);
   bool havePlate = false;
-  // The lowest contrast per font shade (lit top edge 7, middle 9, shaded
-  // bottom-right edge 11), and how many greeting pixels lay on the plate.
+  // The lowest contrast on the dark plate per font shade (lit top edge 7,
+  // middle 9, shaded bottom-right edge 11); the greeting pixels on the plate
+  // and how many of them lie on a highlight; the same for the plate itself.
   std::array<double, 13> lowest;
   lowest.fill(1e9);
-  size_t onPlate = 0;
+  size_t onPlate = 0, onHighlight = 0, plateShown = 0, plateHighlight = 0;
   auto compare = [&](const uint8_t* shown) {
     for (int y = 40; y < 160; ++y) {
       for (int x = 70; x < 250; ++x) {
         const size_t i = size_t(y) * 320 + x;
-        if (plate[i] < 64 || shown[i] == plate[i]) continue;  // margin, or no text here
+        if (plate[i] < 64) continue;  // the margin
+        const int under = grey(plate[i]);
+        ++plateShown;
+        plateHighlight += under >= kHighlight;
+        if (shown[i] == plate[i]) continue;  // no text here
         const int shade = shown[i] / 4;
         ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
-        lowest[shade] = std::min(lowest[shade], Contrast(grey(shown[i]), grey(plate[i])));
+        if (under <= kDarkest)
+          lowest[shade] = std::min(lowest[shade], Contrast(grey(shown[i]), under));
         ++onPlate;
+        onHighlight += under >= kHighlight;
       }
     }
   };
@@ -91,11 +102,17 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   ASSERT_EQ(seam.waits, 311u + 351u);
 
   EXPECT_GT(onPlate, 100000u) << "the greetings cross the plate";
-  // The letters' body (lit and middle shades) at 3:1 at least. The shaded
-  // edge, the font's darkest grey (20), cannot reach 3:1 even on black
-  // (2.6:1), so it is only reported.
+  // The letters' body (lit and middle shades) at 3:1 at least on the dark
+  // plate. The shaded edge, the font's darkest grey (20), cannot reach 3:1
+  // even on black (2.6:1), so it is only reported.
   EXPECT_GE(lowest[7], 3.0);
   EXPECT_GE(lowest[9], 3.0);
-  std::printf("lowest contrast on the plate: lit %.2f, middle %.2f, shaded edge %.2f\n", lowest[7],
-              lowest[9], lowest[11]);
+  const double textShare = double(onHighlight) / onPlate;
+  const double plateShare = double(plateHighlight) / plateShown;
+  EXPECT_GT(plateHighlight, 0u) << "the steel has highlights";
+  EXPECT_LT(textShare, plateShare) << "highlights under the greetings";
+  std::printf(
+      "lowest contrast on the dark plate: lit %.2f, middle %.2f, shaded edge %.2f; "
+      "highlights under the greetings %.1f %%, over the plate %.1f %%\n",
+      lowest[7], lowest[9], lowest[11], 100 * textShare, 100 * plateShare);
 }
