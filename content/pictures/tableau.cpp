@@ -23,7 +23,7 @@ constexpr int kBlack = 0, kLabel = 2;
 // The render's grey level (0 to 255) as a blue of the ramp: the plates' light
 // from kShade to kShine spread over the ramp's blues 16 to 47 (6-bit), kept
 // in eighths of a step so that the dither can share pixels between two blues.
-constexpr int kShade = 16, kShine = 184;
+constexpr int kShade = 40, kShine = 176;
 Colour8 AsBlue(int grey) {
   const int six8 = 16 * 8 + std::clamp((grey - kShade) * 31 * 8 / (kShine - kShade), 0, 31 * 8);
   return {0, 0, six8 / 2 + six8 / 128};  // (v << 2) | (v >> 4) for v = six8 / 8

@@ -25,25 +25,28 @@ camera {
 background { rgb 0 }
 
 #declare Steel = texture {
-  pigment { rgb 0.5 }
+  pigment { rgb 0.6 }
   // Brushed along the band.
   normal { bumps 0.08 scale <8, 0.35, 1> }
   finish { ambient 0.02 diffuse 0.62 specular 1.1 roughness 0.02 metallic brilliance 1.4 }
+}
+#declare Rivet = texture {
+  pigment { rgb 0.7 }
+  finish { ambient 0.02 diffuse 0.7 specular 1.6 roughness 0.008 metallic }
 }
 #declare Dark = texture { pigment { rgb 0.1 } finish { ambient 0 diffuse 0.5 } }
 
 // One plate: a slab with rounded, bevelled edges and a rivet in each corner.
 #macro Plate(X0, Y0, X1, Y1)
   union {
-    object { Round_Box(<X0 + Seam / 2, Y0, -4>, <X1 - Seam / 2, Y1, 4>, 2.2, 0) }
-    #local RivetInset = 5;
+    object { Round_Box(<X0 + Seam / 2, Y0, -4>, <X1 - Seam / 2, Y1, 4>, 2.6, 0) texture { Steel } }
+    #local RivetInset = 6;
     #for (Cx, 0, 1)
       #for (Cy, 0, 1)
         sphere { <X0 + RivetInset + Cx * (X1 - X0 - 2 * RivetInset),
-                  Y0 + 5.5 + Cy * (Y1 - Y0 - 11), -4>, 2.6 scale <1, 1, 0.9> }
+                  Y0 + 6 + Cy * (Y1 - Y0 - 12), -4>, 3.3 texture { Rivet } }
       #end
     #end
-    texture { Steel }
   }
 #end
 
@@ -69,5 +72,5 @@ box { <162, -197, 1>, <317, -182, 2> texture { Dark } }
 
 // A key light from the upper left, low enough to rake the bevels and throw
 // the rivets' shadows.
-light_source { <-300, 260, -300> rgb 1.15 parallel point_at <W / 2, -H / 2, 0> }
+light_source { <-240, 220, -380> rgb 1.3 parallel point_at <W / 2, -H / 2, 0> }
 light_source { <W + 400, -H, -300> rgb 0.15 parallel point_at <W / 2, -H / 2, 0> shadowless }
