@@ -1,7 +1,8 @@
-// The flag scene with the real logo, its palette and the small font: every
-// greeting pixel that lands on the waving plate, in every pass of both pages,
-// stands out from the plate's pixel beneath it, by the letter's face or by its
-// dark shadow.
+// The flag scene with the real logo, its palette and the small font: in every
+// pass of both pages, every greeting pixel that lands on the waving plate's
+// dark ground stands out from it, by the letter's face or by its dark shadow,
+// and the steel's highlights lie away from the greetings: fewer of them under
+// the text than over the plate as a whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -59,30 +60,40 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // The greys the scene shows: its ramp over colours 1 to 63, the logo's
   // palette elsewhere.
   auto grey = [&](uint8_t c) { return c >= 1 && c <= 63 ? 64 - c : palette[3 * c]; };
+  // The plate's ground (grey 8) and the steel's shadows are dark; the steel
+  // is lighter, its highlights from grey 48 up.
+  constexpr int kDarkest = 8, kHighlight = 48;
 
   // At wait n the back buffer holds pass n's freshly waved flag, before that
   // pass's lines are drawn over it; the screen shows the previous pass.
   std::vector<uint8_t> plate(kFrameBytes);
   bool havePlate = false;
-  // The lowest contrast of the letters' faces (lit top edge 6, middle 8) with
-  // the plate beneath, taking for each pixel the better of the face's and the
-  // shadow's (shade 12) contrast with it, and how many greeting pixels lay on
-  // the plate.
+  // The lowest contrast on the dark plate per font shade (lit top edge 6,
+  // middle 8), taking for each pixel the better of the face's and the
+  // shadow's (shade 12) contrast with it; the greeting pixels on the plate
+  // and how many of them lie on a highlight; the same for the plate itself.
   constexpr int kShadowGrey = 64 - 4 * 12;
   std::array<double, 13> lowest;
   lowest.fill(1e9);
-  size_t onPlate = 0;
+  size_t onPlate = 0, onHighlight = 0, plateShown = 0, plateHighlight = 0;
   auto compare = [&](const uint8_t* shown) {
     for (int y = 40; y < 160; ++y) {
       for (int x = 70; x < 250; ++x) {
         const size_t i = size_t(y) * 320 + x;
-        if (plate[i] < 64 || shown[i] == plate[i]) continue;  // margin, or no text here
+        if (plate[i] < 64) continue;  // the margin
+        const int under = grey(plate[i]);
+        ++plateShown;
+        plateHighlight += under >= kHighlight;
+        if (shown[i] == plate[i]) continue;  // no text here
         const int shade = shown[i] / 4;
         ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
-        const double face = Contrast(grey(shown[i]), grey(plate[i]));
-        const double shadow = Contrast(kShadowGrey, grey(plate[i]));
-        lowest[shade] = std::min(lowest[shade], std::max(face, shadow));
+        if (under <= kDarkest) {
+          const double face = Contrast(grey(shown[i]), under);
+          const double shadow = Contrast(kShadowGrey, under);
+          lowest[shade] = std::min(lowest[shade], std::max(face, shadow));
+        }
         ++onPlate;
+        onHighlight += under >= kHighlight;
       }
     }
   };
@@ -97,9 +108,16 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   ASSERT_EQ(seam.waits, 311u + 351u);
 
   EXPECT_GT(onPlate, 100000u) << "the greetings cross the plate";
+  // The letters' faces (lit and middle shades) at 3:1 at least on the dark
+  // plate, by themselves or by their shadow.
   EXPECT_GE(lowest[6], 3.0);
   EXPECT_GE(lowest[8], 3.0);
-  EXPECT_LT(lowest[12], 1e9) << "the shadow falls on the plate";
-  std::printf("lowest contrast on the plate: lit %.2f, middle %.2f, edge %.2f\n", lowest[6],
-              lowest[8], lowest[10]);
+  const double textShare = double(onHighlight) / onPlate;
+  const double plateShare = double(plateHighlight) / plateShown;
+  EXPECT_GT(plateHighlight, 0u) << "the steel has highlights";
+  EXPECT_LT(textShare, plateShare) << "highlights under the greetings";
+  std::printf(
+      "lowest contrast on the dark plate: lit %.2f, middle %.2f, edge %.2f; "
+      "highlights under the greetings %.1f %%, over the plate %.1f %%\n",
+      lowest[6], lowest[8], lowest[10], 100 * textShare, 100 * plateShare);
 }

@@ -54,7 +54,7 @@ struct PictureCase {
 const std::vector<PictureCase> kPictures = {
     {"TABLEAU.DAT", 64000, [](uint8_t c) { return c <= 13; }, 0, 0.70, 0.80},
     {"image.dat", 16000, [](uint8_t c) { return c >= 161; }, 161, 0.62, 0.72},
-    {"HRVNEW2.DAT", 16000, [](uint8_t c) { return c >= 64; }, 156, 0.35, 0.55},
+    {"HRVNEW2.DAT", 16000, [](uint8_t c) { return c >= 64; }, 156, 0.62, 0.78},
     {"farhaven.dat", 16000, [](uint8_t c) { return c != 161; }, 0, 0.40, 0.75},
     {"ZEP.DAT", 76 * 93, InPortraitColours, 0, 0.35, 0.70},
     {"TUVA.DAT", 82 * 97, InPortraitColours, 0, 0.35, 0.70},
@@ -130,18 +130,28 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
   EXPECT_EQ(pal[0], 43);
   EXPECT_EQ(pal[3 * 156], 8);
   EXPECT_EQ(pal[3 * 255], 2);
-  // A dark plate under the flag scene's mid-grey greetings: nothing lighter
-  // than grey 10, near-black letter insides, and a ground of several greys
-  // (the gradient) rather than one.
+  // Lit steel on the plate: the lettering spans at least 48 grey levels up to
+  // the top of the ramp, its faces mid greys, and none of it takes the
+  // ground's entry.
   const Bytes logo = Asset("HRVNEW2.DAT");
   ASSERT_EQ(logo.size(), 16000u);
   std::vector<int> count(64, 0);
-  for (uint8_t c : logo) ++count[pal[3 * c]];
-  for (int g = 11; g < 64; ++g) EXPECT_EQ(count[g], 0) << "grey " << g;
-  EXPECT_GT(count[2] + count[3], 16000 / 10) << "the letters' insides";
-  int greys = 0;
-  for (int g = 4; g <= 10; ++g) greys += count[g] > 100;
-  EXPECT_GE(greys, 5);
+  for (uint8_t c : logo)
+    if (c != 156) ++count[pal[3 * c]];
+  int lowest = 63, highest = 0, total = 0;
+  for (int g = 0; g < 64; ++g)
+    if (count[g] > 0)
+      lowest = std::min(lowest, g), highest = std::max(highest, g), total += count[g];
+  EXPECT_EQ(highest, 63);
+  EXPECT_GE(highest - lowest, 48);
+  int below = 0, median = 0;
+  while (below + count[median] < total / 2) below += count[median++];
+  EXPECT_GE(median, 16);
+  EXPECT_LE(median, 44);
+  for (int e = 64; e < 256; ++e)
+    if (e != 156) {
+      EXPECT_NE(pal[3 * e], 8) << "entry " << e << " looks like the ground";
+    }
 }
 
 TEST(Pictures, FinalPaletteRunsFromBlackThroughRedsToYellows) {
@@ -242,7 +252,7 @@ TEST(Pictures, GeneratorRepeatsItselfExactly) {
     fs::create_directories(dir);
     const std::string command = std::string("\"") + FARHAVEN_MAKE_PICTURES + "\" \"" +
                                 dir.string() + "\" \"" + dir.string() + "\" \"" +
-                                FARHAVEN_BOLD_FONT + "\" \"" + FARHAVEN_CONDENSED_BOLD_FONT + "\"";
+                                FARHAVEN_PICTURE_RENDER_DIR + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const std::vector<std::string> files = {"TABLEAU.DAT", "image.dat",        "HRVNEW2.DAT",

@@ -1,11 +1,12 @@
 // farhaven-make-pictures: writes the intro's pictures and their palettes.
 //
-//   farhaven-make-pictures ASSET_DIR INCLUDE_DIR BOLD_FONT CONDENSED_BOLD_FONT
+//   farhaven-make-pictures ASSET_DIR INCLUDE_DIR RENDER_DIR
 //
 // ASSET_DIR receives "TABLEAU.DAT", "image.dat", "HRVNEW2.DAT", "HRVNEW2.PAL",
 // "farhaven.dat", "ZEP.DAT" and "TUVA.DAT"; INCLUDE_DIR receives
 // "final_palette.inc", the final scene's palette as 768 comma-separated
-// numbers for the program's data. The output depends only on the inputs.
+// numbers for the program's data. RENDER_DIR holds the committed renders of
+// the scene files. The output depends only on the inputs.
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -43,20 +44,17 @@ std::string PaletteSource(const Palette& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 5) {
-    std::fprintf(stderr,
-                 "usage: farhaven-make-pictures ASSET_DIR INCLUDE_DIR BOLD_FONT "
-                 "CONDENSED_BOLD_FONT\n");
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: farhaven-make-pictures ASSET_DIR INCLUDE_DIR RENDER_DIR\n");
     return 1;
   }
-  const std::string assets = argv[1], include = argv[2];
-  const Fonts fonts{argv[3], argv[4]};
+  const std::string assets = argv[1], include = argv[2], renders = argv[3];
 
-  bool ok = WriteFile(assets + "/TABLEAU.DAT", MakeTableau());
-  ok = WriteFile(assets + "/image.dat", MakePlanet()) && ok;
-  ok = WriteFile(assets + "/HRVNEW2.DAT", MakeLogo(fonts)) && ok;
+  bool ok = WriteFile(assets + "/TABLEAU.DAT", MakeTableau(renders));
+  ok = WriteFile(assets + "/image.dat", MakePlanet(renders)) && ok;
+  ok = WriteFile(assets + "/HRVNEW2.DAT", MakeLogo(renders)) && ok;
   ok = WriteFile(assets + "/HRVNEW2.PAL", PaletteBytes(LogoPalette())) && ok;
-  ok = WriteFile(assets + "/farhaven.dat", MakeTitle(fonts)) && ok;
+  ok = WriteFile(assets + "/farhaven.dat", MakeTitle(renders)) && ok;
   ok = WriteFile(assets + "/ZEP.DAT", MakeZep()) && ok;
   ok = WriteFile(assets + "/TUVA.DAT", MakeTuva()) && ok;
   const std::string source = PaletteSource(FinalPalette());

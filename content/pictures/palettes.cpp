@@ -99,28 +99,17 @@ Palette CreditsPalette() {
   return p;
 }
 
-// Entry 0 is the light grey margin of the flag window; 64 to 156 carry the
-// lettering from white 63 (the bevels' highlights) down to the ground's 8;
-// 157 to 255 the outlines and shadows down to 2. Entries 1 to 63 only continue
-// the run (the flag scene writes its own ramp there and the picture never
-// uses them).
+// Entry 0 is the light grey margin of the flag window; 64 to 155 carry the
+// steel from white 63 (the bevels' highlights) down to grey 9; 156 is the
+// ground's 8 and the only entry of that grey, so that the plate reads as one;
+// 157 to 255 the shadows from 7 down to 2. Entries 1 to 63 only continue the
+// run (the flag scene writes its own ramp there and the picture never uses
+// them).
 float LogoGrey(int entry) {
   if (entry < 64) return 43.0f - 3.0f * entry / 64.0f;
-  if (entry <= 156) return 63.0f - 55.0f * (entry - 64) / 92.0f;
-  return 8.0f - 6.0f * (entry - 156) / 99.0f;
-}
-
-int LogoEntryForGrey(float grey) {
-  int best = 64;
-  float bestDistance = 1e9f;
-  for (int e = 64; e <= 255; ++e) {
-    const float d = std::fabs(LogoGrey(e) - grey);
-    if (d < bestDistance) {
-      bestDistance = d;
-      best = e;
-    }
-  }
-  return best;
+  if (entry < 156) return 63.0f - 54.0f * (entry - 64) / 91.0f;
+  if (entry == 156) return 8.0f;
+  return 7.0f - 5.0f * (entry - 157) / 98.0f;
 }
 
 Palette LogoPalette() {

@@ -27,7 +27,6 @@ Palette FinalPalette();
 // weighted distance that counts green most and blue least, as the eye does.
 int NearestEntry(const Palette& palette, int first, int last, Rgb colour);
 
-// The grey level of "HRVNEW2.PAL" at an entry, and the entry from 64 up that
-// comes nearest to a grey level (the palette falls steadily with the index).
+// The grey level of "HRVNEW2.PAL" at an entry: it falls steadily with the
+// index from 64 up.
 float LogoGrey(int entry);
-int LogoEntryForGrey(float grey);

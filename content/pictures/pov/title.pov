@@ -1,0 +1,81 @@
+// "farhaven.dat": the title, "FARHAVEN" in fire-lit metal on black.
+//
+// Rendered in two passes by scripts/render-pictures.sh:
+//   Pass=0  the letters and the rule beneath them, white on black, at four
+//           times the picture's size; the script makes of it the height map
+//           title-height.png (a raised rim along every edge and an inner
+//           bevel falling to the sunken face) and the halo title-glow.png.
+//   Pass=1  the height map lit in greys at 160 x 100: the light of each
+//           pixel, which the final palette turns into fire (black, dark reds,
+//           oranges, light yellows).
+// Picture coordinates: x 0..160 to the right, y 0..100 upwards.
+#version 3.7;
+#ifndef (Pass) #declare Pass = 1; #end
+global_settings { assumed_gamma 1.0 }
+
+#declare W = 160;
+#declare H = 100;
+
+#macro Lettering(Face, Str, Width, CapHeight, Cx, Baseline)
+  #local T = text { ttf Face Str 1, 0 }
+  #local Mn = min_extent(T);
+  #local Mx = max_extent(T);
+  object { T
+    translate <-(Mn.x + Mx.x) / 2, 0, 0>
+    scale <Width / (Mx.x - Mn.x), CapHeight / Mx.y, 1>
+    translate <Cx, Baseline, 0> }
+#end
+
+// The letters span 85 % of the width; the typed line's rows (below row 86
+// from the top) stay black.
+#declare Letters = Lettering("DejaVuSans-Bold.ttf", "FARHAVEN", 136, 31, W / 2, 38)
+#declare RuleY = 31;
+
+camera {
+  orthographic
+  location <W / 2, H / 2, -100>
+  look_at <W / 2, H / 2, 0>
+  right x * W
+  up y * H
+}
+
+#switch (Pass)
+#case (0)
+  background { rgb 0 }
+  object { Letters pigment { rgb 1 } finish { ambient 0 emission 1 diffuse 0 } }
+#break
+#else
+  background { rgb 0 }
+  // The metal: the height map in x-z, turned so that it rises towards the
+  // camera; its face glows like a hot plate, streaked as flames rise.
+  height_field {
+    png "title-height.png" smooth water_level 0.01
+    scale <W, 3, H>
+    rotate -90 * x
+    texture {
+      // Hotter towards the letters' tops, streaked by rising flames.
+      pigment {
+        gradient y
+        color_map { [0 rgb 0.22] [0.35 rgb 0.34] [0.8 rgb 0.62] [1 rgb 0.8] }
+        turbulence <0.05, 0.25, 0.05> octaves 3
+        scale 31 translate 38 * y
+      }
+      normal { bozo 0.25 turbulence 0.5 scale <2.5, 7, 2.5> }
+      finish { ambient 0 emission 0.45 diffuse 0.6 specular 1.3 roughness 0.025 }
+    }
+  }
+  // The halo behind the letters: the blurred letters, glowing on black.
+  plane { z, 0.5
+    pigment { image_map { png "title-glow.png" interpolate 2 } scale <W, H, 1> }
+    finish { ambient 0 emission 0.11 diffuse 0 }
+  }
+  // The rule: a hot wire that fades towards its ends.
+  cylinder { <W / 2 - 62, RuleY, -0.2>, <W / 2 + 62, RuleY, -0.2>, 0.75
+    pigment { gradient x color_map { [0 rgb 0] [0.5 rgb 1] [1 rgb 0] } scale 124 translate <W / 2 - 62, 0, 0> }
+    finish { ambient 0 emission 1 diffuse 0 }
+  }
+  // Light from the top left for the bevels, a warm rim light from below
+  // that catches the letters' lower edges.
+  light_source { <-150, 260, -200> rgb 1.2 parallel point_at <W / 2, H / 2, 0> }
+  light_source { <W / 2 + 60, -300, -60> rgb 0.9 parallel point_at <W / 2, H / 2, 0> shadowless }
+#end
