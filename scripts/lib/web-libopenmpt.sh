@@ -10,7 +10,10 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/deb-src.sh
 . "$here/deb-src.sh"
 
-version=$(dpkg-query -W -f='${source:Version}' libopenmpt-dev 2>/dev/null) || {
+# The build machine's own package: where other architectures' are installed
+# too (a cross build), each would print its version.
+version=$(dpkg-query -W -f='${source:Version}' "libopenmpt-dev:$(dpkg --print-architecture)" \
+  2>/dev/null) || {
   echo "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)" >&2
   exit 1
 }
