@@ -10,7 +10,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/deb-src.sh
 . "$here/deb-src.sh"
 
-version=$(dpkg-query -W -f='${source:Version}' libopenmpt-dev 2>/dev/null) || {
+version=$(dpkg-query -W -f='${source:Version}' "libopenmpt-dev:$(dpkg --print-architecture)" 2>/dev/null) || {
   echo "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)" >&2
   exit 1
 }

@@ -72,12 +72,12 @@ window.farhavenLoader = (() => {
     });
   }
 
-  // An address for the module `name` (the sound worklet): in farhaven.html
-  // one made from the text the page holds.
+  // An address for the module `name` (the sound worklet): in farhaven.html a
+  // data: address of the text the page holds. (A page from the disk has an
+  // opaque origin, whose blob: addresses the worklet refuses to load.)
   function moduleUrl(name) {
     if (!inline) return name;
-    const blob = new Blob([bytesOfBase64(inline[name])], { type: 'text/javascript' });
-    return URL.createObjectURL(blob);
+    return `data:text/javascript;base64,${inline[name]}`;
   }
 
   // A line for the page while its files load: how much of them has come.
