@@ -94,7 +94,8 @@ window.farhavenLoader = (() => {
 
   // Loads the files the intro needs at once; `say` shows the progress.
   // Resolves to {wasm: the compiled program, assets: the asset bytes, keys:
-  // the key table (keys.json: KeyboardEvent.code to USB HID usage)}.
+  // the key table (keys.json: KeyboardEvent.code to USB HID usage), timeline:
+  // the default run of these assets (timeline.json: {total, chapters})}.
   async function loadIntro(say) {
     const parts = new Map();
     let failed = false;  // then the reason stays on view, not the progress
@@ -103,23 +104,29 @@ window.farhavenLoader = (() => {
       if (!failed) say(progressLine(parts));
     };
     say('Loading…');
-    let wasmBytes, assets, keyBytes;
+    let wasmBytes, assets, keyBytes, timelineBytes;
     try {
-      [wasmBytes, assets, keyBytes] = await Promise.all([
+      [wasmBytes, assets, keyBytes, timelineBytes] = await Promise.all([
         fetchBytes('intro.wasm', show('intro.wasm')),
         fetchBytes('assets.pack', show('assets.pack')),
         fetchBytes('keys.json', () => {}),
+        fetchBytes('timeline.json', () => {}),
         loadScript('intro.js'),
       ]);
     } catch (error) {
       failed = true;
       throw error;
     }
-    let keys;
+    let keys, timeline;
     try {
       keys = JSON.parse(new TextDecoder().decode(keyBytes));
     } catch (error) {
       throw new Error(`Cannot read keys.json: ${error.message}`);
+    }
+    try {
+      timeline = JSON.parse(new TextDecoder().decode(timelineBytes));
+    } catch (error) {
+      throw new Error(`Cannot read timeline.json: ${error.message}`);
     }
     let wasm;
     try {
@@ -127,7 +134,7 @@ window.farhavenLoader = (() => {
     } catch (error) {
       throw new Error(`Cannot start intro.wasm: ${error.message}`);
     }
-    return { wasm, assets, keys };
+    return { wasm, assets, keys, timeline };
   }
 
   // The service worker serves a site's files again without the network. It

@@ -61,7 +61,9 @@
 
   // Its parts, in the order shown: the page's own (how to start, why there is
   // no sound, a passing word such as "Link copied") and the program's.
-  const notices = { start: '', sound: '', program: '', passing: '' };
+  // The viewer's line is the program's word on the run: a survey running, a
+  // link past the end.
+  const notices = { start: '', sound: '', program: '', viewer: '', passing: '' };
   let passingTimer = 0;
 
   function notice(part, text) {
@@ -274,6 +276,10 @@
 
   function command(kind, fields = {}) {
     if (!running) return;
+    // A move not yet taken gives way to the next.
+    if (kind === 'seek') {
+      for (let i = commands.length - 1; i >= 0; --i) if (commands[i].kind === 'seek') commands.splice(i, 1);
+    }
     commands.push({ kind, ...fields });
   }
 
@@ -300,16 +306,45 @@
     setPaused(false);
   }
 
+  // m:ss, whole seconds.
   function formatTime(frame) {
-    const seconds = frame / kFramesPerSecond;
-    const minutes = Math.floor(seconds / 60);
-    const rest = (seconds - minutes * 60).toFixed(1).padStart(4, '0');
-    return `${minutes}:${rest}`;
+    const seconds = Math.floor(frame / kFramesPerSecond);
+    return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  }
+
+  // The chapters' titles for people; the program's names stay for links and tools.
+  const kChapterTitles = {
+    Start: 'Menu',
+    OpeningSweep: 'Opening sweep',
+    OpeningScene: 'Opening',
+    FadeBackgroundToWhite: 'Fade to white',
+    CreditsScene: 'Credits',
+    ObjectScene: 'Object',
+    TunnelScene: 'Tunnel',
+    RippleScene: 'Ripple',
+    FlagScene: 'Flag',
+    RotozoomScene: 'Rotozoom',
+    FinalScene: 'Finale',
+    MusicFade: 'Music fades',
+    ClosingSweep: 'Closing sweep',
+    End: 'End',
+  };
+
+  // A name the table lacks in words: "SomeNewScene" is "Some new".
+  function chapterTitle(name) {
+    if (!name) return '';
+    if (kChapterTitles[name]) return kChapterTitles[name];
+    const words = name.replace(/Scene$/, '').replace(/([a-z0-9])([A-Z])/g, '$1 $2').toLowerCase();
+    return words.charAt(0).toUpperCase() + words.slice(1);
   }
 
   function showMoment(frame, chapter) {
-    timeLabel.textContent = formatTime(frame);
-    chapterLabel.textContent = chapter || '';
+    const total = timeline ? ` / ${formatTime(timeline.total - 1)}` : '';
+    timeLabel.textContent = `${formatTime(frame)}${total}`;
+    chapterLabel.textContent = chapterTitle(chapter);
+    seekBar.setAttribute('aria-valuetext',
+                         `${formatTime(frame)}${total ? ` of ${formatTime(timeline.total - 1)}` : ''}` +
+                         `${chapter ? `, ${chapterTitle(chapter)}` : ''}`);
   }
 
   // From the program: a picture put on view, or a change of pause.
@@ -322,18 +357,29 @@
     if (!asked && onView.paused !== paused) setPaused(onView.paused);
   }
 
-  // From the program, once: the chapters for the seek bar.
-  function onChapters(json) {
-    timeline = JSON.parse(json);
+  // The default run's chapters for the seek bar: from the site (timeline.json)
+  // for its own assets, from the program's survey for other files. Each mark
+  // names its chapter on hover and on focus, and goes there when chosen.
+  function setTimeline(known) {
+    timeline = known;
     seekBar.max = String(Math.max(0, timeline.total - 1));
     seekBar.disabled = false;
     marks.replaceChildren(...timeline.chapters.map(({ chapter, frame }) => {
-      const mark = document.createElement('span');
+      const mark = document.createElement('button');
+      mark.type = 'button';
       mark.className = 'mark';
       mark.style.left = `${(100 * frame) / Math.max(1, timeline.total - 1)}%`;
-      mark.title = chapter;
+      mark.dataset.title = `${chapterTitle(chapter)} ${formatTime(frame)}`;
+      mark.dataset.chapter = chapter;
+      mark.setAttribute('aria-label', `${chapterTitle(chapter)}, at ${formatTime(frame)}`);
+      mark.addEventListener('click', () => command('seek', { frame }));
       return mark;
     }));
+    if (onView) showMoment(onView.frame, onView.chapter);
+  }
+
+  function onChapters(json) {
+    setTimeline(JSON.parse(json));
   }
 
   // The chapter of the default run that `frame` lies in.
@@ -344,6 +390,8 @@
   }
 
   let seeking = false;  // the seek bar is being dragged
+  let dragged = false;  // by the pointer: the bar lets the focus go after it
+  seekBar.addEventListener('pointerdown', () => { dragged = true; });
   seekBar.addEventListener('input', () => {
     seeking = true;
     showMoment(Number(seekBar.value), chapterAt(Number(seekBar.value)));
@@ -351,8 +399,36 @@
   seekBar.addEventListener('change', () => {
     seeking = false;
     command('seek', { frame: Number(seekBar.value) });
-    seekBar.blur();  // keys go to the intro, not to the bar
+    if (dragged) seekBar.blur();  // keys go to the intro, not to the bar
+    dragged = false;
   });
+
+  // The focused seek bar's keys: the arrows move a second, PageUp and
+  // PageDown a chapter, Home and End to the start and the last frame. None
+  // of them reaches the intro.
+  function seekKey(code) {
+    const last = Number(seekBar.max);
+    const at = Number(seekBar.value);
+    const second = Math.round(kFramesPerSecond);
+    const moves = {
+      ArrowRight: () => Math.min(last, at + second),
+      ArrowUp: () => Math.min(last, at + second),
+      ArrowLeft: () => Math.max(0, at - second),
+      ArrowDown: () => Math.max(0, at - second),
+      Home: () => 0,
+      End: () => last,
+    };
+    if (code === 'PageUp' || code === 'PageDown') {
+      command('chapter', { step: code === 'PageUp' ? 1 : -1 });
+      return true;
+    }
+    if (!moves[code]) return false;
+    const frame = moves[code]();
+    seekBar.value = String(frame);
+    showMoment(frame, chapterAt(frame));
+    command('seek', { frame });
+    return true;
+  }
 
   pauseButton.addEventListener('click', () => (paused ? resume() : pause()));
   $('previous').addEventListener('click', () => command('chapter', { step: -1 }));
@@ -455,6 +531,12 @@
   }
 
   window.addEventListener('keydown', (event) => {
+    if (document.activeElement === seekBar && !seekBar.disabled && !event.altKey &&
+        !event.ctrlKey && !event.metaKey && seekKey(event.code)) {
+      event.preventDefault();
+      gesture();
+      return;
+    }
     if (event.altKey && kAltKeys[event.code]) {
       event.preventDefault();
       heldAlt = 0;
@@ -590,6 +672,9 @@
   function writeAssets(FS) {
     if (!assetFiles) {
       FS.writeFile('/assets.pack', program.assets);
+      // The default run of these assets is known: the program needs no survey.
+      const { total, chapters } = program.timeline;
+      FS.writeFile('/default-run', `${total}\n${chapters.map(({ chapter, frame }) => `${frame} ${chapter}\n`).join('')}`);
       return;
     }
     // Separate files are looked for in the working folder.
@@ -619,6 +704,14 @@
     heldAlt = 0;
     onView = null;
     const args = settings(first, plain);
+    // The site's own assets come with their chapters; other files are surveyed.
+    if (assetFiles) {
+      timeline = null;
+      seekBar.disabled = true;
+      marks.replaceChildren();
+    } else {
+      setTimeline(program.timeline);
+    }
     resumeOnKey = args.includes('--paused') && !params.has('paused');
     setPaused(args.includes('--paused'));
     if (!virtualClock && touchScreen && !gestured) notice('start', 'Tap to start');
@@ -641,6 +734,7 @@
       audioStop: () => sound.stop(),
       statistics: (json) => { status.statistics = JSON.parse(json); },
       notice: (text) => notice('program', text),
+      line: (text) => notice('viewer', text),
       now: onNow,
       chapters: onChapters,
       ended: (code, text) => { hashes = text || ''; },
