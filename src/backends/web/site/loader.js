@@ -128,6 +128,7 @@ window.farhavenLoader = (() => {
     } catch (error) {
       throw new Error(`Cannot read timeline.json: ${error.message}`);
     }
+    keepOffline();
     let wasm;
     try {
       wasm = await WebAssembly.compile(wasmBytes);
@@ -139,11 +140,12 @@ window.farhavenLoader = (() => {
 
   // The service worker serves a site's files again without the network. It
   // can only be registered from http(s) (and the page in one file needs none).
-  if (!inline && 'serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((error) => {
-        console.warn(`No offline copy: ${error.message}`);
-      });
+  // It is registered once the page's own files have come, so that what it
+  // keeps comes from the browser's cache (a revalidation, no second copy).
+  function keepOffline() {
+    if (inline || !('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.warn(`No offline copy: ${error.message}`);
     });
   }
 
