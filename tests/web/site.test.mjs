@@ -75,6 +75,18 @@ test('farhaven.html from the disk plays the run farhaven-render gives', async ()
   await context.close();
 });
 
+test('farhaven.html from the disk plays its sound on the real clock', async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, pathToFileURL(join(dist, 'farhaven.html')).href);
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  await page.keyboard.press('Space');  // the gesture that lets the sound start, and the menu's key
+  await page.waitForFunction(() => window.farhavenStatus.audio.played > 22000 &&
+                                   window.farhavenStatus.audio.peakPlayed > 1000, null, { timeout: 20_000 });
+  assert.doesNotMatch(await page.textContent('#notice'), /No sound/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('index.html from the disk says why it cannot play, and what would', async () => {
   const context = await browser.newContext();
   const { page } = await open(context, pathToFileURL(join(dist, 'index.html')).href);
@@ -106,12 +118,13 @@ test('the first visit takes each file from the server once', async () => {
   // What the server sends in full (200) on a visit, by path, with the bytes.
   const sent = [];
   const log = (request, response) => {
-    response.on('finish', () => {
-      if (response.statusCode === 200) {
-        sent.push({ path: new URL(request.url, site.url).pathname,
-                    bytes: Number(response.getHeader('content-length')) });
+    const writeHead = response.writeHead;
+    response.writeHead = (status, headers) => {
+      if (status === 200) {
+        sent.push({ path: new URL(request.url, site.url).pathname, bytes: Number(headers['Content-Length']) });
       }
-    });
+      return writeHead.call(response, status, headers);
+    };
   };
   site.server.on('request', log);
   try {

@@ -64,6 +64,7 @@
     runEndMs: null,
     statistics: null,       // the real clock's figures (see the program's statistics)
     error: null,            // why the page could not start the intro
+    keysSent: 0,            // keys the program has taken from the page
     // The sound: the context's state, the largest sample sent and played,
     // the worklet's underruns, sample frames sent and played.
     audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0, played: 0 },
@@ -703,6 +704,10 @@
   stage.addEventListener('click', (event) => {
     if (bar.contains(event.target)) return;
     gesture();
+    if (wakingTap) {
+      wakingTap = false;
+      return;
+    }
     if (!running) return;
     if (paused) resume(); else keys.push(usages[kSpace]);
   });
@@ -714,15 +719,28 @@
     if (control) control.blur();
   });
 
-  // The controls fade out while the mouse rests over a playing intro.
+  // The controls fade out after 3 s without the mouse moving or a touch over
+  // a playing intro; a tap on the picture while they are gone brings them
+  // back (and is no key for the intro).
   let idleTimer = 0;
   function wake() {
     stage.classList.remove('idle');
     clearTimeout(idleTimer);
-    idleTimer = setTimeout(() => stage.classList.add('idle'), 2500);
+    idleTimer = setTimeout(() => stage.classList.add('idle'), 3000);
   }
   stage.addEventListener('pointermove', (event) => { if (event.pointerType === 'mouse') wake(); });
-  if (!touchScreen) wake();
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse' && stage.classList.contains('idle') && !paused &&
+        !bar.contains(event.target)) {
+      wakingTap = true;
+    }
+    wake();
+  }, { capture: true });
+  let wakingTap = false;
+  // Keys on a focused control keep the controls on view.
+  window.addEventListener('keydown', () => { if (bar.contains(document.activeElement)) wake(); },
+                          { capture: true });
+  wake();
 
   // ---- Fullscreen -------------------------------------------------------------------
 
@@ -905,7 +923,11 @@
     };
     const page = Object.fromEntries(Object.entries({
       show,
-      takeKey: () => keys.shift() || 0,
+      takeKey: () => {
+        const usage = keys.shift() || 0;
+        if (usage) status.keysSent++;
+        return usage;
+      },
       takeCommand: () => commands.shift() || null,
       audioAvailable: () => sound.available(),
       audioHeard: (rate) => sound.heard(rate),
