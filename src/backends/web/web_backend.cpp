@@ -100,7 +100,7 @@ constexpr double kFrameMs = 1e6 / 70086.0;
 // Sound sent ahead of the speaker: more than the output's latency (about
 // 0.1 s on the page's 'playback' setting) once a third of it has played.
 constexpr double kLeadSeconds = 0.3;
-constexpr double kYieldMs = 25;  // the virtual clock's turns between the browser's
+constexpr double kYieldMs = 25;                  // the virtual clock's turns between the browser's
 constexpr const char* kAssets = "/assets.pack";  // written by the page before the start
 // The default run's chapters, when the page knows them for these assets: the
 // frame count, then a line "FRAME NAME" for each chapter.
@@ -197,7 +197,7 @@ struct Statistics {
   uint64_t boundaries = 0;  // boundaries reached
   uint64_t missed = 0;      // boundaries that passed while the intro or the browser was busy
   uint64_t presents = 0;    // boundaries that showed a new picture
-  double lateSumMs = 0, lateMaxMs = 0;     // how long after its boundary a picture went up
+  double lateSumMs = 0, lateMaxMs = 0;  // how long after its boundary a picture went up
 } stats;
 
 // The sound: a queue in the page, fed ahead of what is heard. Sample n of the
