@@ -34,11 +34,22 @@ add_custom_command(OUTPUT ${FARHAVEN_SITE}/assets.pack
   COMMENT "Taking the assets of the native build"
   VERBATIM)
 list(APPEND site_files ${FARHAVEN_SITE}/assets.pack)
+# The default run's chapters and length (timeline.json), from the native
+# renderer's run of those assets: the page opens with them, without a survey.
+find_program(FARHAVEN_NODE node REQUIRED)
+add_custom_command(OUTPUT ${FARHAVEN_SITE}/timeline.json
+  COMMAND ${FARHAVEN_NODE} ${CMAKE_SOURCE_DIR}/scripts/lib/site-timeline.mjs
+          ${FARHAVEN_NATIVE_BUILD}/farhaven-render ${FARHAVEN_NATIVE_BUILD}/assets.pack
+          ${FARHAVEN_SITE}/timeline.json
+  DEPENDS ${FARHAVEN_NATIVE_BUILD}/farhaven-render ${FARHAVEN_NATIVE_BUILD}/assets.pack
+          ${CMAKE_SOURCE_DIR}/scripts/lib/site-timeline.mjs
+  COMMENT "The default run's chapters, from farhaven-render --timeline"
+  VERBATIM)
+list(APPEND site_files ${FARHAVEN_SITE}/timeline.json)
 
 # Then what is made of all of them (scripts/lib/finish-site.mjs): the icons
 # and the manifest, the service worker, the page in one file (farhaven.html)
 # and the compressed copies of the larger files.
-find_program(FARHAVEN_NODE node REQUIRED)
 set(icon_dir ${FARHAVEN_NATIVE_BUILD}/generated/icons)
 file(GLOB site_icons ${icon_dir}/farhaven-*.png)
 add_custom_command(OUTPUT ${FARHAVEN_SITE}/farhaven.html ${FARHAVEN_SITE}/sw.js

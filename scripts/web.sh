@@ -20,7 +20,7 @@ build() {
   scripts/install-deps.sh play web
   # shellcheck source=scripts/lib/emscripten.sh
   . scripts/lib/emscripten.sh
-  if [ ! -f "$native/assets.pack" ] || [ ! -d "$native/generated" ]; then
+  if [ ! -f "$native/assets.pack" ] || [ ! -d "$native/generated" ] || [ ! -x "$native/farhaven-render" ]; then
     echo "scripts/web.sh: no native build in $native; run scripts/build.sh first" >&2
     exit 1
   fi

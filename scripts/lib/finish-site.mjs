@@ -17,7 +17,7 @@ import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 const kCompressAbove = 4096;
 const kIconSizes = [32, 192, 512];
 const kPageFiles = ['index.html', 'loader.js', 'page.js', 'look.js', 'sound.js', 'keys.json',
-                    'intro.js', 'intro.wasm', 'assets.pack'];
+                    'timeline.json', 'intro.js', 'intro.wasm', 'assets.pack'];
 
 const [dist, swTemplate, iconDir] = process.argv.slice(2);
 if (!dist || !swTemplate || !iconDir) {
@@ -76,7 +76,7 @@ write('sw.js', readFileSync(swTemplate, 'utf8')
 // The page in one file. Scripts go into the page as they are, but for any
 // "</script" in them, which would end the element early.
 const script = (text) => `<script>${text.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
-const files = Object.fromEntries(['intro.wasm', 'assets.pack', 'sound.js', 'keys.json']
+const files = Object.fromEntries(['intro.wasm', 'assets.pack', 'sound.js', 'keys.json', 'timeline.json']
   .map((name) => [name, read(name).toString('base64')]));
 let page = read('index.html').toString();
 const replace = (pattern, by) => {

@@ -1,7 +1,9 @@
 // A static server for the browser build's site, on 127.0.0.1 only: the files
 // of one folder, nothing outside it, GET and HEAD only. Where the build left
 // a compressed copy beside a file (FILE.br, FILE.gz) and the browser takes
-// that encoding, the copy is sent as it is, with Content-Encoding.
+// that encoding, the copy is sent as it is, with Content-Encoding. Every
+// file goes with its validators (ETag, Last-Modified), and a request that
+// has it already (If-None-Match, If-Modified-Since) gets 304 and no body.
 //   node scripts/lib/serve.mjs DIR [PORT]   serves DIR (port 0: any free one)
 // The browser tests import serveSite() from here.
 import { createReadStream } from 'node:fs';
@@ -40,7 +42,9 @@ async function encodedCopy(found, accepted) {
   for (const encoding of accepted) {
     try {
       const info = await stat(found.file + kSuffixes[encoding]);
-      if (info.isFile()) return { file: found.file + kSuffixes[encoding], size: info.size, encoding };
+      if (info.isFile()) {
+        return { file: found.file + kSuffixes[encoding], size: info.size, mtimeMs: info.mtimeMs, encoding };
+      }
     } catch {
       // none of this encoding
     }
@@ -63,10 +67,26 @@ async function resolveFile(root, urlPath) {
     const file = await realpath(join(root, name));
     if (!file.startsWith(root + sep)) return null;
     const info = await stat(file);
-    return info.isFile() ? { file, size: info.size } : null;
+    return info.isFile() ? { file, size: info.size, mtimeMs: info.mtimeMs } : null;
   } catch {
     return null;
   }
+}
+
+// The validator of the bytes sent: their size and time, and the encoding,
+// so that the copies of one file have different tags.
+function entityTag(sent, encoding) {
+  return `"${sent.size.toString(16)}-${Math.floor(sent.mtimeMs).toString(16)}-${encoding || 'identity'}"`;
+}
+
+// True when the request's validators say it has these bytes already.
+function notModified(request, tag, modified) {
+  const match = request.headers['if-none-match'];
+  if (match !== undefined) {
+    return match.split(',').map((t) => t.trim().replace(/^W\//, '')).some((t) => t === tag || t === '*');
+  }
+  const since = Date.parse(request.headers['if-modified-since'] || '');
+  return !Number.isNaN(since) && Math.floor(modified / 1000) <= Math.floor(since / 1000);
 }
 
 // Serves `dir` on 127.0.0.1:`port`; resolves to {server, url} once it listens.
@@ -85,11 +105,23 @@ export async function serveSite(dir, port = 0) {
     }
     const copy = await encodedCopy(found, acceptedEncodings(request.headers['accept-encoding']));
     const sent = copy || found;
+    const tag = entityTag(sent, copy?.encoding);
+    // Any change to the file makes its copies stale as well: the newer time.
+    const modified = Math.max(found.mtimeMs, sent.mtimeMs);
+    const validators = {
+      'Cache-Control': 'no-cache',
+      ETag: tag,
+      'Last-Modified': new Date(modified).toUTCString(),
+      Vary: 'Accept-Encoding',
+    };
+    if (notModified(request, tag, modified)) {
+      response.writeHead(304, validators).end();
+      return;
+    }
     const headers = {
       'Content-Type': kTypes[extname(found.file)] || 'application/octet-stream',
       'Content-Length': sent.size,
-      'Cache-Control': 'no-cache',
-      Vary: 'Accept-Encoding',
+      ...validators,
     };
     if (copy) headers['Content-Encoding'] = copy.encoding;
     response.writeHead(200, headers);
@@ -106,7 +138,7 @@ export async function serveSite(dir, port = 0) {
   return { server, url: `http://127.0.0.1:${server.address().port}/` };
 }
 
-if (import.meta.url === pathToFileURL(process.argv[1]).href) {
+if (process.argv[1] && import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [dir, portText = '8086'] = process.argv.slice(2);
   const port = Number(portText);
   if (!dir || !/^\d+$/.test(portText) || port > 65535) {

@@ -13,7 +13,6 @@ namespace viewer {
 namespace {
 
 constexpr uint64_t kMenuFrames = 140;
-constexpr uint32_t kHoldFrames = 210;
 constexpr uint64_t kFramesPerSecond = 70;  // near enough, for "within its first second"
 // A move to the next chapter gives up when none starts within this many
 // frames (the opening without sound waits for a key): the run stays where it was.
@@ -46,6 +45,12 @@ void Begin(const RunPlan& next, void (*beforeRun)()) {
     plan.keys = DefaultKeys();
     plan.replayTo = kNoFrame;
     plan.chapterAfter = kNoFrame;
+  }
+  if (!plan.survey && !plan.chapterName.empty() && defaultKnown) {
+    for (const Chapter& c : defaultChapters)
+      if (c.name == plan.chapterName) plan.replayTo = c.frame;
+    plan.keys = DefaultKeys();
+    plan.chapterName.clear();
   }
   keys.clear();
   for (uint64_t k : plan.keys)
@@ -123,7 +128,7 @@ void ReplayExit() {
   if (plan.survey) {
     defaultKnown = true;
     defaultChapters = chapters;
-    defaultFrames = virtual_clock::FramesClosed() + kHoldFrames;
+    defaultFrames = virtual_clock::FramesClosed() + kFinalScreenFrames;
     RunPlan next = afterSurvey;
     if (!next.chapterName.empty()) {
       for (const Chapter& c : defaultChapters)
@@ -228,6 +233,12 @@ std::vector<uint64_t> DefaultKeys() {
 
 bool DefaultRunKnown() {
   return defaultKnown;
+}
+
+void SetDefaultRun(const std::vector<Chapter>& known, uint64_t frameCount) {
+  defaultKnown = true;
+  defaultChapters = known;
+  defaultFrames = frameCount;
 }
 
 const std::vector<Chapter>& DefaultChapters() {

@@ -22,6 +22,8 @@
 namespace viewer {
 
 constexpr uint64_t kNoFrame = UINT64_MAX;
+// The frames of the final screen that farhaven-render holds after the exit.
+constexpr uint32_t kFinalScreenFrames = 210;
 
 struct Chapter {
   std::string name;
@@ -115,6 +117,9 @@ std::vector<uint64_t> DefaultKeys();
 // Known once a survey has run (RunPlan::survey): its chapters and its frame
 // count with the 210 frames of the held final screen, as farhaven-render counts.
 bool DefaultRunKnown();
+// Makes it known without a survey, as one would find it (from the renderer's
+// timeline of the same assets); a plan's chapterName is then found at its start.
+void SetDefaultRun(const std::vector<Chapter>& chapters, uint64_t frameCount);
 const std::vector<Chapter>& DefaultChapters();
 uint64_t DefaultFrameCount();
 

@@ -145,3 +145,21 @@ TEST(Replay, TheSurveyKnowsTheDefaultRunsChapters) {
 }
 
 }  // namespace
+
+namespace {
+
+// With the default run known beforehand (the page's, from the renderer's
+// timeline), a link to a chapter needs no survey: it opens at the chapter's
+// first frame all the same.
+TEST(Replay, ALinkToAChapterOfAKnownDefaultRunNeedsNoSurvey) {
+  const Golden sound = Read("sound.hashes");
+  viewer::SetDefaultRun(sound.order, sound.frames.size());
+  for (const char* chapter : {"CreditsScene", "RippleScene"}) {
+    uint64_t first = sound.chapters.at(chapter);
+    replay_backend::Case link{{}, first, 20, true, {}, false, chapter};
+    std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({link});
+    EXPECT_EQ(Compare(sound, first, seen[0].lines), "") << chapter;
+  }
+}
+
+}  // namespace

@@ -364,6 +364,36 @@ describe('files given to the page play as farhaven-render plays them', () => {
     });
   }
 
+  test('dropped names that are no files, folders and oversized files are refused; the others play', async () => {
+    const want = render([], [join(dist, 'assets.pack')]);
+    const { page, errors } = await openPage('?clock=virtual');
+    await waitForResult(page);
+    await page.evaluate(() => { window.farhavenResult = undefined; });
+    const pack = readFileSync(join(dist, 'assets.pack')).toString('base64');
+    await page.evaluate((base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const files = new DataTransfer();
+      files.items.add(new File(['x'], '..'));
+      files.items.add(new File(['x'], '.'));
+      files.items.add(new File([new Uint8Array(65 * 1024 * 1024)], 'huge.pack'));
+      files.items.add(new File([bytes], 'assets.pack'));
+      const stage = document.getElementById('stage');
+      stage.dispatchEvent(new DragEvent('drop', { dataTransfer: files, bubbles: true, cancelable: true }));
+    }, pack);
+    const got = await waitForResult(page);
+    assert.equal(got.exitCode, want.exitCode);
+    assert.ok(got.hashes === want.hashes, `the frame lists differ at ${firstDifference(want.hashes, got.hashes)}`);
+    // The line names each refusal and stays after the run.
+    const line = await page.textContent('#notice');
+    assert.match(line, /Playing "assets\.pack"/);
+    for (const refused of [/Not played: "\.\.": not a file name/, /Not played: "\.": not a file name/,
+                           /Not played: "huge\.pack": 65 MB/]) {
+      assert.match(line, refused);
+    }
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
   test('files given while the intro plays stop it; the new run shows the intro\'s own line', async () => {
     const { page, errors } = await openPage('');
     await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
@@ -492,6 +522,155 @@ describe('a link opens at its moment with that frame on view', () => {
                                null, { timeout: 10_000 });
     assert.equal((await page.evaluate(() => window.farhavenNow())).chapter, 'Start');
     assert.match(await page.textContent('#notice'), /TunnelScene/);
+    await page.close();
+  });
+});
+
+describe('the seek bar and the end of the run', () => {
+  let want, total;
+  before(() => {
+    want = render([]);
+    total = want.hashes.split('\n').filter((line) => /^\d+ /.test(line)).length;
+  });
+
+  test('the focused bar moves by the keyboard, shows the total and names its marks', async () => {
+    const { page, errors } = await openPage('?t=tunnelscene&paused');
+    const start = want.chapters.TunnelScene;
+    await frameOnView(page, start);
+    const minutes = (frames) => {
+      const s = Math.floor(frames / 70.086);
+      return `${Math.floor(s / 60)}:${String(s % 60).padStart(2, '0')}`;
+    };
+    assert.equal(await page.textContent('#time'), `${minutes(start)} / ${minutes(total - 1)}`);
+    assert.equal(await page.textContent('#chapter'), 'Tunnel');
+    await page.focus('#seek');
+    const keys = [
+      { key: 'ArrowRight', frame: start + 70 },
+      { key: 'ArrowLeft', frame: start },
+      { key: 'PageUp', frame: want.chapters.RippleScene },
+      { key: 'PageDown', frame: want.chapters.TunnelScene },
+      { key: 'Home', frame: 0 },
+      { key: 'End', frame: total - 1 },
+    ];
+    for (const { key, frame } of keys) {
+      const keysSent = await page.evaluate(() => window.farhavenStatus.keysSent);
+      await page.keyboard.press(key);
+      const now = await frameOnView(page, frame, 20);
+      assert.equal(now.picture, pictureOf(want.hashes, frame), `${key}: frame ${frame} is not farhaven-render's`);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'seek', `${key} took the focus`);
+      assert.equal(await page.evaluate(() => window.farhavenStatus.keysSent), keysSent, `${key} reached the intro`);
+    }
+    // Each mark names its chapter for people on focus (and on hover).
+    const named = await page.$$eval('#marks .mark', (list) => list.map((mark) => {
+      mark.focus();
+      return { chapter: mark.dataset.chapter, shown: getComputedStyle(mark, '::after').content };
+    }));
+    assert.deepEqual(named.map(({ chapter }) => chapter), Object.keys(want.chapters));
+    const shown = Object.fromEntries(named.map(({ chapter, shown }) => [chapter, shown]));
+    assert.match(shown.CreditsScene, /^"Credits \d:\d\d"$/);
+    assert.match(shown.FinalScene, /^"Finale /);
+    assert.match(shown.FadeBackgroundToWhite, /^"Fade to white /);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  // A link at or past the end holds the final screen, as the frame asked for
+  // or the last one farhaven-render gives, with a line that says so.
+  const cases = [
+    { t: 'End', frame: () => want.chapters.End },
+    { t: 'end', frame: () => want.chapters.End },
+    { t: '130', frame: () => total - 1 },
+  ];
+  for (const { t, frame } of cases) {
+    test(`?t=${t} holds the final screen; Play plays no further, Play again plays from frame 0`, async () => {
+      const n = frame();
+      const { page, errors } = await openPage(`?t=${t}&paused`);
+      const now = await frameOnView(page, n, 20);
+      assert.equal(now.chapter, 'End');
+      assert.equal(now.picture, pictureOf(want.hashes, n));
+      await page.waitForFunction(() => window.farhavenStatus.picture?.hash === window.farhavenNow().picture);
+      assert.match(await page.textContent('#notice'), /The run ends at 2:00\.\d: this is its final screen/);
+      await page.click('#pause');  // Play: the run has ended there
+      await page.waitForFunction(() => !document.getElementById('again').hidden, null, { timeout: 5_000 });
+      await page.click('#again');
+      await page.waitForFunction(() => window.farhavenNow()?.frame > 35 &&
+                                       window.farhavenNow().chapter === 'Start', null, { timeout: 5_000 });
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+});
+
+describe('the address and the keys on the real clock', () => {
+  const cases = [
+    { name: 'a refused moment', query: '?t=nowhere', line: /nowhere/ },
+    { name: 'a repeated parameter, its name in any case', query: '?t=75&T=80', line: /^t: given more than once/m },
+  ];
+  for (const { name, query, line } of cases) {
+    test(`${name}: its line, and the intro plays from the start, not held`, async () => {
+      const { page, errors } = await openPage(query);
+      await page.waitForFunction((source) => new RegExp(source, 'm').test(document.getElementById('notice').textContent),
+                                 line.source, { timeout: 10_000 });
+      await page.waitForFunction(() => window.farhavenNow()?.frame > 35, null, { timeout: 5_000 });
+      assert.equal((await page.evaluate(() => window.farhavenNow())).chapter, 'Start');
+      assert.deepEqual(errors, []);
+      await page.close();
+    });
+  }
+
+  test('Alt pressed and let go alone reaches the intro as one key: the menu goes on', async () => {
+    const { page, errors } = await openPage('');
+    await page.waitForFunction(() => window.farhavenNow()?.chapter === 'Start', null, { timeout: 10_000 });
+    await page.keyboard.down('Alt');
+    await page.keyboard.up('Alt');
+    await page.waitForFunction(() => window.farhavenNow().chapter === 'OpeningSweep', null, { timeout: 5_000 });
+    assert.equal(await page.evaluate(() => window.farhavenStatus.keysSent), 1);
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('Space, K and M are the intro\'s at the menu and the viewer\'s after it', async () => {
+    const { page, errors } = await openPage('?t=tunnelscene');
+    await page.waitForFunction(() => window.farhavenNow()?.chapter === 'TunnelScene', null, { timeout: 10_000 });
+    await page.mouse.click(400, 300);  // the gesture that plays a link
+    await page.waitForFunction(() => !document.getElementById('stage').classList.contains('paused'));
+    const keysSent = await page.evaluate(() => window.farhavenStatus.keysSent);
+    for (const key of ['Space', 'KeyK']) {
+      await page.keyboard.press(key);
+      await page.waitForFunction(() => document.getElementById('stage').classList.contains('paused'));
+      const held = await page.evaluate(() => window.farhavenNow().frame);
+      await page.keyboard.press(key);
+      await page.waitForFunction((at) => window.farhavenNow().frame > at, held, { timeout: 5_000 });
+    }
+    await page.keyboard.press('KeyM');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'true');
+    await page.keyboard.press('KeyM');
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
+    assert.equal(await page.evaluate(() => window.farhavenStatus.keysSent), keysSent);
+    // At the menu the key is the intro's choice.
+    await page.keyboard.press('Alt+Home');
+    await page.waitForFunction(() => window.farhavenNow()?.chapter === 'Start', null, { timeout: 10_000 });
+    await page.keyboard.press('KeyM');
+    await page.waitForFunction((n) => window.farhavenStatus.keysSent === n + 1, keysSent, { timeout: 5_000 });
+    assert.equal(await page.getAttribute('#mute', 'aria-pressed'), 'false');
+    assert.deepEqual(errors, []);
+    await page.close();
+  });
+
+  test('on a touch screen sideways the controls leave the picture free, fade, and a tap brings them back', async () => {
+    const { page, errors } = await openPage('', { viewport: { width: 844, height: 390 }, hasTouch: true,
+                                                   isMobile: true });
+    await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+    const [screen, controls] = await page.evaluate(() => ['screen', 'timeline'].map((id) =>
+      document.getElementById(id).getBoundingClientRect().toJSON()));
+    assert.ok(controls.top >= screen.bottom, `the controls at ${controls.top} cover the picture down to ${screen.bottom}`);
+    await page.waitForFunction(() => document.getElementById('stage').classList.contains('idle'), null,
+                               { timeout: 10_000 });
+    const keysSent = await page.evaluate(() => window.farhavenStatus.keysSent);
+    await page.touchscreen.tap(400, 150);
+    assert.equal(await page.evaluate(() => document.getElementById('stage').classList.contains('idle')), false);
+    assert.equal(await page.evaluate(() => window.farhavenStatus.keysSent), keysSent, 'the waking tap was a key');
+    assert.deepEqual(errors, []);
     await page.close();
   });
 });

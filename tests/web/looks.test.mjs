@@ -1,8 +1,9 @@
 // The page's looks (?look=), read back from chromium's screenshots of the
 // menu, which holds still until a key: pixels shows only the colours of the
 // picture on #screen, in whole blocks; crt draws 400 lines, each with a darker
-// last row, at least 80 % as bright as sharp; an unknown look is refused with
-// a line and the page shows sharp.
+// last row, at least 80 % as bright as sharp, on the text-mode menu and on a
+// mode 13h scene held by a link; an unknown look is refused with a line and
+// the page shows sharp.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
@@ -88,10 +89,11 @@ async function menuIn(query) {
   const controlsTop = await page.evaluate(() => document.getElementById('bar').getBoundingClientRect().top);
   const shot = decodePng(await page.screenshot());
   const look = await page.evaluate(() => window.farhavenLook());
+  const picture = await page.evaluate(() => window.farhavenStatus.picture);
   const line = await page.evaluate(() => document.getElementById('look-refused')?.textContent ?? '');
   await page.close();
   assert.deepEqual(errors, []);
-  return { shot, colours: new Set(colours), look, line, controlsTop };
+  return { shot, colours: new Set(colours), look, line, controlsTop, picture };
 }
 
 // The sum of red, green and blue of row y over the middle 1200 columns.
@@ -116,24 +118,34 @@ describe('the looks', () => {
     assert.equal(off, 0, `${off} pixels of colours the picture does not have`);
   });
 
-  test('crt draws 400 lines with a darker gap each (those above the controls), at least 80 % as bright as sharp', async () => {
-    const crt = await menuIn('?look=crt');
-    const sharp = await menuIn('?look=Sharp');
-    assert.equal(sharp.look, 'sharp');
-    let lines = 0, darker = 0, crtSum = 0, sharpSum = 0;
-    for (let line = 0; line < 400 && 3 * line + 3 <= crt.controlsTop; ++line) {
-      const rows = [0, 1, 2].map((r) => rowBrightness(crt.shot, 3 * line + r));
-      for (let r = 0; r < 3; ++r) sharpSum += rowBrightness(sharp.shot, 3 * line + r);
-      crtSum += rows[0] + rows[1] + rows[2];
-      const core = Math.max(rows[0], rows[1]);
-      if (core < 3 * 16 * 1200 / 100) continue;  // next to nothing to show
-      ++lines;
-      if (rows[2] < 0.75 * core) ++darker;
-    }
-    assert.ok(lines > 50, `only ${lines} lines show anything`);
-    assert.equal(darker, lines, `${lines - darker} of ${lines} lines have no darker last row`);
-    assert.ok(crtSum >= 0.8 * sharpSum, `crt is ${(100 * crtSum / sharpSum).toFixed(1)} % of sharp`);
-  });
+  // The menu is text mode (720x400); the moment in the rotozoomer is mode 13h
+  // (320x200), whose rows the look doubles before it draws its lines.
+  const crtCases = [
+    { name: 'the text-mode menu', query: '', width: 720, height: 400 },
+    { name: 'a mode 13h scene', query: '&t=1:32&paused', width: 320, height: 200 },
+  ];
+  for (const { name, query, width, height } of crtCases) {
+    test(`crt draws 400 lines with a darker gap each on ${name} (those above the controls), at least 80 % as bright as sharp`, async () => {
+      const crt = await menuIn(`?look=crt${query}`);
+      const sharp = await menuIn(`?look=Sharp${query}`);
+      assert.equal(sharp.look, 'sharp');
+      assert.deepEqual([crt.picture.width, crt.picture.height], [width, height]);
+      assert.equal(crt.picture.hash, sharp.picture.hash);
+      let lines = 0, darker = 0, crtSum = 0, sharpSum = 0;
+      for (let line = 0; line < 400 && 3 * line + 3 <= crt.controlsTop; ++line) {
+        const rows = [0, 1, 2].map((r) => rowBrightness(crt.shot, 3 * line + r));
+        for (let r = 0; r < 3; ++r) sharpSum += rowBrightness(sharp.shot, 3 * line + r);
+        crtSum += rows[0] + rows[1] + rows[2];
+        const core = Math.max(rows[0], rows[1]);
+        if (core < 3 * 16 * 1200 / 100) continue;  // next to nothing to show
+        ++lines;
+        if (rows[2] < 0.75 * core) ++darker;
+      }
+      assert.ok(lines > 50, `only ${lines} lines show anything`);
+      assert.equal(darker, lines, `${lines - darker} of ${lines} lines have no darker last row`);
+      assert.ok(crtSum >= 0.8 * sharpSum, `crt is ${(100 * crtSum / sharpSum).toFixed(1)} % of sharp`);
+    });
+  }
 
   test('an unknown look is refused with a line and the page shows sharp', async () => {
     const { look, line } = await menuIn('?look=blur');

@@ -75,6 +75,18 @@ test('farhaven.html from the disk plays the run farhaven-render gives', async ()
   await context.close();
 });
 
+test('farhaven.html from the disk plays its sound on the real clock', async () => {
+  const context = await browser.newContext();
+  const { page, errors } = await open(context, pathToFileURL(join(dist, 'farhaven.html')).href);
+  await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+  await page.keyboard.press('Space');  // the gesture that lets the sound start, and the menu's key
+  await page.waitForFunction(() => window.farhavenStatus.audio.played > 22000 &&
+                                   window.farhavenStatus.audio.peakPlayed > 1000, null, { timeout: 20_000 });
+  assert.doesNotMatch(await page.textContent('#notice'), /No sound/);
+  assert.deepEqual(errors, []);
+  await context.close();
+});
+
 test('index.html from the disk says why it cannot play, and what would', async () => {
   const context = await browser.newContext();
   const { page } = await open(context, pathToFileURL(join(dist, 'index.html')).href);
@@ -102,6 +114,58 @@ test('a second visit plays with the network gone', async () => {
   await context.close();
 });
 
+test('the first visit takes each file from the server once', async () => {
+  // What the server sends in full (200) on a visit, by path, with the bytes.
+  const sent = [];
+  const log = (request, response) => {
+    const writeHead = response.writeHead;
+    response.writeHead = (status, headers) => {
+      if (status === 200) {
+        sent.push({ path: new URL(request.url, site.url).pathname, bytes: Number(headers['Content-Length']) });
+      }
+      return writeHead.call(response, status, headers);
+    };
+  };
+  site.server.on('request', log);
+  try {
+    const context = await browser.newContext();
+    const { page, errors } = await open(context, `${site.url}index.html`);
+    await page.waitForFunction(() => window.farhavenStatus.pictures > 0, null, { timeout: 10_000 });
+    await page.evaluate(() => navigator.serviceWorker.ready);  // it has every file then
+    const paths = sent.map(({ path }) => path);
+    const twice = paths.filter((path, i) => paths.indexOf(path) !== i);
+    assert.deepEqual(twice, [], `sent more than once: ${twice}`);
+    // The large files went, each once, compressed as the build made them.
+    const total = sent.reduce((sum, { bytes }) => sum + bytes, 0);
+    const largest = ['intro.wasm', 'assets.pack', 'intro.js', 'page.js']
+      .reduce((sum, name) => sum + readFileSync(join(dist, `${name}.br`)).length, 0);
+    assert.ok(total >= largest && total < largest + 64 * 1024,
+              `the visit took ${total} bytes; its largest files are ${largest}`);
+    assert.deepEqual(errors, []);
+    await context.close();
+  } finally {
+    site.server.off('request', log);
+  }
+});
+
+test('the server\'s validators: the same bytes again are 304, other bytes are not', async () => {
+  const { headers } = await get('intro.wasm', 'br');
+  assert.ok(headers.etag && headers['last-modified']);
+  const cases = [
+    { accept: 'br', ask: { 'If-None-Match': headers.etag }, status: 304 },
+    { accept: 'br', ask: { 'If-None-Match': `W/${headers.etag}, "other"` }, status: 304 },
+    { accept: 'gzip', ask: { 'If-None-Match': headers.etag }, status: 200 },  // another copy
+    { accept: 'br', ask: { 'If-None-Match': '"other"' }, status: 200 },
+    { accept: 'br', ask: { 'If-Modified-Since': headers['last-modified'] }, status: 304 },
+    { accept: 'br', ask: { 'If-Modified-Since': new Date(0).toUTCString() }, status: 200 },
+  ];
+  for (const { accept, ask, status } of cases) {
+    const got = await get('intro.wasm', accept, ask);
+    assert.equal(got.status, status, `${accept} ${JSON.stringify(ask)}`);
+    if (status === 304) assert.equal(got.body.length, 0);
+  }
+});
+
 test('while it loads the page says how far it has come', async () => {
   const context = await browser.newContext({ serviceWorkers: 'block' });
   await context.addInitScript(() => {
@@ -127,14 +191,16 @@ test('without JavaScript the page says so and shows no control', async () => {
   await context.close();
 });
 
-// A GET of `name` with Accept-Encoding `accept`: the headers and the body.
-function get(name, accept) {
+// A GET of `name` with Accept-Encoding `accept` and the `more` headers: the
+// status, the headers and the body.
+function get(name, accept, more = {}) {
   return new Promise((done, failed) => {
-    request(`${site.url}${name}`, { headers: accept ? { 'Accept-Encoding': accept } : {} },
+    request(`${site.url}${name}`, { headers: { ...(accept ? { 'Accept-Encoding': accept } : {}), ...more } },
             (response) => {
               const pieces = [];
               response.on('data', (piece) => pieces.push(piece));
-              response.on('end', () => done({ headers: response.headers, body: Buffer.concat(pieces) }));
+              response.on('end', () => done({ status: response.statusCode, headers: response.headers,
+                                              body: Buffer.concat(pieces) }));
             }).on('error', failed).end();
   });
 }

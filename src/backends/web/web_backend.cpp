@@ -3,9 +3,10 @@
 // (asyncify) and the browser runs its events until the boundary is due.
 //
 // Two clocks, chosen by the page:
-//   real     boundary k is due k / 70.086 s after the start, by the page's
-//            clock, nudged by small steps so that the frames follow the sound
-//            that is heard. The picture goes to the page's canvas at its
+//   real     a boundary is due 1 / 70.086 s after the one before, by the
+//            page's clock, the period scaled a little so that the frames
+//            follow the sound that is heard, as the window's do
+//            (viewer/sound_pacing.h). The picture goes to the page's canvas at its
 //            boundary, when it differs from the one on view; the page's keys
 //            are delivered at the next boundary; the sound goes ahead of the
 //            speaker by a short lead into the page's AudioWorklet.
@@ -34,6 +35,7 @@
 #include "pc/vga.h"
 #include "viewer/replay.h"
 #include "viewer/sound_choice.h"
+#include "viewer/sound_pacing.h"
 
 // ---- The page's side --------------------------------------------------------------
 
@@ -70,6 +72,11 @@ EM_JS(void, PageNow, (const char* json), {
 EM_JS(void, PageChapters, (const char* json), {
   if (Module.page.chapters) Module.page.chapters(UTF8ToString(json));
 });
+// A line of the viewer's beside the picture: a survey running, a link past
+// the end ("" clears it).
+EM_JS(void, PageLine, (const char* text), {
+  if (Module.page.line) Module.page.line(UTF8ToString(text));
+});
 // The page's next command as "KIND" or "KIND NUMBER" into `out` (at most
 // `size` bytes), or "" when none is waiting.
 EM_JS(void, PageTakeCommand, (char* out, int size), {
@@ -93,12 +100,11 @@ constexpr double kFrameMs = 1e6 / 70086.0;
 // Sound sent ahead of the speaker: more than the output's latency (about
 // 0.1 s on the page's 'playback' setting) once a third of it has played.
 constexpr double kLeadSeconds = 0.3;
-constexpr double kYieldMs = 25;  // the virtual clock's turns between the browser's
-// The frames follow the sound by at most this much per boundary, a tenth of
-// what the drift amounts to: a change of period no viewer sees.
-constexpr double kNudgeMs = 0.2;
-constexpr double kNudgeGain = 0.1;
+constexpr double kYieldMs = 25;                  // the virtual clock's turns between the browser's
 constexpr const char* kAssets = "/assets.pack";  // written by the page before the start
+// The default run's chapters, when the page knows them for these assets: the
+// frame count, then a line "FRAME NAME" for each chapter.
+constexpr const char* kDefaultRun = "/default-run";
 
 WebSettings settings;
 bool soundOn = false;
@@ -155,13 +161,14 @@ bool TakePicture(const vga::Picture& picture) {
   return true;
 }
 
-// Puts the picture taken last on the canvas; true when there was one.
 bool paused = false;
+// Held past the end of the run: the frame the page is told is on view.
+uint64_t heldFrame = viewer::kNoFrame;
 
 // Tells the page what is on view (the real clock's runs).
 void ReportNow() {
   if (settings.virtualClock) return;
-  uint64_t frame = viewer::FrameOnView();
+  uint64_t frame = heldFrame != viewer::kNoFrame ? heldFrame : viewer::FrameOnView();
   std::string chapter = viewer::ChapterAt(frame);
   char json[256];
   std::snprintf(json, sizeof json,
@@ -170,6 +177,7 @@ void ReportNow() {
   PageNow(json);
 }
 
+// Puts the picture taken last on the canvas; true when there was one.
 bool ShowPicture() {
   if (!pictureWaiting) return false;
   pictureWaiting = false;
@@ -180,18 +188,16 @@ bool ShowPicture() {
 
 // ---- The real clock -------------------------------------------------------------
 
-double startMs = 0;
-double nudgeMs = 0;     // the sum of the steps the frames took towards the sound
+double dueMs = 0;       // when the last boundary was due
 uint64_t boundary = 0;  // the last boundary reached
+SoundPacer pacer;       // the frame period's scale, from the sound heard
 uint64_t keysDelivered = 0;
 
 struct Statistics {
   uint64_t boundaries = 0;  // boundaries reached
   uint64_t missed = 0;      // boundaries that passed while the intro or the browser was busy
   uint64_t presents = 0;    // boundaries that showed a new picture
-  double lateSumMs = 0, lateMaxMs = 0;     // how long after its boundary a picture went up
-  uint64_t driftBoundaries = 0;            // boundaries at which the sound was measured
-  double driftLastMs = 0, driftMaxMs = 0;  // the sound heard ahead of the frames (negative: behind)
+  double lateSumMs = 0, lateMaxMs = 0;  // how long after its boundary a picture went up
 } stats;
 
 // The sound: a queue in the page, fed ahead of what is heard. Sample n of the
@@ -206,13 +212,8 @@ uint64_t lastHeard = 0;
 uint64_t sampleRemainder = 0;  // in 1/70086 of a sample frame, times 1000
 std::vector<int16_t> sound;
 
-// The reference for the drift: the first boundary at which sound was heard
-// from the queue, and the samples heard then.
-bool driftStarted = false;
-uint64_t driftBoundary = 0, driftHeard = 0;
-
-double BoundaryTime(uint64_t k) {
-  return startMs + nudgeMs + double(k) * kFrameMs;
+double Period() {
+  return kFrameMs * pacer.Scale();
 }
 
 // The last samples mixed, so that a pause can go on from the sample at which
@@ -239,26 +240,6 @@ void Drop(uint64_t count) {
   Render(uint32_t(count));
 }
 
-void FollowDrift(uint64_t heard, uint32_t rate) {
-  if (!driftStarted) {
-    driftStarted = true;
-    driftBoundary = boundary;
-    driftHeard = heard;
-    return;
-  }
-  double ms = double(heard - driftHeard) * 1000.0 / double(rate) -
-              double(boundary - driftBoundary) * kFrameMs;
-  ++stats.driftBoundaries;
-  stats.driftLastMs = ms;
-  if ((ms < 0 ? -ms : ms) > (stats.driftMaxMs < 0 ? -stats.driftMaxMs : stats.driftMaxMs))
-    stats.driftMaxMs = ms;
-  // Sound ahead: the next boundaries come a little sooner; behind: later.
-  double step = ms * kNudgeGain;
-  if (step > kNudgeMs) step = kNudgeMs;
-  if (step < -kNudgeMs) step = -kNudgeMs;
-  nudgeMs -= step;
-}
-
 // At a boundary, `passed` boundaries after the one before.
 void FollowSound(uint32_t passed) {
   uint32_t rate = ModuleMixRate();
@@ -266,7 +247,7 @@ void FollowSound(uint32_t passed) {
   double queueHeard = soundOn ? PageAudioHeard(int(rate)) : -1;
   if (queueHeard < 0) {
     queueRunning = false;
-    driftStarted = false;
+    pacer.Rebase();
     sampleRemainder += uint64_t(rate) * 1000 * passed;
     uint32_t count = uint32_t(sampleRemainder / 70086);
     sampleRemainder %= 70086;
@@ -277,6 +258,7 @@ void FollowSound(uint32_t passed) {
   }
   if (!queueRunning) {
     queueRunning = true;
+    pacer.Rebase();
     PageAudioRestart();
     // A queue after a pause or a move begins with the samples mixed and not
     // heard before it.
@@ -309,7 +291,11 @@ void FollowSound(uint32_t passed) {
     Render(count);
     PageAudioPush(sound.data(), int(count), double(rendered - queueBase));
   }
-  if (heard > queueBase) FollowDrift(heard, rate);
+  // What had been heard when the boundary was due, for the pacer.
+  if (heard > queueBase) {
+    double late = (emscripten_get_now() - dueMs) * rate / 1000.0;
+    pacer.Follow(boundary, int64_t(dueMs * 1e6), double(queueBase) + queueHeard - late, rate);
+  }
   lastHeard = heard;
   ModuleHeard(heard);
 }
@@ -326,15 +312,18 @@ void DeliverKeys() {
 }
 
 void ReportStatistics() {
-  char json[512];
+  char json[640];
   double lateMean = stats.presents ? stats.lateSumMs / double(stats.presents) : 0;
+  const SoundDrift& drift = pacer.Drift();
   std::snprintf(json, sizeof json,
                 "{\"boundaries\": %llu, \"missed\": %llu, \"presents\": %llu, "
                 "\"lateMeanMs\": %.3f, \"lateMaxMs\": %.3f, \"driftBoundaries\": %llu, "
-                "\"driftLastMs\": %.3f, \"driftMaxMs\": %.3f}",
+                "\"driftLastMs\": %.3f, \"driftMaxMs\": %.3f, \"leastScale\": %.6f, "
+                "\"mostScale\": %.6f, \"deviceRateShare\": %.6f}",
                 (unsigned long long)stats.boundaries, (unsigned long long)stats.missed,
                 (unsigned long long)stats.presents, lateMean, stats.lateMaxMs,
-                (unsigned long long)stats.driftBoundaries, stats.driftLastMs, stats.driftMaxMs);
+                (unsigned long long)drift.boundaries, drift.lastMs, drift.maxMs, drift.leastScale,
+                drift.mostScale, drift.deviceRateShare);
   PageStatistics(json);
 }
 
@@ -345,11 +334,11 @@ void SetPaused(bool pause) {
     // The sound stops at once; it goes on from the sample after the last heard.
     resumeFrom = lastHeard;
     queueRunning = false;
-    driftStarted = false;
+    pacer.Rebase();
     if (soundOn) PageAudioRestart();
   } else {
     // The clock goes on from now.
-    startMs = emscripten_get_now() - double(boundary) * kFrameMs - nudgeMs;
+    dueMs = emscripten_get_now();
   }
   ReportNow();
 }
@@ -401,12 +390,11 @@ void HandOver() {
   TakePicture(vga::ComposePicture());
   ShowPicture();
   boundary = 0;
-  nudgeMs = 0;
-  startMs = emscripten_get_now();
+  dueMs = emscripten_get_now();
   lastHeard = resumeFrom = ModuleRendered();
   ModuleHeard(lastHeard);
   queueRunning = false;
-  driftStarted = false;
+  pacer.Rebase();
 }
 
 void Started() {
@@ -426,7 +414,8 @@ uint32_t RealBoundary() {
   WhilePaused();
   // The picture is taken before the wait and goes up at the boundary.
   TakePicture(vga::ComposePicture());
-  double next = BoundaryTime(boundary + 1);
+  const double period = Period();
+  double next = dueMs + period;
   double now = emscripten_get_now();
   uint32_t passed = 1;
   if (now < next) {
@@ -434,17 +423,18 @@ uint32_t RealBoundary() {
     emscripten_sleep(unsigned(std::ceil(next - now)));
     now = emscripten_get_now();
   }
-  if (now >= next + kFrameMs) {
-    passed = uint32_t(1 + (now - next) / kFrameMs);
+  if (now >= next + period) {
+    passed = uint32_t(1 + (now - next) / period);
     stats.missed += passed - 1;
   }
   boundary += passed;
+  dueMs = next + double(passed - 1) * period;
   ++stats.boundaries;
   // The frame counts before the picture goes up, so that what the page is
   // told is on view is the frame that has just closed.
   viewer::BoundaryPassed();
   if (ShowPicture()) {
-    double late = emscripten_get_now() - BoundaryTime(boundary);
+    double late = emscripten_get_now() - dueMs;
     ++stats.presents;
     stats.lateSumMs += late;
     if (late > stats.lateMaxMs) stats.lateMaxMs = late;
@@ -568,7 +558,7 @@ void WebBackendStart(const WebSettings& chosen, const std::string& refused) {
     }
     if (!notice.empty()) PageNotice(notice.c_str());
   }
-  lastYieldMs = startMs = emscripten_get_now();
+  lastYieldMs = dueMs = emscripten_get_now();
 }
 
 namespace {
@@ -591,23 +581,48 @@ void SendChapters() {
   PageChapters(json.c_str());
 }
 
-// Each run of the viewer starts with the page's sound queue empty.
+// Each run of the viewer starts with the page's sound queue empty. A survey
+// says so while it runs: nothing is on view until it ends.
 void BeforeRun() {
   SendChapters();
+  PageLine(viewer::CurrentPlan().survey ? "Finding the chapters of these files…" : "");
+  heldFrame = viewer::kNoFrame;
   if (soundOn) PageAudioRestart();
   queueRunning = false;
-  driftStarted = false;
+  pacer.Rebase();
   resumeFrom = lastHeard = 0;
+}
+
+// The default run as the page knows it for its own assets, so that no survey
+// is needed; false when the page gave none (other files) or it cannot be read.
+bool ReadDefaultRun() {
+  std::FILE* file = std::fopen(kDefaultRun, "r");
+  if (!file) return false;
+  unsigned long long total = 0, frame = 0;
+  char name[128];
+  std::vector<viewer::Chapter> chapters;
+  bool ok = std::fscanf(file, "%llu", &total) == 1 && total > 0;
+  while (ok) {
+    int got = std::fscanf(file, "%llu %127s", &frame, name);
+    if (got == EOF) break;
+    ok = got == 2 && frame < total;
+    if (ok) chapters.push_back({name, frame});
+  }
+  std::fclose(file);
+  if (!ok || chapters.empty()) return false;
+  viewer::SetDefaultRun(chapters, total);
+  return true;
 }
 
 }  // namespace
 
 void WebBackendPlay() {
   if (settings.virtualClock) RunIntro();
-  // The default run is surveyed first, for its chapters; then the run opens
-  // where it was asked to, or at its start.
+  // The default run's chapters, where the page has not brought them, come
+  // from a survey of it first; then the run opens where it was asked to, or
+  // at its start.
   viewer::RunPlan plan;
-  plan.survey = true;
+  plan.survey = !ReadDefaultRun();
   plan.sound = soundOn;
   if (settings.start) {
     plan.keys = viewer::DefaultKeys();
@@ -642,10 +657,44 @@ void BackendChapter(const char* name) {
     viewer::ChapterMarked(name);
 }
 
+namespace {
+
+std::string TimeOfFrame(uint64_t frame) {
+  uint64_t tenths = frame * 10000 / 70086;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llu:%02llu.%llu", (unsigned long long)(tenths / 600),
+                (unsigned long long)(tenths / 10 % 60), (unsigned long long)(tenths % 10));
+  return text;
+}
+
+// A move to a frame at or past the end of the run (the replay ended first):
+// the final screen stays on view, held, as the frame asked for or the last
+// frame of the held screen, until the viewer plays on (the run ends) or moves.
+void HoldFinalScreen(uint64_t asked) {
+  uint64_t exitFrame = viewer::Frame();
+  uint64_t last = exitFrame + viewer::kFinalScreenFrames - 1;
+  heldFrame = asked < last ? asked : last;
+  if (heldFrame < exitFrame) heldFrame = exitFrame;
+  HandOver();
+  PageAudioStop();
+  PageLine(("The run ends at " + TimeOfFrame(exitFrame) + ": this is its final screen.").c_str());
+  paused = true;
+  ReportNow();
+  while (paused) {
+    emscripten_sleep(10);
+    TakeCommands();
+    while (PageTakeKey()) {
+    }
+  }
+}
+
+}  // namespace
+
 void BackendExit(int code) {
   if (!settings.virtualClock && viewer::Replaying()) {
+    uint64_t asked = viewer::CurrentPlan().replayTo;
     viewer::ReplayExit();  // the run ended before the frame asked for
-    HandOver();
+    HoldFinalScreen(asked);
   }
   if (settings.virtualClock) {
     virtual_clock::HoldFinalScreen(false, false, nullptr);

@@ -72,12 +72,12 @@ window.farhavenLoader = (() => {
     });
   }
 
-  // An address for the module `name` (the sound worklet): in farhaven.html
-  // one made from the text the page holds.
+  // An address for the module `name` (the sound worklet): in farhaven.html a
+  // data: address of the text the page holds. (A page from the disk has an
+  // opaque origin, whose blob: addresses the worklet refuses to load.)
   function moduleUrl(name) {
     if (!inline) return name;
-    const blob = new Blob([bytesOfBase64(inline[name])], { type: 'text/javascript' });
-    return URL.createObjectURL(blob);
+    return `data:text/javascript;base64,${inline[name]}`;
   }
 
   // A line for the page while its files load: how much of them has come.
@@ -94,7 +94,8 @@ window.farhavenLoader = (() => {
 
   // Loads the files the intro needs at once; `say` shows the progress.
   // Resolves to {wasm: the compiled program, assets: the asset bytes, keys:
-  // the key table (keys.json: KeyboardEvent.code to USB HID usage)}.
+  // the key table (keys.json: KeyboardEvent.code to USB HID usage), timeline:
+  // the default run of these assets (timeline.json: {total, chapters})}.
   async function loadIntro(say) {
     const parts = new Map();
     let failed = false;  // then the reason stays on view, not the progress
@@ -103,40 +104,48 @@ window.farhavenLoader = (() => {
       if (!failed) say(progressLine(parts));
     };
     say('Loading…');
-    let wasmBytes, assets, keyBytes;
+    let wasmBytes, assets, keyBytes, timelineBytes;
     try {
-      [wasmBytes, assets, keyBytes] = await Promise.all([
+      [wasmBytes, assets, keyBytes, timelineBytes] = await Promise.all([
         fetchBytes('intro.wasm', show('intro.wasm')),
         fetchBytes('assets.pack', show('assets.pack')),
         fetchBytes('keys.json', () => {}),
+        fetchBytes('timeline.json', () => {}),
         loadScript('intro.js'),
       ]);
     } catch (error) {
       failed = true;
       throw error;
     }
-    let keys;
+    let keys, timeline;
     try {
       keys = JSON.parse(new TextDecoder().decode(keyBytes));
     } catch (error) {
       throw new Error(`Cannot read keys.json: ${error.message}`);
     }
+    try {
+      timeline = JSON.parse(new TextDecoder().decode(timelineBytes));
+    } catch (error) {
+      throw new Error(`Cannot read timeline.json: ${error.message}`);
+    }
+    keepOffline();
     let wasm;
     try {
       wasm = await WebAssembly.compile(wasmBytes);
     } catch (error) {
       throw new Error(`Cannot start intro.wasm: ${error.message}`);
     }
-    return { wasm, assets, keys };
+    return { wasm, assets, keys, timeline };
   }
 
   // The service worker serves a site's files again without the network. It
   // can only be registered from http(s) (and the page in one file needs none).
-  if (!inline && 'serviceWorker' in navigator && /^https?:$/.test(location.protocol)) {
-    window.addEventListener('load', () => {
-      navigator.serviceWorker.register('sw.js').catch((error) => {
-        console.warn(`No offline copy: ${error.message}`);
-      });
+  // It is registered once the page's own files have come, so that what it
+  // keeps comes from the browser's cache (a revalidation, no second copy).
+  function keepOffline() {
+    if (inline || !('serviceWorker' in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register('sw.js').catch((error) => {
+      console.warn(`No offline copy: ${error.message}`);
     });
   }
 

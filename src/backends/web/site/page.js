@@ -34,8 +34,24 @@
   const againButton = $('again');
   const fileInput = $('files');
 
-  const params = new URLSearchParams(location.search);
-  const virtualClock = params.get('clock') === 'virtual';
+  // The address's parameters, their names in any case. Only key= may be
+  // repeated; any other given twice is refused (both go), with a line.
+  function readParams(search) {
+    const read = new URLSearchParams();
+    const repeated = [];
+    for (const [rawName, value] of new URLSearchParams(search)) {
+      const name = rawName.toLowerCase();
+      if (name !== 'key' && read.has(name)) {
+        if (!repeated.includes(name)) repeated.push(name);
+        continue;
+      }
+      read.append(name, value);
+    }
+    for (const name of repeated) read.delete(name);
+    return { read, repeated };
+  }
+  const { read: params, repeated: repeatedParams } = readParams(location.search);
+  const virtualClock = (params.get('clock') || '').toLowerCase() === 'virtual';
   const touchScreen = matchMedia('(pointer: coarse)').matches || navigator.maxTouchPoints > 0;
   const kFramesPerSecond = 70.086;
 
@@ -48,6 +64,7 @@
     runEndMs: null,
     statistics: null,       // the real clock's figures (see the program's statistics)
     error: null,            // why the page could not start the intro
+    keysSent: 0,            // keys the program has taken from the page
     // The sound: the context's state, the largest sample sent and played,
     // the worklet's underruns, sample frames sent and played.
     audio: { state: 'none', peakSent: 0, peakPlayed: 0, underruns: 0, pushed: 0, played: 0 },
@@ -61,7 +78,11 @@
 
   // Its parts, in the order shown: the page's own (how to start, why there is
   // no sound, a passing word such as "Link copied") and the program's.
-  const notices = { start: '', sound: '', program: '', passing: '' };
+  // The viewer's line is the program's word on the run: a survey running, a
+  // link past the end.
+  // The files' line says which files play and which were refused, until the
+  // next files or the next run.
+  const notices = { start: '', address: '', sound: '', program: '', viewer: '', files: '', passing: '' };
   let passingTimer = 0;
 
   function notice(part, text) {
@@ -94,7 +115,7 @@
   // the first gesture.
   function settings(first, plain) {
     const args = [];
-    if (params.has('clock')) args.push('--clock', params.get('clock'));
+    if (params.has('clock')) args.push('--clock', params.get('clock').toLowerCase());
     for (const key of params.getAll('key')) args.push('--key', key);
     if (params.has('nosound')) args.push('--no-sound');
     if (plain) return args;
@@ -148,6 +169,10 @@
     queue: 0,        // the queue being filled; reports of older ones are stale
     report: null,    // the worklet's last report
     held: false,     // suspended by a pause, or resuming from one
+    playing: false,  // the worklet has played: its device has started
+    gain: null,      // the volume, between the worklet and the speaker
+    volume: 1,       // 0 to 1, as the viewer set it
+    muted: false,
 
     available() {
       return typeof AudioWorkletNode !== 'undefined' && window.isSecureContext;
@@ -192,18 +217,22 @@
           status.audio.peakPlayed = data.peak;
           status.audio.underruns = data.underruns;
           status.audio.played = data.total;
+          this.playing = true;
         };
-        this.node.connect(this.context.destination);
+        this.gain = new GainNode(this.context);
+        this.setVolume(this.volume, this.muted);
+        this.node.connect(this.gain).connect(this.context.destination);
         this.restart();
       }, (error) => notice('sound', `No sound: ${error.message}`));
     },
 
     // The frame of this queue's clock at the speaker by now, or -1 when the
-    // sound does not run (or not at `rate`). While held the clock stands
-    // where the pause stopped it.
+    // sound does not run (or not at `rate`), as before the device has started
+    // (which can take a second or more after the context). While held the
+    // clock stands where the pause stopped it.
     heard(rate) {
       const context = this.context;
-      if (!this.node || context.sampleRate !== rate) return -1;
+      if (!this.node || !this.playing || context.sampleRate !== rate) return -1;
       if (context.state !== 'running' && !this.held) return -1;
       const report = this.report;
       if (!report) return 0;
@@ -223,6 +252,13 @@
     },
 
     // Samples to play from frame `start` of this queue's clock on.
+    // The volume from 0 to 1, heard as a loudness: its square is the gain.
+    setVolume(volume, muted) {
+      this.volume = volume;
+      this.muted = muted;
+      if (this.gain) this.gain.gain.value = muted ? 0 : volume * volume;
+    },
+
     push(samples, start) {
       if (!this.node) return;
       let peak = status.audio.peakSent;
@@ -274,6 +310,10 @@
 
   function command(kind, fields = {}) {
     if (!running) return;
+    // A move not yet taken gives way to the next.
+    if (kind === 'seek') {
+      for (let i = commands.length - 1; i >= 0; --i) if (commands[i].kind === 'seek') commands.splice(i, 1);
+    }
     commands.push({ kind, ...fields });
   }
 
@@ -281,7 +321,7 @@
     paused = value;
     if (value) sound.pause(); else sound.resume();
     pauseButton.textContent = value ? 'Play' : 'Pause';
-    pauseButton.title = value ? 'Play (Pause key)' : 'Pause (Pause key)';
+    pauseButton.title = `${value ? 'Play' : 'Pause'} (Pause key; Space or K after the menu)`;
     stage.classList.toggle('paused', value);
     if ('mediaSession' in navigator) navigator.mediaSession.playbackState = value ? 'paused' : 'playing';
   }
@@ -300,21 +340,70 @@
     setPaused(false);
   }
 
+  // m:ss, whole seconds.
   function formatTime(frame) {
-    const seconds = frame / kFramesPerSecond;
-    const minutes = Math.floor(seconds / 60);
-    const rest = (seconds - minutes * 60).toFixed(1).padStart(4, '0');
-    return `${minutes}:${rest}`;
+    const seconds = Math.floor(frame / kFramesPerSecond);
+    return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
+  }
+
+  // The chapters' titles for people; the program's names stay for links and tools.
+  const kChapterTitles = {
+    Start: 'Menu',
+    OpeningSweep: 'Opening sweep',
+    OpeningScene: 'Opening',
+    FadeBackgroundToWhite: 'Fade to white',
+    CreditsScene: 'Credits',
+    ObjectScene: 'Object',
+    TunnelScene: 'Tunnel',
+    RippleScene: 'Ripple',
+    FlagScene: 'Flag',
+    RotozoomScene: 'Rotozoom',
+    FinalScene: 'Finale',
+    MusicFade: 'Music fades',
+    ClosingSweep: 'Closing sweep',
+    End: 'End',
+  };
+
+  // A name the table lacks in words: "SomeNewScene" is "Some new".
+  function chapterTitle(name) {
+    if (!name) return '';
+    if (kChapterTitles[name]) return kChapterTitles[name];
+    const words = name.replace(/Scene$/, '').replace(/([a-z0-9])([A-Z])/g, '$1 $2').toLowerCase();
+    return words.charAt(0).toUpperCase() + words.slice(1);
   }
 
   function showMoment(frame, chapter) {
-    timeLabel.textContent = formatTime(frame);
-    chapterLabel.textContent = chapter || '';
+    const total = timeline ? ` / ${formatTime(timeline.total - 1)}` : '';
+    timeLabel.textContent = `${formatTime(frame)}${total}`;
+    chapterLabel.textContent = chapterTitle(chapter);
+    seekBar.setAttribute('aria-valuetext',
+                         `${formatTime(frame)}${total ? ` of ${formatTime(timeline.total - 1)}` : ''}` +
+                         `${chapter ? `, ${chapterTitle(chapter)}` : ''}`);
+  }
+
+  // The system's media controls hear where the run is, now and then (they
+  // move their own position on between times).
+  let positionTold = -Infinity;
+  function tellPosition(force) {
+    if (!('mediaSession' in navigator) || !timeline || !navigator.mediaSession.setPositionState) return;
+    const now = performance.now();
+    if (!force && now - positionTold < 1000) return;
+    positionTold = now;
+    const duration = (timeline.total - 1) / kFramesPerSecond;
+    try {
+      navigator.mediaSession.setPositionState({
+        duration, playbackRate: 1, position: Math.min(duration, onView.frame / kFramesPerSecond),
+      });
+    } catch (error) {
+      console.warn(`No media position: ${error.message}`);
+    }
   }
 
   // From the program: a picture put on view, or a change of pause.
   function onNow(json) {
+    const before = onView;
     onView = JSON.parse(json);
+    tellPosition(!before || before.paused !== onView.paused || Math.abs(onView.frame - before.frame) > 2);
     if (!seeking) seekBar.value = String(onView.frame);
     showMoment(onView.frame, onView.chapter);
     // A pause or a play not yet taken has the last word.
@@ -322,18 +411,29 @@
     if (!asked && onView.paused !== paused) setPaused(onView.paused);
   }
 
-  // From the program, once: the chapters for the seek bar.
-  function onChapters(json) {
-    timeline = JSON.parse(json);
+  // The default run's chapters for the seek bar: from the site (timeline.json)
+  // for its own assets, from the program's survey for other files. Each mark
+  // names its chapter on hover and on focus, and goes there when chosen.
+  function setTimeline(known) {
+    timeline = known;
     seekBar.max = String(Math.max(0, timeline.total - 1));
     seekBar.disabled = false;
     marks.replaceChildren(...timeline.chapters.map(({ chapter, frame }) => {
-      const mark = document.createElement('span');
+      const mark = document.createElement('button');
+      mark.type = 'button';
       mark.className = 'mark';
       mark.style.left = `${(100 * frame) / Math.max(1, timeline.total - 1)}%`;
-      mark.title = chapter;
+      mark.dataset.title = `${chapterTitle(chapter)} ${formatTime(frame)}`;
+      mark.dataset.chapter = chapter;
+      mark.setAttribute('aria-label', `${chapterTitle(chapter)}, at ${formatTime(frame)}`);
+      mark.addEventListener('click', () => command('seek', { frame }));
       return mark;
     }));
+    if (onView) showMoment(onView.frame, onView.chapter);
+  }
+
+  function onChapters(json) {
+    setTimeline(JSON.parse(json));
   }
 
   // The chapter of the default run that `frame` lies in.
@@ -344,6 +444,8 @@
   }
 
   let seeking = false;  // the seek bar is being dragged
+  let dragged = false;  // by the pointer: the bar lets the focus go after it
+  seekBar.addEventListener('pointerdown', () => { dragged = true; });
   seekBar.addEventListener('input', () => {
     seeking = true;
     showMoment(Number(seekBar.value), chapterAt(Number(seekBar.value)));
@@ -351,10 +453,74 @@
   seekBar.addEventListener('change', () => {
     seeking = false;
     command('seek', { frame: Number(seekBar.value) });
-    seekBar.blur();  // keys go to the intro, not to the bar
+    if (dragged) seekBar.blur();  // keys go to the intro, not to the bar
+    dragged = false;
   });
 
+  // The focused seek bar's keys: the arrows move a second, PageUp and
+  // PageDown a chapter, Home and End to the start and the last frame. None
+  // of them reaches the intro.
+  function seekKey(code) {
+    const last = Number(seekBar.max);
+    const at = Number(seekBar.value);
+    const second = Math.round(kFramesPerSecond);
+    const moves = {
+      ArrowRight: () => Math.min(last, at + second),
+      ArrowUp: () => Math.min(last, at + second),
+      ArrowLeft: () => Math.max(0, at - second),
+      ArrowDown: () => Math.max(0, at - second),
+      Home: () => 0,
+      End: () => last,
+    };
+    if (code === 'PageUp' || code === 'PageDown') {
+      command('chapter', { step: code === 'PageUp' ? 1 : -1 });
+      return true;
+    }
+    if (!moves[code]) return false;
+    const frame = moves[code]();
+    seekBar.value = String(frame);
+    showMoment(frame, chapterAt(frame));
+    command('seek', { frame });
+    return true;
+  }
+
   pauseButton.addEventListener('click', () => (paused ? resume() : pause()));
+
+  // ---- Volume ---------------------------------------------------------------------
+
+  const muteButton = $('mute');
+  const volumeBar = $('volume');
+
+  function showVolume() {
+    muteButton.textContent = sound.muted ? 'Unmute' : 'Mute';
+    muteButton.setAttribute('aria-pressed', String(sound.muted));
+    volumeBar.value = String(Math.round(sound.volume * 100));
+  }
+
+  function setVolume(volume, muted) {
+    sound.setVolume(volume, muted);
+    showVolume();
+    try {
+      localStorage.setItem('farhaven-volume', JSON.stringify({ volume, muted }));
+    } catch {
+      // a page that may not keep anything keeps the volume for this visit
+    }
+  }
+
+  function toggleMute() {
+    setVolume(sound.volume, !sound.muted);
+  }
+
+  try {
+    const kept = JSON.parse(localStorage.getItem('farhaven-volume') || 'null');
+    if (kept && kept.volume >= 0 && kept.volume <= 1) sound.setVolume(kept.volume, Boolean(kept.muted));
+  } catch {
+    // nothing kept
+  }
+  showVolume();
+  muteButton.addEventListener('click', () => toggleMute());
+  volumeBar.addEventListener('input', () => setVolume(Number(volumeBar.value) / 100, false));
+  volumeBar.addEventListener('change', () => volumeBar.blur());
   $('previous').addEventListener('click', () => command('chapter', { step: -1 }));
   $('next').addEventListener('click', () => command('chapter', { step: 1 }));
 
@@ -380,6 +546,16 @@
       session.setActionHandler('pause', () => pause());
       session.setActionHandler('previoustrack', () => command('chapter', { step: -1 }));
       session.setActionHandler('nexttrack', () => command('chapter', { step: 1 }));
+      const seekBy = (seconds) => () => {
+        const frame = (onView ? onView.frame : 0) + Math.round(seconds * kFramesPerSecond);
+        command('seek', { frame: Math.max(0, Math.min(Number(seekBar.max), frame)) });
+      };
+      session.setActionHandler('seekbackward', (details) => seekBy(-(details.seekOffset || 10))());
+      session.setActionHandler('seekforward', (details) => seekBy(details.seekOffset || 10)());
+      session.setActionHandler('seekto', (details) => {
+        const frame = Math.floor(details.seekTime * kFramesPerSecond);
+        command('seek', { frame: Math.max(0, Math.min(Number(seekBar.max), frame)) });
+      });
     } catch (error) {
       console.warn(`No media keys: ${error.message}`);
     }
@@ -454,7 +630,34 @@
     sound.start();
   }
 
+  // Once the run is past its menu (where every key is the intro's choice),
+  // these keys are the viewer's too, beside Pause.
+  const kViewerKeys = {
+    Space: () => (paused ? resume() : pause()),
+    KeyK: () => (paused ? resume() : pause()),
+    KeyM: () => toggleMute(),
+  };
+
+  function pastMenu() {
+    return running && onView !== null && onView.chapter !== '' && onView.chapter !== 'Start';
+  }
+
   window.addEventListener('keydown', (event) => {
+    if (event.target === volumeBar && /^Arrow|^Page|^Home$|^End$/.test(event.code)) return;
+    if (kViewerKeys[event.code] && pastMenu() && !event.altKey && !event.ctrlKey && !event.metaKey) {
+      event.preventDefault();
+      if (!event.repeat) {
+        gesture();
+        kViewerKeys[event.code]();
+      }
+      return;
+    }
+    if (document.activeElement === seekBar && !seekBar.disabled && !event.altKey &&
+        !event.ctrlKey && !event.metaKey && seekKey(event.code)) {
+      event.preventDefault();
+      gesture();
+      return;
+    }
     if (event.altKey && kAltKeys[event.code]) {
       event.preventDefault();
       heldAlt = 0;
@@ -501,6 +704,10 @@
   stage.addEventListener('click', (event) => {
     if (bar.contains(event.target)) return;
     gesture();
+    if (wakingTap) {
+      wakingTap = false;
+      return;
+    }
     if (!running) return;
     if (paused) resume(); else keys.push(usages[kSpace]);
   });
@@ -512,15 +719,28 @@
     if (control) control.blur();
   });
 
-  // The controls fade out while the mouse rests over a playing intro.
+  // The controls fade out after 3 s without the mouse moving or a touch over
+  // a playing intro; a tap on the picture while they are gone brings them
+  // back (and is no key for the intro).
   let idleTimer = 0;
   function wake() {
     stage.classList.remove('idle');
     clearTimeout(idleTimer);
-    idleTimer = setTimeout(() => stage.classList.add('idle'), 2500);
+    idleTimer = setTimeout(() => stage.classList.add('idle'), 3000);
   }
   stage.addEventListener('pointermove', (event) => { if (event.pointerType === 'mouse') wake(); });
-  if (!touchScreen) wake();
+  stage.addEventListener('pointerdown', (event) => {
+    if (event.pointerType !== 'mouse' && stage.classList.contains('idle') && !paused &&
+        !bar.contains(event.target)) {
+      wakingTap = true;
+    }
+    wake();
+  }, { capture: true });
+  let wakingTap = false;
+  // Keys on a focused control keep the controls on view.
+  window.addEventListener('keydown', () => { if (bar.contains(document.activeElement)) wake(); },
+                          { capture: true });
+  wake();
 
   // ---- Fullscreen -------------------------------------------------------------------
 
@@ -547,26 +767,79 @@
   // several files, the intro looks for the separate files by name.
   let assetFiles = null;  // null: the site's assets.pack; else [{name, data}]
 
-  async function playFiles(list) {
-    const files = [...list];
-    if (files.length === 0) return;
-    try {
-      assetFiles = await Promise.all(files.map(async (file) =>
-        ({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) })));
-    } catch (error) {
-      passingNotice(`Cannot read the files: ${error.message}`);
+  // The intro's files are small; larger ones are not its files, and would
+  // only fill the program's memory.
+  const kMostFileBytes = 64 * 1024 * 1024;
+  const kMostBytes = 128 * 1024 * 1024;
+
+  // A name as it can be shown: control characters written out.
+  function shownName(name) {
+    return `"${name.replace(/[\u0000-\u001f\u007f-\u009f"\\]/g,
+                             (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`)}"`;
+  }
+
+  // Why `file` cannot be one of the intro's files, or ''. `folder` is true
+  // for a dropped folder.
+  function refusal(file, folder) {
+    if (folder) return 'a folder (drop the files in it)';
+    if (file.name === '' || file.name === '.' || file.name === '..') return 'not a file name';
+    if (file.size > kMostFileBytes) {
+      return `${Math.round(file.size / 1048576)} MB, larger than any of the intro's files` +
+             ` (at most ${kMostFileBytes / 1048576} MB)`;
+    }
+    return '';
+  }
+
+  // Plays the files given (`entries`: [{file, folder}]) that can be the
+  // intro's; the others are named in a line that stays until the next files.
+  async function playFiles(entries) {
+    if (entries.length === 0) return;
+    const refused = [];
+    const taken = [];
+    let bytes = 0;
+    for (const { file, folder } of entries) {
+      let why = refusal(file, folder);
+      if (!why && bytes + file.size > kMostBytes) why = `more than ${kMostBytes / 1048576} MB in all`;
+      if (why) {
+        refused.push(`${shownName(file.name)}: ${why}`);
+      } else {
+        taken.push(file);
+        bytes += file.size;
+      }
+    }
+    const read = [];
+    for (const file of taken) {
+      try {
+        read.push({ name: file.name, data: new Uint8Array(await file.arrayBuffer()) });
+      } catch (error) {
+        refused.push(`${shownName(file.name)}: cannot be read (${error.message})`);
+      }
+    }
+    const lines = refused.map((line) => `Not played: ${line}`);
+    if (read.length === 0) {
+      notice('files', lines.join('\n'));
       return;
     }
-    const names = assetFiles.map(({ name }) => name).join(', ');
+    assetFiles = read;
     notice('program', '');
-    passingNotice(`Playing ${names}`);
+    notice('files', [`Playing ${read.map(({ name }) => shownName(name)).join(', ')}`, ...lines].join('\n'));
     stopRun();
     run(false);
   }
 
   $('open').addEventListener('click', () => fileInput.click());
+  // Back to the site's own assets after other files.
+  const ownButton = $('own');
+  ownButton.addEventListener('click', () => {
+    gesture();
+    assetFiles = null;
+    notice('program', '');
+    notice('files', '');
+    stopRun();
+    run(false);
+  });
   fileInput.addEventListener('change', () => {
-    playFiles(fileInput.files);
+    playFiles([...fileInput.files].map((file) => ({ file, folder: false })));
     fileInput.value = '';
   });
 
@@ -584,12 +857,21 @@
     if (!dragsFiles(event)) return;
     event.preventDefault();
     drop.hidden = true;
-    playFiles(event.dataTransfer.files);
+    // A folder comes as a file that cannot be read; its entry says what it is.
+    const items = [...(event.dataTransfer.items || [])].filter((item) => item.kind === 'file');
+    const entries = items.length
+      ? items.map((item) => ({ file: item.getAsFile(), folder: Boolean(item.webkitGetAsEntry?.()?.isDirectory) }))
+        .filter(({ file }) => file)
+      : [...event.dataTransfer.files].map((file) => ({ file, folder: false }));
+    playFiles(entries);
   });
 
   function writeAssets(FS) {
     if (!assetFiles) {
       FS.writeFile('/assets.pack', program.assets);
+      // The default run of these assets is known: the program needs no survey.
+      const { total, chapters } = program.timeline;
+      FS.writeFile('/default-run', `${total}\n${chapters.map(({ chapter, frame }) => `${frame} ${chapter}\n`).join('')}`);
       return;
     }
     // Separate files are looked for in the working folder.
@@ -619,6 +901,15 @@
     heldAlt = 0;
     onView = null;
     const args = settings(first, plain);
+    // The site's own assets come with their chapters; other files are surveyed.
+    ownButton.hidden = !assetFiles;
+    if (assetFiles) {
+      timeline = null;
+      seekBar.disabled = true;
+      marks.replaceChildren();
+    } else {
+      setTimeline(program.timeline);
+    }
     resumeOnKey = args.includes('--paused') && !params.has('paused');
     setPaused(args.includes('--paused'));
     if (!virtualClock && touchScreen && !gestured) notice('start', 'Tap to start');
@@ -632,7 +923,11 @@
     };
     const page = Object.fromEntries(Object.entries({
       show,
-      takeKey: () => keys.shift() || 0,
+      takeKey: () => {
+        const usage = keys.shift() || 0;
+        if (usage) status.keysSent++;
+        return usage;
+      },
       takeCommand: () => commands.shift() || null,
       audioAvailable: () => sound.available(),
       audioHeard: (rate) => sound.heard(rate),
@@ -641,6 +936,7 @@
       audioStop: () => sound.stop(),
       statistics: (json) => { status.statistics = JSON.parse(json); },
       notice: (text) => notice('program', text),
+      line: (text) => notice('viewer', text),
       now: onNow,
       chapters: onChapters,
       ended: (code, text) => { hashes = text || ''; },
@@ -700,11 +996,16 @@
 
   againButton.addEventListener('click', () => {
     gesture();
+    notice('files', '');
     run(false);
   });
 
   async function start() {
     bar.hidden = false;  // the controls work now
+    if (repeatedParams.length) {
+      notice('address', repeatedParams.map((name) => `${name}: given more than once; the address takes it once`)
+        .join('\n'));
+    }
     notice('sound', sound.missing());
     try {
       program = await farhavenLoader.loadIntro(say);
