@@ -27,6 +27,8 @@ Parameters of a `font` sample (times in seconds of the finished sample):
                     few milliseconds to where the two sides match best
   crossfade X       (default 0.05)
   fade X            a one-shot's fade-out at its end (default 0.004)
+  drive D           soft clipping (tanh) before scaling: a denser, louder sound for the
+                    same peak (default none)
   level V           peak as a fraction of full scale
 """
 
@@ -196,6 +198,10 @@ def render(params, work):
     if len(x) % 2:
         x.append(0.0)
 
+    drive = num("drive")
+    if drive:
+        peak = max(abs(v) for v in x) or 1.0
+        x = [math.tanh(drive * v / peak) for v in x]
     level = num("level", 0.95)
     peak = max(abs(v) for v in x) or 1.0
     pcm = [max(-128, min(127, int(math.floor(v * level * 127.0 / peak + 0.5)))) for v in x]

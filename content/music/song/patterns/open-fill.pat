@@ -1,7 +1,7 @@
 # Pattern "open-fill": the afterglow and the fade to white: toms run down into the credits.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
-# hats, crash and toms' partner, bass, piano, strings or echo, lead.
+# hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
 00 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ...
 01 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ...
