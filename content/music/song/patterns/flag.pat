@@ -1,10 +1,10 @@
-# Pattern "flag": the waving flag: the hook on the brass in D minor (Dm B flat C A) over
-# the strings, rolling piano, shuffled drums.
+# Pattern "flag": the waving flag: after the orchestra hit, the hook on the brass in
+# D minor (Dm B flat C A) over the strings, rolling piano, shuffled drums.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C40 | F-3 05 C40 | D-2 07 C36 | D-2 09 C1E | D-2 10 C2D | D-3 12 C3E
+00 | C-3 01 C40 | F-3 05 C40 | D-2 07 C36 | D-2 13 C2A | D-2 10 C2D | D-3 12 C3E
 01 | --- .. ... | --- .. ... | --- .. ... | F-2 09 C18 | --- .. ... | --- .. ...
 02 | --- .. ... | F-3 03 C3D | --- .. ... | A-2 09 C18 | --- .. ... | --- .. ...
 03 | C-3 01 C40 | F-3 04 C36 | D-3 07 C2E | D-3 09 C18 | --- .. ... | D-3 12 C37

@@ -1,10 +1,10 @@
-# Pattern "tunnel-a": the star tunnel: breakbeat, sixteenth bass, the theme an octave
-# down on the lead.
+# Pattern "tunnel-a": the star tunnel: the orchestra hit on the first row, breakbeat,
+# sixteenth bass, the theme an octave down on the lead.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C40 | F-3 05 C40 | A-1 07 C36 | C-2 09 C2A | A-1 10 C2D | A-1 08 C3E
+00 | C-3 01 C40 | F-3 05 C40 | A-1 07 C36 | A-2 13 C2A | A-1 10 C2D | A-1 08 C3E
 01 | --- .. ... | --- .. ... | --- .. ... | E-2 09 C22 | --- .. ... | --- .. ...
 02 | --- .. ... | F-3 03 C3D | A-1 07 C2E | A-2 09 C22 | --- .. ... | --- .. ...
 03 | C-3 01 C40 | F-3 03 C1F | A-2 07 C2E | C-3 09 C22 | --- .. ... | C-2 08 C37
