@@ -425,3 +425,87 @@ TEST(Music, CompilerEncodesCellsAndRefusesBadSources) {
     std::filesystem::remove_all(dir);
   }
 }
+
+namespace {
+
+// An 8-bit mono WAV as the sample renderer writes it: PCM, an optional loop (bytes) and
+// the parameter text it was made from.
+std::string RenderedWav(const std::vector<uint8_t>& pcm, int loopStart, int loopEnd,
+                        const std::string& comment, int bits = 8) {
+  auto le32 = [](uint32_t v) {
+    return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)};
+  };
+  auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+  std::string body = "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8363) + le32(8363) + le16(1) +
+                     le16(uint16_t(bits));
+  body += "data" + le32(uint32_t(pcm.size())) + std::string(pcm.begin(), pcm.end());
+  if (pcm.size() % 2) body += '\0';
+  if (loopEnd > loopStart) {
+    body += "smpl" + le32(60);
+    for (uint32_t v : {0u, 0u, 0u, 60u, 0u, 0u, 0u, 1u, 0u, 0u, 0u}) body += le32(v);
+    body += le32(uint32_t(loopStart)) + le32(uint32_t(loopEnd - 1)) + le32(0) + le32(0);
+  }
+  std::string text = comment + '\0';
+  if (text.size() % 2) text += '\0';
+  body +=
+      "LIST" + le32(uint32_t(12 + text.size())) + "INFOICMT" + le32(uint32_t(text.size())) + text;
+  return "RIFF" + le32(uint32_t(body.size())) + body;
+}
+
+}  // namespace
+
+// A sample rendered ahead of the build: its bytes and loop reach the module as they are
+// (WAV's unsigned bytes made signed); a WAV made from other parameters, or one the module
+// cannot hold, is refused.
+TEST(Music, CompilerTakesRenderedSamplesAndRefusesStaleOnes) {
+  const std::string samples = "sample 03 \"bass\" font\n  file bass.wav\n  key 36\n  volume 50\n";
+  const std::string order = "title \"t\"\nall: a\n";
+  const std::string pattern =
+      "00 C-2 03 ... --- .. ... --- .. ... --- .. ... --- .. ... --- .. D00\n";
+  const std::vector<uint8_t> pcm = {128, 129, 127, 255, 0, 128, 200, 56};
+  const std::string made = "file bass.wav\nkey 36\n";
+  auto song = [&](const std::string& name, const std::string& wav) {
+    auto dir = TempDir(name);
+    WriteText(dir / "samples.txt", samples);
+    WriteText(dir / "order.txt", order);
+    WriteText(dir / "patterns/a.pat", pattern);
+    if (!wav.empty()) std::ofstream(dir / "bass.wav", std::ios::binary) << wav;
+    return dir;
+  };
+  {
+    auto dir = song("rendered", RenderedWav(pcm, 2, 8, made));
+    std::string output;
+    ASSERT_EQ(Compile(dir.string(), (dir / "a.mod").string(), &output), 0) << output;
+    std::vector<char> m = ReadBytes((dir / "a.mod").string());
+    ASSERT_EQ(m.size(), 1084u + 1536u + pcm.size());
+    const size_t h = 20 + 30 * 2;
+    auto word = [&](size_t at) { return uint8_t(m[at]) << 8 | uint8_t(m[at + 1]); };
+    EXPECT_EQ(word(h + 22), 4) << "length in words";
+    EXPECT_EQ(uint8_t(m[h + 25]), 50) << "volume";
+    EXPECT_EQ(word(h + 26), 1) << "loop start in words";
+    EXPECT_EQ(word(h + 28), 3) << "loop length in words";
+    const std::vector<int8_t> expected = {0, 1, -1, 127, -128, 0, 72, -72};
+    for (size_t i = 0; i < pcm.size(); ++i) EXPECT_EQ(int8_t(m[1084 + 1536 + i]), expected[i]) << i;
+    std::filesystem::remove_all(dir);
+  }
+  struct Case {
+    const char* what;
+    std::string wav;
+    const char* message;
+  } cases[] = {
+      {"made from another key", RenderedWav(pcm, 2, 8, "file bass.wav\nkey 38\n"),
+       "rendered from other parameters"},
+      {"no file", "", "cannot open"},
+      {"16 bits", RenderedWav(pcm, 0, 0, made, 16), "not 8-bit mono PCM"},
+      {"loop past the end", RenderedWav(pcm, 4, 10, made), "loop lies outside"},
+      {"odd loop start", RenderedWav(pcm, 3, 7, made), "whole words"},
+  };
+  for (const Case& c : cases) {
+    auto dir = song("stale", c.wav);
+    std::string output;
+    EXPECT_EQ(Compile(dir.string(), (dir / "a.mod").string(), &output), 1) << c.what;
+    EXPECT_NE(output.find(c.message), std::string::npos) << c.what << ": " << output;
+    EXPECT_FALSE(std::filesystem::exists(dir / "a.mod")) << c.what;
+    std::filesystem::remove_all(dir);
+  }
+}

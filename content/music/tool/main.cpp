@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "mod_file.h"
+#include "rendered.h"
 #include "song.h"
 #include "synth.h"
 
@@ -43,7 +44,9 @@ int main(int argc, char** argv) {
   try {
     Song song = ReadSong(argv[1]);
     std::vector<SampleData> samples(kSampleSlots);
-    for (const SampleDef& def : song.samples) samples[def.slot - 1] = Synthesize(def);
+    for (const SampleDef& def : song.samples) {
+      samples[def.slot - 1] = def.voice == "font" ? LoadRendered(def, argv[1]) : Synthesize(def);
+    }
     std::vector<uint8_t> file = BuildModule(song, samples);
     if (argc == 4) PrintTiming(song);
 
