@@ -40,6 +40,14 @@ for program in farhaven farhaven-render farhaven-pack; do
   [ -x "$work/usr/bin/$program" ] || fail "bin/$program is not executable"
   shown=$("$work/usr/bin/$program" --version)
   [ "$shown" = "$program $version" ] || fail "bin/$program --version says \"$shown\", not \"$program $version\""
+  # A --help or --version that cannot be written fails, in one line.
+  for option in --help --version; do
+    if "$work/usr/bin/$program" "$option" >/dev/full 2>"$work/full-err"; then
+      fail "$program $option >/dev/full exits with 0"
+    fi
+    [ "$(wc -l <"$work/full-err")" = 1 ] && grep -q "^$program: cannot write" "$work/full-err" ||
+      fail "$program $option >/dev/full says \"$(cat "$work/full-err")\""
+  done
 done
 # The installed renderer carries its assets: a short run that ends on its own.
 (cd "$work" && usr/bin/farhaven-render --no-sound --memory 1000 --menu-frames 1 --hold-frames 1 \
@@ -137,4 +145,18 @@ want "frames-dir" farhaven-pack unpack x -o fr
 want "--help" farhaven --he
 want "crt" farhaven --look c
 want "crt pixels sharp" farhaven --look ""
+# Every option that takes a value offers what it takes: its words, files or
+# folders, or nothing for a number of the user's own.
+want "ObjectScene OpeningScene OpeningSweep" farhaven --start O
+want "frames-dir frames-file" farhaven --assets fr
+want "frames-dir frames-file" farhaven-render --assets fr
+want "frames-dir frames-file" farhaven-render --video fr
+want "cubic linear none sinc" farhaven --interpolation ""
+want "cubic linear none sinc" farhaven-render --interpolation ""
+want "1996" farhaven --pace ""
+want "1996" farhaven-render --pace ""
+want "30 60 70.086" farhaven-render --fps ""
+want "crt pixels sharp" farhaven-render --look ""
+want "" farhaven --mix-rate ""
+want "" farhaven-render --video-size ""
 echo "install-test: all checks passed"

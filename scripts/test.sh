@@ -61,6 +61,8 @@ if [ -x scripts/window-test.sh ]; then
   scripts/window-test.sh
   echo "== the window's looks under Xvfb"
   scripts/window-looks-test.sh
+  echo "== the window at the 1996 pace under Xvfb"
+  scripts/window-pace-test.sh
 fi
 if [ -x scripts/windows.sh ]; then
   echo "== the Windows build under wine"

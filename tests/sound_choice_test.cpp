@@ -107,7 +107,7 @@ TEST(SoundChoice, BadValuesAreRefusedInOneLineNamingWhatIsAccepted) {
       {{"--separation", "201"}, "--separation takes a percentage from 0 to 200, not \"201\""},
       {{"--separation", "-5"}, "from 0 to 200"},
       {{"--separation", "60%"}, "from 0 to 200"},
-      {{"--interpolation", "Sinc"}, "--interpolation takes none, linear, cubic or sinc"},
+      {{"--interpolation", "spline"}, "--interpolation takes none, linear, cubic or sinc"},
       {{"--mix-rate", "7999"}, "--mix-rate takes a rate from 8000 to 192000 Hz, not \"7999\""},
       {{"--mix-rate", "44.1k"}, "from 8000 to 192000"},
       {{"--mix-rate"}, "--mix-rate needs a value"},

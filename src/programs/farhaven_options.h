@@ -2,6 +2,7 @@
 #pragma once
 
 #include "pace_option.h"
+#include "viewer/moment.h"
 #include "viewer/option_table.h"
 #include "viewer/sound_choice.h"
 
@@ -10,17 +11,20 @@ inline constexpr const char* kWindowUsage = "farhaven [options]";
 inline constexpr OptionRow kWindowOptions[] = {
     {"--start", "MOMENT",
      "Opens at a moment of the run: seconds (75.5), minutes and seconds (1:15.5) or a chapter "
-     "name (ObjectScene), as in farhaven-render's default run."},
+     "name (ObjectScene, in any case), as in farhaven-render's default run.",
+     Completes::kWords, viewer::kChapterWords},
     {"--paused", "", "Holds the first frame on view until Pause is pressed."},
     {"--assets", "PATH",
      "Plays the assets of PATH: a file with a linked directory, or a folder of separate files "
-     "under the names the intro asks for."},
+     "under the names the intro asks for.",
+     Completes::kFile},
     viewer::kSoundOptionRows[0],
     viewer::kSoundOptionRows[1],
     viewer::kSoundOptionRows[2],
     {"--look", "sharp|pixels|crt",
      "How the picture is shown: sharp pixels smoothed to the 4:3 box (the default), whole pixels "
-     "alone centred on black, or the 400 lines of a VGA monitor; Alt+L goes to the next."},
+     "alone centred on black, or the 400 lines of a VGA monitor; Alt+L goes to the next.",
+     Completes::kWords, "sharp pixels crt"},
     kPaceOptionRow,
     {"--help", "", "Shows these options and the keys, and exits."},
     {"--version", "", "Shows the program's version and exits."},

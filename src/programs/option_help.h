@@ -1,6 +1,7 @@
 // The --help text of a program, from its option table.
 #pragma once
 
+#include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,4 +48,14 @@ inline std::string RowsText(std::span<const OptionRow> rows) {
 // "usage: " and `usage`, then the rows.
 inline std::string HelpText(std::string_view usage, std::span<const OptionRow> rows) {
   return "usage: " + std::string(usage) + "\n" + RowsText(rows);
+}
+
+// Writes `text` to stdout, as --help and --version do; false, with a line on
+// stderr naming `program`, when it could not all be written (a full disk, a
+// closed pipe), so that the program ends with an error rather than 0.
+inline bool PrintOut(const char* program, std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && written && !std::ferror(stdout)) return true;
+  std::fprintf(stderr, "%s: cannot write to the standard output\n", program);
+  return false;
 }

@@ -4,19 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "viewer/options.h"
+
 namespace {
 
 constexpr const char* kNames[] = {"sharp", "pixels", "crt"};
-
-bool SameIgnoringCase(std::string_view a, const char* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    if (c != b[i]) return false;
-  }
-  return i == a.size() && !b[i];
-}
 
 }  // namespace
 
@@ -26,7 +18,7 @@ const char* LookName(Look look) {
 
 bool LookFromName(std::string_view name, Look* look) {
   for (int i = 0; i < 3; ++i) {
-    if (SameIgnoringCase(name, kNames[i])) {
+    if (viewer::SameWord(name, kNames[i])) {
       *look = Look(i);
       return true;
     }

@@ -3,8 +3,9 @@
 // a binary fraction in between.
 #include "viewer/moment.h"
 
-#include <cctype>
 #include <iterator>
+
+#include "viewer/options.h"
 
 namespace viewer {
 
@@ -21,15 +22,6 @@ namespace {
 constexpr uint64_t kFramesPer1000Seconds = 70086;
 constexpr uint64_t kMostSeconds = 1000000;  // about eleven days: far past any run
 constexpr size_t kMostDecimals = 6;
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) !=
-        std::tolower(static_cast<unsigned char>(b[i])))
-      return false;
-  return true;
-}
 
 // Whole digits into `value` (at most `most`); false if there are none, or
 // anything else, or too large a number.
@@ -64,7 +56,7 @@ bool Seconds(std::string_view text, uint64_t most, uint64_t* micros) {
 
 bool ParseMoment(std::string_view text, Moment* moment, std::string* error) {
   for (const char* name : kChapterNames) {
-    if (SameLetters(text, name)) {
+    if (SameWord(text, name)) {
       *moment = Moment{0, name};
       return true;
     }

@@ -15,6 +15,10 @@ struct Moment {
 
 // The chapter names in run order, as the intro marks them.
 extern const char* const kChapterNames[14];
+// The same, separated by spaces: the words a completion offers for --start.
+inline constexpr const char* kChapterWords =
+    "Start OpeningSweep OpeningScene FadeBackgroundToWhite CreditsScene ObjectScene TunnelScene "
+    "RippleScene FlagScene RotozoomScene FinalScene MusicFade ClosingSweep End";
 
 // False with a one-line reason naming what is accepted.
 bool ParseMoment(std::string_view text, Moment* moment, std::string* error);

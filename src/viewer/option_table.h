@@ -1,8 +1,23 @@
 #pragma once
 
-// One option of a program, as --help and the manual page show it.
+#include <cstdint>
+
+// What a completion offers for an option's value.
+enum class Completes : uint8_t {
+  kNothing,  // a flag, or a value of the user's own (a number)
+  kWords,    // one of the row's words
+  kFile,     // a file (or folder) name
+  kFolder,   // a folder name
+};
+
+// One option of a program, as --help and the manual page show it, and as the
+// programs' option reader (viewer/options.h) takes it: a row with a value
+// takes the next argument as its value.
 struct OptionRow {
   const char* name;   // "--frames"
   const char* value;  // "DIR", or "" for a flag
   const char* text;   // one sentence; the manual page takes it as it stands
+  Completes completes = Completes::kNothing;
+  const char* words = "";  // kWords: the words the value takes, separated by spaces
+  bool repeats = false;    // may be given more than once (each value counts)
 };

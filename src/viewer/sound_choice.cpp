@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "viewer/options.h"
+
 namespace viewer {
 
 namespace {
@@ -42,7 +44,7 @@ bool ReadSoundOption(std::string_view option, std::string_view value,
   }
   if (option == "--interpolation") {
     for (const Filter& f : kFilters) {
-      if (value == f.name) {
+      if (SameWord(value, f.name)) {
         settings->interpolation = f.taps;
         return true;
       }

@@ -1,6 +1,6 @@
 // The listener's sound choices, read from the programs' options the same way
 // in the window, the renderer and the page: --separation 0..200 (percent),
-// --interpolation none|linear|cubic|sinc, --mix-rate HZ.
+// --interpolation none|linear|cubic|sinc (in any case), --mix-rate HZ.
 #pragma once
 
 #include <string>
@@ -26,7 +26,8 @@ inline constexpr OptionRow kSoundOptionRows[3] = {
      "unless given."},
     {"--interpolation", "FILTER",
      "How the music's samples are resampled: none, linear, cubic or sinc; the mixer's own choice "
-     "unless given."},
+     "unless given.",
+     Completes::kWords, "none linear cubic sinc"},
     {"--mix-rate", "HZ",
      "The music's mixing rate from 8000 to 192000 Hz (44100 or 48000 for a wider band); 22000 "
      "unless given."}};

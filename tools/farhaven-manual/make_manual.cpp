@@ -138,9 +138,9 @@ std::string ManualPage(const Page& page, const std::string& version, const std::
   return out + others + "\n";
 }
 
-// A bash completion: the options after a "-", files or folders after an
-// option that takes one, the words of an option that takes one of them,
-// nothing after one that takes another value, and for a program with
+// A bash completion: the options after a "-", and after an option what its
+// row completes (its words, files, folders, or nothing for a value of the
+// user's own), and for a program with
 // commands, the commands first.
 std::string Completion(const Page& page) {
   std::string function = "_";
@@ -152,17 +152,23 @@ std::string Completion(const Page& page) {
   for (const OptionRow& row : page.rows) {
     const bool option = row.name[0] == '-';
     add(option ? options : commands, row.name, " ");
-    const std::string_view value = row.value;
-    if (!option || value.empty()) continue;
-    if (value.find('|') != std::string_view::npos) {
-      // A choice of words: "sharp|pixels|crt".
-      std::string words(value);
-      for (char& c : words) c = c == '|' ? ' ' : c;
-      choices += "    " + std::string(row.name) + ")\n      mapfile -t COMPREPLY < <(compgen -W '" +
-                 words + "' -- \"$cur\")\n      return\n      ;;\n";
-      continue;
+    if (!option) continue;
+    switch (row.completes) {
+      case Completes::kWords:
+        choices += "    " + std::string(row.name) +
+                   ")\n      mapfile -t COMPREPLY < <(compgen -W '" + row.words +
+                   "' -- \"$cur\")\n      return\n      ;;\n";
+        break;
+      case Completes::kFile:
+        add(files, row.name, "|");
+        break;
+      case Completes::kFolder:
+        add(dirs, row.name, "|");
+        break;
+      case Completes::kNothing:
+        if (*row.value) add(values, row.name, "|");
+        break;
     }
-    add(value == "FILE" ? files : value == "DIR" ? dirs : values, row.name, "|");
   }
   if (!commands.empty()) add(dirs, "-o", "|");
   std::string out = "# bash completion for " + std::string(page.name) + "\n";
@@ -220,7 +226,8 @@ int main(int argc, char** argv) {
         "sound report and a language menu on the terminal it was started from; any key goes on.",
         "Alt+Enter toggles fullscreen; closing the window ends the program at once. The picture "
         "keeps sharp pixels at any window size."},
-       {"0|The intro ran to its end.", "1|There was no display to open a window on.",
+       {"0|The intro ran to its end.",
+        "1|There was no display to open a window on, or --help or --version could not be written.",
         "2|An option was not understood.", "129, 130, 143|Ended by SIGHUP, SIGINT or SIGTERM."},
        {}},
       {"farhaven-render",

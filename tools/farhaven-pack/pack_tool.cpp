@@ -495,12 +495,10 @@ int RunPackTool(int argc, char** argv) {
   }
   std::string command = argv[1];
   if (argc == 2 && (command == "--help" || command == "-h")) {
-    std::fputs(HelpText(kPackUsage, kPackOptions).c_str(), stdout);
-    return 0;
+    return PrintOut("farhaven-pack", HelpText(kPackUsage, kPackOptions)) ? 0 : 1;
   }
   if (argc == 2 && command == "--version") {
-    std::puts("farhaven-pack " FARHAVEN_VERSION);
-    return 0;
+    return PrintOut("farhaven-pack", "farhaven-pack " FARHAVEN_VERSION "\n") ? 0 : 1;
   }
   std::vector<std::string> operands;
   std::string output;

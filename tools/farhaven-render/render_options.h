@@ -8,36 +8,45 @@
 inline constexpr const char* kRenderUsage = "farhaven-render [options]";
 
 inline constexpr OptionRow kRenderOptions[] = {
-    {"--frames", "DIR", "Writes each displayed frame as DIR/NNNNNN.png."},
+    {"--frames", "DIR", "Writes each displayed frame as DIR/NNNNNN.png.", Completes::kFolder},
     {"--first", "N", "The first frame --frames writes (default 0)."},
     {"--last", "N", "The last frame --frames writes (default: all)."},
-    {"--timeline", "FILE", "Writes the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}."},
-    {"--wav", "FILE", "Writes the run's sound as 16-bit stereo."},
-    {"--video", "FILE", "Writes an MP4 (H.264 and AAC) with the chapters, through ffmpeg."},
+    {"--timeline", "FILE", "Writes the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}.",
+     Completes::kFile},
+    {"--wav", "FILE", "Writes the run's sound as 16-bit stereo.", Completes::kFile},
+    {"--video", "FILE", "Writes an MP4 (H.264 and AAC) with the chapters, through ffmpeg.",
+     Completes::kFile},
     {"--look", "sharp|pixels|crt",
      "The video's look: sharp pixels smoothed to the 4:3 box (the default), whole pixels alone "
-     "centred on black, or the 400 lines of a VGA monitor."},
+     "centred on black, or the 400 lines of a VGA monitor.",
+     Completes::kWords, "sharp pixels crt"},
     {"--fps", "RATE",
      "The video's frames a second: 70.086 (the default, the display's), 60 or 30, each frame the "
-     "display frame on view at its time."},
+     "display frame on view at its time.",
+     Completes::kWords, "70.086 60 30"},
     {"--video-size", "WxH",
      "The video's size (default 1440x1080); 3200x2400 makes each mode 13h pixel an exact block "
      "of 10 x 12."},
     {"--chapters-text", "FILE",
      "Writes the chapters as lines \"M:SS NAME\" for a video site's description: the first at "
-     "0:00, none shorter than 10 s (shorter ones join the one before)."},
+     "0:00, none shorter than 10 s (shorter ones join the one before).",
+     Completes::kFile},
     {"--hashes", "FILE",
      "Writes a line per frame: its number, the 64-bit XXH3 of its picture and, with sound, of "
-     "its samples (hex); \"chapter NAME\" lines come before the first frame of each chapter."},
+     "its samples (hex); \"chapter NAME\" lines come before the first frame of each chapter.",
+     Completes::kFile},
     {"--frame-times", "FILE",
      "For benchmarks: a line per frame, its number and the nanoseconds the intro worked in it; "
-     "\"+ NS\" and \"chapter NAME\" at each mark (the work before it ends the chapter before)."},
-    {"--key", "N", "Presses a key (scan code 39h) at frame boundary N; repeatable."},
+     "\"+ NS\" and \"chapter NAME\" at each mark (the work before it ends the chapter before).",
+     Completes::kFile},
+    {"--key", "N", "Presses a key (scan code 39h) at frame boundary N; repeatable.",
+     Completes::kNothing, "", true},
     {"--menu-frames", "N", "Frames that pass at the language menu before its key (140)."},
     {"--hold-frames", "N", "Frames of the final screen after the exit (210)."},
     {"--no-sound", "", "Runs as on a machine without a sound card."},
     {"--memory", "BYTES", "The most that the intro's memory blocks take in all."},
-    {"--assets", "FILE", "Reads the linked files from FILE instead of this program."},
+    {"--assets", "FILE", "Reads the linked files from FILE instead of this program.",
+     Completes::kFile},
     {"--max-frames", "N",
      "Stops a run that has not ended after N frames (default 35000 and the menu and hold "
      "frames)."},
@@ -48,3 +57,7 @@ inline constexpr OptionRow kRenderOptions[] = {
     {"--help", "", "Shows these options and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };
+
+// Options that --help does not show: --count-frames starts the run that
+// counts the frames for the video's progress (main.cpp).
+inline constexpr OptionRow kRenderUnlistedOptions[] = {{"--count-frames", "", ""}};
