@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "backends/headless/video_file.h"
+#include "driver/run_intro.h"
 #include "formats/png_file.h"
 #include "formats/wav_file.h"
 #include "host/host_files.h"
@@ -129,11 +130,10 @@ void CheckFramesCanCommit() {
     bool direct = false;
     std::string target = host::OutputTarget(FramePath(frame), direct);
     host::FileIdentity id = host::IdentifyFile(target);
-    std::string why = direct      ? "is a device or a FIFO"
-                      : id.folder ? "is a folder"
-                      : id.known && id.device != work.device
-                          ? "is a link to another file system"
-                          : "";
+    std::string why = direct                                 ? "is a device or a FIFO"
+                      : id.folder                            ? "is a folder"
+                      : id.known && id.device != work.device ? "is a link to another file system"
+                                                             : "";
     if (!why.empty()) OutputFailed("cannot write " + FramePath(frame) + ": it " + why);
   }
 }
@@ -143,8 +143,8 @@ void CommitFrames() {
   std::vector<std::pair<std::string, std::string>> moves;
   for (uint64_t frame : framesInWork) {
     bool direct = false;
-    moves.push_back({framesWork + "/" + FrameName(frame),
-                     host::OutputTarget(FramePath(frame), direct)});
+    moves.push_back(
+        {framesWork + "/" + FrameName(frame), host::OutputTarget(FramePath(frame), direct)});
   }
   std::string failed, reason;
   if (!host::RenameAllOver(moves, failed, reason))
@@ -323,7 +323,10 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   if (!options.chaptersTextPath.empty() &&
       !(chaptersText = OpenPending(chaptersTextFile, options.chaptersTextPath, error)))
     return false;
-  if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
+  // The rate the run's sound will have: a FIFO's header is the first thing
+  // written, before the module is loaded.
+  uint32_t rate = options.sound ? ModuleRateFor(IntroMixRate()) : virtual_clock::SoundRate();
+  if (!options.wavPath.empty() && !wav.Open(options.wavPath, rate)) {
     *error = "cannot write " + options.wavPath + ": " + wav.Error();
     return false;
   }
@@ -331,7 +334,7 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
     if (!video.Open(options.videoPath, options.expectedFrames, options.video, error)) return false;
     // ffmpeg reads the sound from a file: its own copy when --wav is not one.
     bool wavIsFile = wav.IsOpen() && !wav.Path().empty();
-    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
+    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav", rate)) {
       *error = "cannot write " + video.WorkDir() + "/sound.wav: " + videoSound.Error();
       return false;
     }
