@@ -46,7 +46,7 @@ VideoFile video;
   ReleaseModulePlayer();
   std::fflush(stdout);
   video.EndProgressLine();  // the reason on a line of its own
-  if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", why.c_str());
+  if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", Printable(why).c_str());
   std::exit(code);
 }
 
