@@ -481,6 +481,25 @@ TEST(RenderOutputs, DevicesFifosAndLinksAsOutputs) {
   EXPECT_EQ(received.rfind("chapter Start\n0 ", 0), 0u) << received.substr(0, 80);
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 
+  // A name whose links end at a pipe ("pipe:[N]", as /dev/fd/3 and a
+  // shell's >(...) are) is written in place; stdout on a full device fails
+  // the run with one line.
+  auto shell = [&](const std::string& command) {
+    std::string line = "cd '" + dir.string() + "' && bash -c 'set -o pipefail; " + command + "'";
+    int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string runner = "\"" + kRenderer + "\" --no-sound --key 700 --hold-frames 0";
+  EXPECT_EQ(shell(runner + " --hashes /dev/fd/3 3>&1 >/dev/null 2>err.txt | cat >piped.txt"), 0)
+      << ReadWhole(dir / "err.txt");
+  EXPECT_EQ(ReadWhole(dir / "piped.txt").rfind("chapter Start\n0 ", 0), 0u);
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(shell(runner + " >/dev/full 2>err.txt"), 3);
+    EXPECT_EQ(
+        ReadWhole(dir / "err.txt"),
+        "farhaven-render: cannot write the console text to stdout: No space left on device\n");
+  }
+
   // A WAV's header says the run's rate, in a FIFO (written before the sound,
   // never again) as in a file.
   const std::pair<std::vector<std::string>, uint32_t> rates[] = {{{}, 22000},
