@@ -98,9 +98,6 @@ says() {
   }
 }
 
-deps() {
-  says "scripts/install-deps.sh" scripts/install-deps.sh play windows web package
-}
 source_archive() {
   git archive --format=tar --prefix="farhaven-$version/" HEAD | gzip -9n >"$staging/farhaven-$version.tar.gz" ||
     { echo "release: git archive | gzip failed"; return 1; }
@@ -130,7 +127,9 @@ checksums() {
     { echo "release: sha256sum failed"; return 1; }
 }
 
-step deps deps
+# In the foreground, at the terminal: sudo may ask for a password.
+scripts/install-deps.sh play windows web package ||
+  fail "scripts/install-deps.sh could not install what the release needs"
 step source source_archive
 step deb deb
 step native native
