@@ -71,6 +71,8 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
   fs::create_hard_link(dir / "x.wav", dir / "hard.wav");
   fs::create_symlink("y.wav", dir / "dangling");  // to a name not there yet
   fs::create_directory(dir / "nd");
+  fs::create_directories(dir / "real" / "deep");
+  fs::create_directory_symlink("real/deep", dir / "sub");  // sub/.. is real/
   struct Case {
     std::vector<std::string> args;
     std::string reason;
@@ -87,6 +89,7 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
       {{"--frames", "out/", "--wav", "out"}, "name the same file"},
       {{"--frames", "x.wav"}, "is not a folder"},
       {{"--wav", "dangling", "--chapters-text", "y.wav"}, "name the same file"},
+      {{"--wav", "sub/../z.wav", "--hashes", "real/z.wav"}, "name the same file"},
       {{"--frames", "nd", "--hashes", "nd/000001.png"}, "is a name the frames take"},
   };
   for (const Case& c : cases) {

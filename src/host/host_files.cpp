@@ -352,6 +352,17 @@ std::string NormalName(const std::string& path) {
   return Utf8FromPath(p);
 }
 
+std::string LinkEnd(const std::string& path);
+
+// For a name that is not there yet: the folders that are there resolved as
+// the system resolves them (links, and ".." after a link from where the link
+// leads), the rest normalised.
+std::string ResolvedName(const std::string& path) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(PathFromUtf8(LinkEnd(path)), ec);
+  return NormalName(ec ? LinkEnd(path) : Utf8FromPath(resolved));
+}
+
 // The path at the end of `path`'s links, followed as the system follows them
 // (a relative link from the folder it is in), whether or not it is there.
 std::string LinkEnd(const std::string& path) {
@@ -398,7 +409,7 @@ FileIdentity IdentifyFile(const std::string& path) {
     id.known = id.exists = true;
     return id;
   }
-  std::string normal = NormalName(LinkEnd(path));
+  std::string normal = ResolvedName(path);
   id.name = Utf8FromPath(PathFromUtf8(normal).filename());
   FileIdentity folder;
   if (id.name.empty() || !FileIndex(FolderOf(normal), folder) || !folder.folder) return id;
@@ -424,7 +435,7 @@ FileIdentity IdentifyFile(const std::string& path) {
     return id;
   }
   // A link to a name that is not there yet names what writing it would make.
-  std::string normal = NormalName(LinkEnd(path));
+  std::string normal = ResolvedName(path);
   id.name = Utf8FromPath(PathFromUtf8(normal).filename());
   if (id.name.empty() || stat(FolderOf(normal).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return id;
