@@ -23,11 +23,12 @@ mapfile -t prefixes < <(scripts/windows-libs.sh)
 [ ${#prefixes[@]} -gt 0 ] || exit 1
 
 echo "== the Windows programs"
-# -s strips the programs before their assets are linked on (never after).
+# -s strips the programs before their assets are linked on (never after);
+# no link time in their headers, so a build of one commit is the same bytes.
 cmake -S . -B "$out" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
   -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s \
+  "-DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s -Wl,--no-insert-timestamp" \
   "-DFARHAVEN_MINGW_PREFIXES=$(
     IFS=';'
     echo "${prefixes[*]}"
@@ -83,7 +84,11 @@ licence mingw-w64-runtime /usr/share/doc/mingw-w64-x86-64-dev/copyright
 licence gcc-runtime /usr/share/doc/gcc-mingw-w64-base/copyright
 licence console-font /usr/share/doc/console-data/copyright /usr/share/common-licenses/GPL-2
 licence dejavu-fonts /usr/share/doc/fonts-dejavu-core/copyright
-(cd "$out/dist" && zip -q -r -9 "$name.zip" "$name")
+# The same bytes from the same commit: every file at the commit's time (or
+# SOURCE_DATE_EPOCH), the names in one order, no owners or extra times.
+when=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+find "$stage" -exec touch -h -d "@$when" {} +
+(cd "$out/dist" && find "$name" | LC_ALL=C sort | TZ=UTC zip -q -X -9 -@ "$name.zip")
 size=$(stat -c %s "$out/dist/$name.zip")
 echo "$out/dist/$name.zip: $((size / 1024)) KiB"
 if [ "$size" -gt $((8 * 1024 * 1024)) ]; then

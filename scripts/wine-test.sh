@@ -8,8 +8,9 @@
 #   2. farhaven-pack.exe lists and unpacks farhaven.exe exactly as the native
 #      farhaven-pack does;
 #   3. bad inputs named by Windows paths (a missing asset, outputs in folders
-#      that cannot be made or written) end with the native programs' lines
-#      and exit codes; --video without ffmpeg.exe on the PATH says so;
+#      that cannot be made or written, outputs into NUL) end with the native
+#      programs' lines and exit codes; --video without ffmpeg.exe on the PATH
+#      says so;
 #   4. farhaven.exe in a window under Xvfb: the menu, a key, the credits
 #      scene (screenshots against the renderer's frames), then closing the
 #      window ends it with exit code 0. Skipped only when Xvfb cannot start.
@@ -166,6 +167,11 @@ bad_inputs() {
     --no-sound --hashes @
   same_outcome wav-on-missing-drive-folder render '/no-such-folder/run.wav' \
     'C:\no-such-folder\run.wav' --wav @
+  # NUL is Windows' null device, in any case: written in place as /dev/null is.
+  same_outcome wav-into-nul render '/dev/null' 'NUL' --no-sound --key 700 --hold-frames 0 \
+    --wav @
+  same_outcome hashes-into-nul render '/dev/null' 'nul' --no-sound --key 700 --hold-frames 0 \
+    --hashes @
   same_outcome frames-under-a-file render 'plain.bin/frames' 'plain.bin\frames' --frames @
   same_outcome unpack-under-a-file pack 'plain.bin/out' 'plain.bin\out' \
     unpack "$windows/farhaven-pack.exe" -o @

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/memory.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -140,12 +142,13 @@ class BadInputs : public testing::Test {
     return points;
   }
 
-  // The smallest --memory budget with which the run gets past its loading.
-  static uint64_t LoadingBudget(const std::string& args) {
+  // The smallest --memory budget with which the run in `dir` gets past its
+  // loading.
+  static uint64_t LoadingBudget(const std::string& args, const fs::path& dir = work) {
     uint64_t low = 0, high = 1u << 22;  // low fails, high succeeds
     while (high - low > 1) {
       uint64_t mid = (low + high) / 2;
-      Outcome o = Render(work, args + " --memory " + std::to_string(mid));
+      Outcome o = Render(dir, args + " --memory " + std::to_string(mid));
       (o.timeline.find("\"OpeningSweep\"") != std::string::npos ? high : low) = mid;
     }
     return high;
@@ -226,6 +229,21 @@ TEST_F(BadInputs, EachEndsWithItsLineAndExitCode) {
       {"a ripple map of bytes past the wave table's 128 columns",
        [] { return ImageWith("deep-land", "LAND.DAT", std::string(32 * 160, '\xFF')); },
        "--no-sound --key 700", 1, kCorrupt + "LAND.DAT\r\n", false},
+      // The map's bytes are columns of a 128-column table: 127 is the last.
+      {"a ripple map with a byte of 128",
+       [] {
+         std::string land = ReadWhole(work / "assets" / "LAND.DAT");
+         land[100] = char(128);
+         return ImageWith("land-128", "LAND.DAT", land);
+       },
+       "--no-sound --key 700", 1, kCorrupt + "LAND.DAT\r\n", false},
+      {"a ripple map with a byte of 127",
+       [] {
+         std::string land = ReadWhole(work / "assets" / "LAND.DAT");
+         land[100] = char(127);
+         return ImageWith("land-127", "LAND.DAT", land);
+       },
+       "--no-sound --key 700", 0, "", true},
       {"a --wav that cannot be written", [] { return ""; }, "--no-sound --wav /nonexistent/x.wav",
        3, "", false},
       {"a --frames folder that cannot be made",
@@ -300,6 +318,31 @@ TEST_F(BadInputs, TooLittleMemoryForTheLastFileStopsWithItsName) {
     EXPECT_EQ(o.exitCode, 1) << args << ", budget " << budget - 1;
     EXPECT_TRUE(EndsWith(o.out, kNotFound + name + "\r\n")) << args << ": " << o.out;
     EXPECT_EQ(o.err, "");
+  }
+}
+
+// Without --memory the budget is the default one: a separate file one byte
+// more than what is left of it is not found, and is never read (a sparse
+// file of gigabytes the same); one that fits is read.
+TEST_F(BadInputs, AFileOverTheDefaultBudgetIsNotFound) {
+  fs::path dir = work / "budget";
+  fs::remove_all(dir);
+  fs::copy(work / "assets", dir);
+  fs::copy(work / "program", dir / "program");
+  const std::string args = "--no-sound --key 700 --assets program";
+  // The large font is the last file loaded: the rest of the loading takes this.
+  uint64_t before = LoadingBudget(args, dir) - fs::file_size(dir / "FONT.DAT");
+  const std::pair<uint64_t, bool> cases[] = {{kDefaultMemoryBudget - before + 1, false},
+                                             {uint64_t(3) << 30, false},
+                                             {kDefaultMemoryBudget - before, true}};
+  for (const auto& [size, fits] : cases) {
+    fs::resize_file(dir / "FONT.DAT", size);  // sparse: nothing of it is on the disk
+    Outcome o = Render(dir, args);
+    bool notFound = EndsWith(o.out, kNotFound + "FONT.DAT\r\n");
+    EXPECT_EQ(notFound, !fits) << size << " bytes: " << o.out;
+    if (!fits) {
+      EXPECT_EQ(o.exitCode, 1) << size;
+    }
   }
 }
 

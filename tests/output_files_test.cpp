@@ -102,7 +102,7 @@ TEST(PendingFile, EveryTemporaryIsRemovedWhenTheRunIsAbandoned) {
 TEST(WavFile, SoundPastFourGibibytesIsRefusedBeforeItIsWritten) {
   fs::path dir = WorkDir();
   headless::WavFile wav;
-  ASSERT_TRUE(wav.Open((dir / "a.wav").string())) << wav.Error();
+  ASSERT_TRUE(wav.Open((dir / "a.wav").string(), 22000)) << wav.Error();
   const int16_t one[2] = {1, -1};
   ASSERT_TRUE(wav.Append(one, 1)) << wav.Error();
   EXPECT_FALSE(wav.Append(nullptr, uint32_t(headless::WavFile::kMaxFrames)));

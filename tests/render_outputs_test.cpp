@@ -42,14 +42,24 @@ void WriteWhole(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The names in `dir` that start with a dot: the renderer's temporary files.
+// The names in `dir` that start with a dot: the renderer's temporary files
+// (none in a folder that is not there).
 std::vector<std::string> Hidden(const fs::path& dir) {
   std::vector<std::string> names;
+  if (!fs::exists(dir)) return names;
   for (const auto& e : fs::directory_iterator(dir)) {
     std::string name = e.path().filename().string();
     if (name[0] == '.') names.push_back(name);
   }
   return names;
+}
+
+// A tmpfs of `size` at `dir`; false where none can be mounted (not root).
+bool MountSmallDisk(const fs::path& dir, const std::string& size) {
+  fs::create_directories(dir);
+  std::string command =
+      "mount -t tmpfs -o size=" + size + " tmpfs '" + dir.string() + "' 2>/dev/null";
+  return geteuid() == 0 && std::system(command.c_str()) == 0;
 }
 
 TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
@@ -59,6 +69,10 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
   fs::create_directory(dir / "folder");
   fs::create_symlink(dir / "x.wav", dir / "link.wav");
   fs::create_hard_link(dir / "x.wav", dir / "hard.wav");
+  fs::create_symlink("y.wav", dir / "dangling");  // to a name not there yet
+  fs::create_directory(dir / "nd");
+  fs::create_directories(dir / "real" / "deep");
+  fs::create_directory_symlink("real/deep", dir / "sub");  // sub/.. is real/
   struct Case {
     std::vector<std::string> args;
     std::string reason;
@@ -74,6 +88,9 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
       {{"--wav", "no/such/folder/x.wav"}, "cannot write"},
       {{"--frames", "out/", "--wav", "out"}, "name the same file"},
       {{"--frames", "x.wav"}, "is not a folder"},
+      {{"--wav", "dangling", "--chapters-text", "y.wav"}, "name the same file"},
+      {{"--wav", "sub/../z.wav", "--hashes", "real/z.wav"}, "name the same file"},
+      {{"--frames", "nd", "--hashes", "nd/000001.png"}, "is a name the frames take"},
   };
   for (const Case& c : cases) {
     auto started = std::chrono::steady_clock::now();
@@ -85,8 +102,107 @@ TEST(RenderOutputs, OutputsThatWouldLoseAFileAreRefusedBeforeTheRun) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5)) << shown;
   }
   EXPECT_TRUE(ReadWhole(dir / "x.wav") == "a previous sound");
+  EXPECT_FALSE(fs::exists(dir / "y.wav"));
+  EXPECT_TRUE(fs::is_empty(dir / "nd"));
   EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
   fs::remove_all(dir);
+}
+
+// Starts `args` in `dir` with stdout and stderr into files; the pid.
+pid_t Start(const std::vector<std::string>& args, const fs::path& dir) {
+  std::vector<std::string> all = {kRenderer};
+  all.insert(all.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : all) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  posix_spawn_file_actions_addopen(&actions, 1, "stdout.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, "stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// The frames the renderer has written so far into its work folder in `dir`.
+size_t FramesInWork(const fs::path& dir) {
+  size_t frames = 0;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(dir, ec))
+    if (e.path().filename().string().rfind(".farhaven-frames-", 0) == 0)
+      frames += size_t(std::distance(fs::directory_iterator(e.path(), ec), {}));
+  return frames;
+}
+
+// A run that fails or is stopped leaves the frames folder as it was: the
+// user's files in it, a frame's name among them, untouched, and nothing of
+// its own.
+TEST(RenderOutputs, AFailedRunKeepsTheFramesFolder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int exitCode;
+    int signal = 0;         // sent once frames are in the work folder, the run held by its sound
+    std::string smallDisk;  // the frames folder a tmpfs of this size, if not empty
+  };
+  const std::vector<Case> cases = {
+      {"a run that does not end",
+       {"--no-sound", "--max-frames", "700", "--last", "10", "--hashes", "h.txt"},
+       4,
+       0,
+       ""},
+      {"SIGTERM", {"--wav", "held.wav"}, 143, SIGTERM, ""},
+      {"SIGHUP", {"--wav", "held.wav", "--first", "3"}, 129, SIGHUP, ""},
+      {"a full disk", {"--no-sound", "--key", "700", "--hold-frames", "0"}, 3, 0, "400k"},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = WorkDir(), frames = dir / "fr";
+    if (!c.smallDisk.empty() && !MountSmallDisk(frames, c.smallDisk)) {
+      std::printf("skipped \"%s\": no tmpfs can be mounted here (not root)\n", c.what);
+      fs::remove_all(dir);
+      continue;
+    }
+    fs::create_directories(frames);
+    WriteWhole(frames / "000005.png", "mine");
+    WriteWhole(frames / "notes.txt", "my notes");
+    std::vector<std::string> args = {"--frames", "fr"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    int code = -1;
+    if (c.signal) {
+      // The run writes its sound into the FIFO until the pipe is full and
+      // waits there, frames written, until the signal.
+      ASSERT_EQ(mkfifo((dir / "held.wav").c_str(), 0600), 0);
+      int held = open((dir / "held.wav").c_str(), O_RDONLY | O_NONBLOCK);
+      ASSERT_GE(held, 0);
+      pid_t pid = Start(args, dir);
+      ASSERT_GT(pid, 0);
+      int status = 0;
+      bool ended = false;
+      while (FramesInWork(frames) < 5 && !ended) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      ASSERT_FALSE(ended) << c.what << ": the run ended before the signal";
+      kill(pid, c.signal);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      close(held);
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    } else {
+      RunResult run = Spawn(kRenderer, args, dir);
+      code = run.exitCode;
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << run.err;
+    }
+    EXPECT_EQ(code, c.exitCode) << c.what << ": " << ReadWhole(dir / "stderr.txt");
+    EXPECT_TRUE(ReadWhole(frames / "000005.png") == "mine") << c.what;
+    EXPECT_TRUE(ReadWhole(frames / "notes.txt") == "my notes") << c.what;
+    EXPECT_EQ(std::distance(fs::directory_iterator(frames), {}), 2) << c.what;
+    EXPECT_EQ(Hidden(dir), std::vector<std::string>{}) << c.what;
+    if (!c.smallDisk.empty()) std::system(("umount '" + frames.string() + "'").c_str());
+    fs::remove_all(dir);
+  }
 }
 
 // Without a sound card the opening waits for a key: a run without one, or
@@ -123,9 +239,14 @@ TEST(RenderOutputs, ARunThatCannotEndStopsAtItsBound) {
   EXPECT_EQ(silent.exitCode, 4) << silent.err;
   EXPECT_EQ(silent.err.find("video ["), std::string::npos) << silent.err;
   EXPECT_NE(silent.err.find("give --key N with N from 619"), std::string::npos) << silent.err;
-  // The bound is exact: the frames of a run stopped at 5 are frames 0 to 4.
+  // The bound is exact: a run stopped at 5 has frames 0 to 4, and one that
+  // needs frame 5 fails, leaving no folder of frames where there was none.
   RunResult bounded = Spawn(kRenderer, {"--no-sound", "--max-frames", "5", "--frames", "b"}, dir);
   EXPECT_EQ(bounded.exitCode, 4) << bounded.err;
+  EXPECT_FALSE(fs::exists(dir / "b"));
+  bounded =
+      Spawn(kRenderer, {"--no-sound", "--max-frames", "5", "--frames", "b", "--last", "4"}, dir);
+  EXPECT_EQ(bounded.exitCode, 0) << bounded.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir / "b"), {}), 5);
   EXPECT_TRUE(fs::exists(dir / "b" / "000004.png"));
   // With a video, whose frames are counted by a first run, the line is said once.
@@ -175,8 +296,10 @@ TEST(RenderOutputs, LargeValuesAreTakenAsTheyAre) {
     RunResult result = Spawn(kRenderer, args, dir);
     EXPECT_EQ(result.exitCode, c.exitCode) << c.args[1] << ": " << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
-    if (c.frames >= 0) {
+    if (c.frames > 0) {
       EXPECT_EQ(std::distance(fs::directory_iterator(dir / "f"), {}), c.frames);
+    } else if (c.frames == 0) {
+      EXPECT_FALSE(fs::exists(dir / "f")) << "a failed run leaves no folder it made";
     }
     fs::remove_all(dir / "f");
   }
@@ -269,7 +392,7 @@ TEST(RenderOutputs, SignalsEndTheRunCleanly) {
     EXPECT_TRUE(ReadWhole(dir / "v.mp4") == "a previous video") << shown;
     EXPECT_TRUE(ReadWhole(dir / "s.wav") == "a previous sound") << shown;
     EXPECT_EQ(Hidden(dir), std::vector<std::string>{}) << shown;
-    EXPECT_EQ(Hidden(dir / "f"), std::vector<std::string>{}) << shown;
+    EXPECT_FALSE(fs::exists(dir / "f")) << shown << ": the frames folder the run made";
     fs::remove_all(dir);
   }
 }
@@ -320,6 +443,29 @@ TEST(RenderOutputs, ClosedStandardStreamsReachNoOutput) {
   fs::remove_all(dir);
 }
 
+uint32_t Le32(const std::string& bytes, size_t at) {
+  uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[at + size_t(i)]);
+  return v;
+}
+
+// The WAV header of `bytes` says 16-bit stereo PCM at `rate`; its sizes are
+// the file's, or the largest where it went into a FIFO (`streamed`).
+void ExpectWavHeader(const std::string& bytes, uint32_t rate, bool streamed,
+                     const std::string& shown) {
+  ASSERT_GE(bytes.size(), 44u) << shown;
+  EXPECT_EQ(bytes.substr(0, 4) + bytes.substr(8, 8) + bytes.substr(36, 4), "RIFFWAVEfmt data")
+      << shown;
+  EXPECT_EQ(Le32(bytes, 16), 16u) << shown;
+  EXPECT_EQ(Le32(bytes, 20), 1u | 2u << 16) << shown << ": PCM, stereo";
+  EXPECT_EQ(Le32(bytes, 24), rate) << shown;
+  EXPECT_EQ(Le32(bytes, 28), rate * 4) << shown << ": the byte rate";
+  EXPECT_EQ(Le32(bytes, 32), 4u | 16u << 16) << shown << ": block align 4, 16 bits";
+  uint32_t data = streamed ? 0xFFFFFFFFu - 36 : uint32_t(bytes.size() - 44);
+  EXPECT_EQ(Le32(bytes, 40), data) << shown;
+  EXPECT_EQ(Le32(bytes, 4), data + 36) << shown;
+}
+
 // An output that is a device or a FIFO is written in place, never replaced;
 // one that is a link keeps the link and replaces its target.
 TEST(RenderOutputs, DevicesFifosAndLinksAsOutputs) {
@@ -338,6 +484,45 @@ TEST(RenderOutputs, DevicesFifosAndLinksAsOutputs) {
   EXPECT_EQ(received.rfind("chapter Start\n0 ", 0), 0u) << received.substr(0, 80);
   EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
 
+  // A name whose links end at a pipe ("pipe:[N]", as /dev/fd/3 and a
+  // shell's >(...) are) is written in place; stdout on a full device fails
+  // the run with one line.
+  auto shell = [&](const std::string& command) {
+    std::string line = "cd '" + dir.string() + "' && bash -c 'set -o pipefail; " + command + "'";
+    int status = std::system(line.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  const std::string runner = "\"" + kRenderer + "\" --no-sound --key 700 --hold-frames 0";
+  EXPECT_EQ(shell(runner + " --hashes /dev/fd/3 3>&1 >/dev/null 2>err.txt | cat >piped.txt"), 0)
+      << ReadWhole(dir / "err.txt");
+  EXPECT_EQ(ReadWhole(dir / "piped.txt").rfind("chapter Start\n0 ", 0), 0u);
+  if (fs::exists("/dev/full")) {
+    EXPECT_EQ(shell(runner + " >/dev/full 2>err.txt"), 3);
+    EXPECT_EQ(
+        ReadWhole(dir / "err.txt"),
+        "farhaven-render: cannot write the console text to stdout: No space left on device\n");
+  }
+
+  // A WAV's header says the run's rate, in a FIFO (written before the sound,
+  // never again) as in a file.
+  const std::pair<std::vector<std::string>, uint32_t> rates[] = {{{}, 22000},
+                                                                 {{"--mix-rate", "48000"}, 48000}};
+  for (const auto& [more, rate] : rates) {
+    std::vector<std::string> args = {"--max-frames", "30", "--wav", "fifo"};
+    args.insert(args.end(), more.begin(), more.end());
+    std::thread sound([&] { received = ReadWhole(dir / "fifo"); });
+    RunResult streamed = Spawn(kRenderer, args, dir);
+    sound.join();
+    EXPECT_EQ(streamed.exitCode, 4) << streamed.err;
+    ExpectWavHeader(received, rate, true, "a FIFO at " + std::to_string(rate));
+  }
+  // (The orderly shut-down: a run of 620 frames, with sound.)
+  RunResult file =
+      Spawn(kRenderer, {"--memory", "63999", "--hold-frames", "0", "--wav", "a.wav"}, dir);
+  EXPECT_EQ(file.exitCode, 0) << file.err;
+  ExpectWavHeader(ReadWhole(dir / "a.wav"), 22000, false, "a file");
+  fs::remove(dir / "a.wav");
+
   fs::create_directory(dir / "elsewhere");
   WriteWhole(dir / "elsewhere" / "h.txt", "previous hashes");
   fs::create_symlink("elsewhere/h.txt", dir / "link.txt");
@@ -347,6 +532,14 @@ TEST(RenderOutputs, DevicesFifosAndLinksAsOutputs) {
   EXPECT_EQ(ReadWhole(dir / "elsewhere" / "h.txt").rfind("chapter Start\n0 ", 0), 0u);
   EXPECT_EQ(Hidden(dir / "elsewhere"), std::vector<std::string>{});
   EXPECT_EQ(Hidden(dir), std::vector<std::string>{});
+  // A relative link in another folder leads from that folder: its target is
+  // made there, nothing here.
+  fs::create_symlink("new.txt", dir / "elsewhere" / "rel");
+  RunResult relative = Spawn(kRenderer, with({"--hashes", "elsewhere/rel"}), dir);
+  EXPECT_EQ(relative.exitCode, 0) << relative.err;
+  EXPECT_EQ(ReadWhole(dir / "elsewhere" / "new.txt").rfind("chapter Start\n0 ", 0), 0u);
+  EXPECT_TRUE(fs::is_symlink(dir / "elsewhere" / "rel"));
+  EXPECT_FALSE(fs::exists(dir / "new.txt"));
 
   if (geteuid() != 0) GTEST_SKIP() << "not root: only root could replace /dev/null";
   RunResult device = Spawn(kRenderer, with({"--hashes", "/dev/null", "--wav", "/dev/null"}), dir);
@@ -360,14 +553,6 @@ TEST(RenderOutputs, DevicesFifosAndLinksAsOutputs) {
   EXPECT_EQ(pack.exitCode, 0) << pack.err;
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   fs::remove_all(dir);
-}
-
-// A tmpfs of `size` at `dir`; false where none can be mounted (not root).
-bool MountSmallDisk(const fs::path& dir, const std::string& size) {
-  fs::create_directories(dir);
-  std::string command =
-      "mount -t tmpfs -o size=" + size + " tmpfs '" + dir.string() + "' 2>/dev/null";
-  return geteuid() == 0 && std::system(command.c_str()) == 0;
 }
 
 // One output that fails after the others are written, whatever the reason:

@@ -138,3 +138,7 @@ void RunIntro() {
   ClosingSweep();
   ExitProgram(0);
 }
+
+uint32_t IntroMixRate() {
+  return kMixRate;
+}

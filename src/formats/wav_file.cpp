@@ -43,13 +43,13 @@ bool WavFile::Failed(const std::string& reason) {
   return false;
 }
 
-bool WavFile::Open(const std::string& path) {
+bool WavFile::Open(const std::string& path, uint32_t rate) {
   if (!pending_.Create(path, error_)) return false;
   file_ = pending_.File();
   uint8_t header[kHeaderBytes];
   // A device or a FIFO keeps this header: the one that follows the sound
-  // cannot go back to replace it. 44100 Hz until the rate is known.
-  MakeHeader(header, UINT64_MAX, 44100);
+  // cannot go back to replace it.
+  MakeHeader(header, UINT64_MAX, rate);
   if (std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes)
     return Failed(std::strerror(errno));
   return true;

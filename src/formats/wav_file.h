@@ -18,7 +18,8 @@ class WavFile {
   // its data, within 32 bits.
   static constexpr uint64_t kMaxFrames = (0xFFFFFFFFu - 36) / 4;
 
-  bool Open(const std::string& path);
+  // `rate` goes into the header at once: a device or a FIFO keeps it.
+  bool Open(const std::string& path, uint32_t rate);
   // `count` interleaved stereo sample frames; none of them is written when
   // they would take the file past kMaxFrames.
   bool Append(const int16_t* samples, uint32_t count);

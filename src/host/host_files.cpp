@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -351,6 +352,49 @@ std::string NormalName(const std::string& path) {
   return Utf8FromPath(p);
 }
 
+std::string LinkEnd(const std::string& path);
+
+// For a name that is not there yet: the folders that are there resolved as
+// the system resolves them (links, and ".." after a link from where the link
+// leads), the rest normalised.
+std::string ResolvedName(const std::string& path) {
+  std::error_code ec;
+  fs::path resolved = fs::weakly_canonical(PathFromUtf8(LinkEnd(path)), ec);
+  return NormalName(ec ? LinkEnd(path) : Utf8FromPath(resolved));
+}
+
+// The path at the end of `path`'s links, followed as the system follows them
+// (a relative link from the folder it is in), whether or not it is there.
+std::string LinkEnd(const std::string& path) {
+  fs::path target = PathFromUtf8(path);
+  std::error_code ec;
+  for (int depth = 0; depth < 40 && fs::is_symlink(target, ec); ++depth) {
+    fs::path to = fs::read_symlink(target, ec);
+    if (ec) break;
+    target = to.is_absolute() ? to : target.parent_path() / to;
+  }
+  return Utf8FromPath(target);
+}
+
+// Whether `path` is written in place: a device, a FIFO or a pipe that is
+// there (through any links, however the system names their end).
+bool WrittenInPlace(const std::string& path) {
+#ifdef _WIN32
+  // NUL, CON and the like are devices, under any folder and with any
+  // extension; a pipe is one too. Only a disk file is replaced by renaming.
+  HANDLE h = CreateFileW(PathFromUtf8(path).c_str(), 0,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  DWORD type = GetFileType(h);
+  CloseHandle(h);
+  return type == FILE_TYPE_CHAR || type == FILE_TYPE_PIPE;
+#else
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+#endif
+}
+
 }  // namespace
 
 #ifdef _WIN32
@@ -365,7 +409,7 @@ FileIdentity IdentifyFile(const std::string& path) {
     id.known = id.exists = true;
     return id;
   }
-  std::string normal = NormalName(path);
+  std::string normal = ResolvedName(path);
   id.name = Utf8FromPath(PathFromUtf8(normal).filename());
   FileIdentity folder;
   if (id.name.empty() || !FileIndex(FolderOf(normal), folder) || !folder.folder) return id;
@@ -390,7 +434,8 @@ FileIdentity IdentifyFile(const std::string& path) {
     id.inode = uint64_t(st.st_ino);
     return id;
   }
-  std::string normal = NormalName(path);
+  // A link to a name that is not there yet names what writing it would make.
+  std::string normal = ResolvedName(path);
   id.name = Utf8FromPath(PathFromUtf8(normal).filename());
   if (id.name.empty() || stat(FolderOf(normal).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return id;
@@ -407,18 +452,24 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
 }
 
 std::string OutputTarget(const std::string& path, bool& direct) {
-  direct = false;
-  fs::path target = PathFromUtf8(path);
+  // Opened by the name given: the end of /dev/stdout's links may be a name
+  // such as "pipe:[1234]", which only the system can open.
+  direct = WrittenInPlace(path);
+  return direct ? path : LinkEnd(path);
+}
+
+bool InFolder(const std::string& path, const std::string& folder, std::string& name) {
   std::error_code ec;
-  // A link to a link is followed as the system follows it, to the end.
-  for (int depth = 0; depth < 40 && fs::is_symlink(target, ec); ++depth) {
-    fs::path to = fs::read_symlink(target, ec);
-    if (ec) break;
-    target = to.is_absolute() ? to : target.parent_path() / to;
-  }
-  fs::file_status status = fs::status(target, ec);
-  direct = !ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
-  return Utf8FromPath(target);
+  fs::path within = fs::weakly_canonical(fs::absolute(PathFromUtf8(LinkEnd(path)), ec), ec);
+  if (ec) return false;
+  fs::path around = fs::weakly_canonical(fs::absolute(PathFromUtf8(NormalName(folder)), ec), ec);
+  if (ec) return false;
+  name = Utf8FromPath(within.filename());
+  fs::path up = within.parent_path();
+  if (up == around) return true;
+  // The same folder by another name (a bind mount, a hard-linked path).
+  FileIdentity upId = IdentifyFile(Utf8FromPath(up)), folderId = IdentifyFile(folder);
+  return upId.exists && folderId.exists && SameFile(upId, folderId);
 }
 
 bool CheckOutput(const std::string& path, std::string& reason) {
@@ -531,6 +582,25 @@ bool RenameOver(const std::string& from, const std::string& to, std::string& rea
   reason = std::strerror(errno);
 #endif
   return false;
+}
+
+bool RenameAllOver(const std::vector<std::pair<std::string, std::string>>& moves,
+                   std::string& failed, std::string& reason) {
+  SignalsHeld held;
+  bool ok = true;
+  size_t done = 0;
+  for (; done < moves.size() && ok; ++done) {
+    ok = RenameOver(moves[done].first, moves[done].second, reason);
+    if (!ok) failed = moves[done].second;
+  }
+  // What was renamed is no longer the run's to remove.
+  std::vector<std::string> renamed;
+  for (size_t i = 0; i < done; ++i) renamed.push_back(moves[i].first);
+  std::sort(renamed.begin(), renamed.end());
+  std::erase_if(removals, [&](const std::string& path) {
+    return std::binary_search(renamed.begin(), renamed.end(), path);
+  });
+  return ok;
 }
 
 bool MakeWorkFolder(const std::string& path, const std::string& stem, std::string& folder,

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace host {
@@ -45,6 +46,11 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // is written directly, in place (a device or a FIFO that is there already:
 // it cannot be replaced by renaming, and must never be).
 std::string OutputTarget(const std::string& path, bool& direct);
+
+// Whether the output `path` lands directly in `folder`, both as the file
+// system resolves them (links followed, a link to a name not there yet too,
+// any spelling of the folder), and under which `name` there.
+bool InFolder(const std::string& path, const std::string& folder, std::string& name);
 
 // Before any work: whether `path` can be written as an output. A device or a
 // FIFO is checked without being opened (a FIFO's reader would see an end).
@@ -92,6 +98,13 @@ void SetTemporarySuffixSource(std::string (*source)());
 
 // Renames `from` over `to`, replacing a file that is there.
 bool RenameOver(const std::string& from, const std::string& to, std::string& reason);
+
+// Renames each pair's first over its second, in order, with SIGINT, SIGTERM
+// and SIGHUP held until the last is done; the files renamed are no longer
+// removed on an interrupt. On a failure the rest are left and `failed` names
+// the file not replaced.
+bool RenameAllOver(const std::vector<std::pair<std::string, std::string>>& moves,
+                   std::string& failed, std::string& reason);
 
 // A new folder of its own beside `path` (".STEM-XXXXXX"), for work files,
 // named by a path relative to the current folder where `path` is (so it works

@@ -16,6 +16,12 @@
 std::filesystem::path PathFromUtf8(std::string_view text);
 std::string Utf8FromPath(const std::filesystem::path& path);
 
+// `text` (a name, or a line that holds names) as it can be printed to a
+// terminal: control characters, C0 and C1 (as UTF-8, C2 80 to C2 9F), as
+// \xNN, so a crafted name sends no sequence to the terminal; the rest, UTF-8
+// and the backslash of Windows paths among it, as it is.
+std::string Printable(std::string_view text);
+
 // std::fopen for a path that may hold any character; `mode` as for fopen.
 std::FILE* OpenFile(const std::filesystem::path& path, const char* mode);
 

@@ -135,6 +135,8 @@ LoadOutcome LoadSeparate(const char* name, uint32_t extra, uint8_t** block, uint
     outcome = got == kPackedHeaderSize ? UnpackFrom(file, header, extra, block, size)
                                        : LoadOutcome::kCorrupt;
   } else {
+    // The size from the file system, against the memory budget (AllocBlock)
+    // before a byte of it is read: a file too large for it is not found.
     PackedInput in = PackedFileInput(file);
     int64_t length = PackedInputLength(in);
     if (length >= 0 && length <= int64_t(0xFFFFFFFF) && std::fseek(file, 0, SEEK_SET) == 0) {

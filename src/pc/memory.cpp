@@ -8,8 +8,7 @@
 #include "pc/services.h"
 
 namespace {
-bool limited = false;
-uint64_t budget = 0;
+uint64_t budget = kDefaultMemoryBudget;
 uint64_t handedOut = 0;
 // Not a static object, so that it is never destroyed behind ReleaseAllBlocks'
 // back: the blocks stay reachable until then, also while static destructors run
@@ -18,12 +17,11 @@ std::vector<void*>* blocks = nullptr;
 }  // namespace
 
 void SetMemoryBudget(uint64_t bytes) {
-  limited = true;
   budget = bytes;
 }
 
 void* AllocBlock(uint32_t size) {
-  if (limited && (handedOut > budget || size > budget - handedOut)) return nullptr;
+  if (handedOut > budget || size > budget - handedOut) return nullptr;
   // Zero-filled, so that a run never depends on what the host's memory held.
   void* block = std::calloc(size ? size : 1, 1);
   if (!block) return nullptr;

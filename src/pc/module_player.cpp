@@ -382,6 +382,12 @@ ModulePosition ModuleQuery() {
   return {mark.order, mark.pattern, mark.row, p.volume};
 }
 
+uint32_t ModuleRateFor(uint32_t asked) {
+  Player& p = ThePlayer();
+  std::lock_guard guard(p.lock);
+  return p.settings.mixRate ? p.settings.mixRate : asked;
+}
+
 uint32_t ModuleMixRate() {
   Player& p = ThePlayer();
   std::lock_guard guard(p.lock);

@@ -21,6 +21,10 @@ struct ModuleRenderSettings {
 // Takes effect at the next ModuleLoad.
 void SetModuleRenderSettings(const ModuleRenderSettings& settings);
 
+// The rate a module that ModuleLoad is asked to mix at `asked` Hz mixes at:
+// the listener's choice, if there is one.
+uint32_t ModuleRateFor(uint32_t asked);
+
 // Mixing rate of the loaded module in Hz, or 0 when none is loaded.
 uint32_t ModuleMixRate();
 

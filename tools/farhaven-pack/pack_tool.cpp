@@ -28,8 +28,10 @@ std::string UsageLines() {
   return text + "       farhaven-pack --help | --version\n";
 }
 
+// The line names files as the command line gave them: made printable.
 int Fail(const std::string& subject, const std::string& reason) {
-  std::fprintf(stderr, "farhaven-pack: %s: %s\n", subject.c_str(), reason.c_str());
+  std::fprintf(stderr, "farhaven-pack: %s: %s\n", Printable(subject).c_str(),
+               Printable(reason).c_str());
   return 1;
 }
 
@@ -426,7 +428,15 @@ bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
   std::set<std::string> written;
   for (uint32_t index : chosen) {
     std::string name = EntryName(directory, index);
-    if (!written.insert(name).second) continue;  // the loader only ever finds the first
+    if (!written.insert(name).second) continue;  // asked for twice: written once
+    // Two entries of one name are two files for one place, and the loader
+    // only ever finds the first: neither is taken for the other.
+    for (uint32_t other = 0; other < directory.count; ++other) {
+      if (other != index && EntryName(directory, other) == name) {
+        error.reason = "the directory has two entries named " + Shown(name);
+        return false;
+      }
+    }
     if (!SafeEntryName(name, error.reason)) return false;
     uint32_t offset = DirectoryEntryOffset(directory, index);
     PackedHeader header;
@@ -513,7 +523,8 @@ int RunPackTool(int argc, char** argv) {
       output = argv[++i];
       haveOutput = true;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", arg.c_str(), usage.c_str());
+      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", Printable(arg).c_str(),
+                   usage.c_str());
       return 2;
     } else {
       operands.push_back(arg);

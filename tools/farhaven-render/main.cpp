@@ -86,13 +86,13 @@ int Configure(const std::vector<std::string>& args) {
   std::filesystem::path input = std::filesystem::canonical(PathFromUtf8(AssetSourcePath()), ec);
   if (ec) input = PathFromUtf8(AssetSourcePath());
   if (!headless::CheckOutputs(options, {Utf8FromPath(input)}, &refused)) {
-    std::fprintf(stderr, "farhaven-render: %s\n", refused.c_str());
+    std::fprintf(stderr, "farhaven-render: %s\n", Printable(refused).c_str());
     return 3;
   }
   if (!options.videoPath.empty() && !options.printFrameCount)
     options.expectedFrames = CountFrames(options, assets, memoryText, settings.passedOn);
   if (!headless::ConfigureHeadless(options, &error)) {
-    std::fprintf(stderr, "farhaven-render: %s\n", error.c_str());
+    std::fprintf(stderr, "farhaven-render: %s\n", Printable(error).c_str());
     return 3;
   }
   return 0;

@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "backends/headless/video_file.h"
+#include "driver/run_intro.h"
 #include "formats/png_file.h"
 #include "formats/wav_file.h"
 #include "host/host_files.h"
@@ -45,7 +46,7 @@ VideoFile video;
   ReleaseModulePlayer();
   std::fflush(stdout);
   video.EndProgressLine();  // the reason on a line of its own
-  if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", why.c_str());
+  if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", Printable(why).c_str());
   std::exit(code);
 }
 
@@ -54,7 +55,12 @@ VideoFile video;
 }
 
 // Every frame asked for is written and nothing else needs the rest of the run.
+void CheckFramesCanCommit();
+void CommitFrames();
+
 [[noreturn]] void EndAfterLastFrame() {
+  CheckFramesCanCommit();
+  CommitFrames();
   ReleaseModulePlayer();
   std::fflush(stdout);
   std::exit(0);
@@ -99,10 +105,56 @@ void CommitPending(host::PendingFile& file, const std::string& path) {
 
 uint64_t framesWritten = 0;  // by --frames
 
-std::string FramePath(uint64_t frame) {
+std::string FrameName(uint64_t frame) {
   char name[32];
-  std::snprintf(name, sizeof name, "/%06llu.png", (unsigned long long)frame);
-  return options.framesDir + name;
+  std::snprintf(name, sizeof name, "%06llu.png", (unsigned long long)frame);
+  return name;
+}
+
+std::string FramePath(uint64_t frame) {
+  return options.framesDir + "/" + FrameName(frame);
+}
+
+// The frames are written into a work folder of their own inside the frames
+// folder and renamed into place with the other outputs, only when the run
+// ends well: a run that fails or is interrupted leaves the folder as it was.
+std::string framesWork;
+std::vector<uint64_t> framesInWork;
+std::vector<std::string> foldersMade;  // the frames folder and any above it that the run made
+
+// Every frame can be renamed into place: its name is no folder and no device,
+// and is on the work folder's file system. Asked before any output is renamed.
+void CheckFramesCanCommit() {
+  host::FileIdentity work = host::IdentifyFile(framesWork);
+  for (uint64_t frame : framesInWork) {
+    bool direct = false;
+    std::string target = host::OutputTarget(FramePath(frame), direct);
+    host::FileIdentity id = host::IdentifyFile(target);
+    std::string why = direct                                 ? "is a device or a FIFO"
+                      : id.folder                            ? "is a folder"
+                      : id.known && id.device != work.device ? "is a link to another file system"
+                                                             : "";
+    if (!why.empty()) OutputFailed("cannot write " + FramePath(frame) + ": it " + why);
+  }
+}
+
+void CommitFrames() {
+  if (framesWork.empty()) return;
+  std::vector<std::pair<std::string, std::string>> moves;
+  for (uint64_t frame : framesInWork) {
+    bool direct = false;
+    moves.push_back(
+        {framesWork + "/" + FrameName(frame), host::OutputTarget(FramePath(frame), direct)});
+  }
+  std::string failed, reason;
+  if (!host::RenameAllOver(moves, failed, reason))
+    OutputFailed("cannot write " + failed + ": " + reason);
+  std::error_code ec;
+  std::filesystem::remove(PathFromUtf8(framesWork), ec);
+  host::ForgetOnInterrupt(framesWork);
+  framesWork.clear();
+  for (const std::string& folder : foldersMade) host::ForgetOnInterrupt(folder);
+  foldersMade.clear();
 }
 
 // The nanoseconds since the intro got control back from the backend.
@@ -123,7 +175,10 @@ bool KeepsSound() {
 void WriteFrame(const virtual_clock::Frame& frame) {
   std::string error;
   if (frame.picture && FrameToFile(frame.number)) {
-    if (!WritePng(FramePath(frame.number), *frame.picture, &error))
+    std::string path = framesWork + "/" + FrameName(frame.number);
+    host::RemoveOnInterrupt(path);  // before it is there, so an interrupt never misses it
+    framesInWork.push_back(frame.number);
+    if (!WritePng(path, *frame.picture, &error))
       OutputFailed("cannot write " + FramePath(frame.number) + ": " + error);
     ++framesWritten;
   }
@@ -154,6 +209,17 @@ void WriteTimeline(const Chapter& chapter) {
 bool CheckFramesFolder(const std::string& folder, std::string* error) {
   std::error_code ec;
   std::filesystem::path dir = PathFromUtf8(folder);
+  // The folders the run makes go again when it fails, outermost last.
+  std::vector<std::string> missing;
+  for (std::filesystem::path up = dir.lexically_normal(); up.has_relative_path();
+       up = up.parent_path()) {
+    if (up.filename().empty() || up.filename() == "." || up.filename() == "..") continue;
+    if (std::filesystem::symlink_status(up, ec).type() != std::filesystem::file_type::not_found)
+      break;
+    missing.push_back(Utf8FromPath(up));
+  }
+  for (size_t i = missing.size(); i-- > 0;) host::RemoveOnInterrupt(missing[i]);
+  foldersMade.insert(foldersMade.end(), missing.begin(), missing.end());
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
     // The reason as every system says it when a file is in the way.
@@ -174,6 +240,12 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
     return false;
   }
   return true;
+}
+
+// "000123.png": six digits or more, the names of the frames.
+bool IsFrameName(const std::string& name) {
+  size_t digits = name.find_first_not_of("0123456789");
+  return digits >= 6 && digits != std::string::npos && name.substr(digits) == ".png";
 }
 
 }  // namespace
@@ -212,6 +284,13 @@ bool CheckOutputs(const Options& settings, const std::vector<std::string>& input
         return false;
       }
     }
+    std::string name;
+    if (!settings.framesDir.empty() && host::InFolder(*path, settings.framesDir, name) &&
+        IsFrameName(name)) {
+      *error = std::string(option) + " " + *path + ": is a name the frames take in --frames " +
+               settings.framesDir;
+      return false;
+    }
     std::string reason;
     if (!host::CheckOutput(*path, reason)) {
       *error = std::string(option) + " " + *path + ": cannot write: " + reason;
@@ -225,7 +304,14 @@ bool CheckOutputs(const Options& settings, const std::vector<std::string>& input
 
 bool ConfigureHeadless(const Options& settings, std::string* error) {
   options = settings;
-  if (!options.framesDir.empty() && !CheckFramesFolder(options.framesDir, error)) return false;
+  if (!options.framesDir.empty()) {
+    std::string reason;
+    if (!CheckFramesFolder(options.framesDir, error)) return false;
+    if (!host::MakeWorkFolder(FramePath(0), "farhaven-frames", framesWork, reason)) {
+      *error = "--frames " + options.framesDir + ": " + reason;
+      return false;
+    }
+  }
   if (!options.timelinePath.empty() &&
       !(timeline = OpenPending(timelineFile, options.timelinePath, error)))
     return false;
@@ -237,7 +323,10 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   if (!options.chaptersTextPath.empty() &&
       !(chaptersText = OpenPending(chaptersTextFile, options.chaptersTextPath, error)))
     return false;
-  if (!options.wavPath.empty() && !wav.Open(options.wavPath)) {
+  // The rate the run's sound will have: a FIFO's header is the first thing
+  // written, before the module is loaded.
+  uint32_t rate = options.sound ? ModuleRateFor(IntroMixRate()) : virtual_clock::SoundRate();
+  if (!options.wavPath.empty() && !wav.Open(options.wavPath, rate)) {
     *error = "cannot write " + options.wavPath + ": " + wav.Error();
     return false;
   }
@@ -245,7 +334,7 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
     if (!video.Open(options.videoPath, options.expectedFrames, options.video, error)) return false;
     // ffmpeg reads the sound from a file: its own copy when --wav is not one.
     bool wavIsFile = wav.IsOpen() && !wav.Path().empty();
-    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav")) {
+    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav", rate)) {
       *error = "cannot write " + video.WorkDir() + "/sound.wav: " + videoSound.Error();
       return false;
     }
@@ -347,6 +436,7 @@ void BackendExit(int code) {
     std::string reason;
     if (!file->StillThere(reason)) OutputFailed("cannot write " + *path + ": " + reason);
   }
+  CheckFramesCanCommit();
   if (video.IsOpen() && !video.Commit(&error)) OutputFailed(error);
   if (wavOpen && !wav.Commit())
     OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
@@ -354,6 +444,7 @@ void BackendExit(int code) {
   CommitPending(hashesFile, options.hashesPath);
   CommitPending(frameTimesFile, options.frameTimesPath);
   CommitPending(chaptersTextFile, options.chaptersTextPath);
+  CommitFrames();
   ReleaseModulePlayer();  // nothing mixes any more
   std::exit(code);
 }
