@@ -56,6 +56,7 @@ void Listed(const virtual_clock::Frame& frame) {
   if (s.lines.size() < cases[current].frames) return;
   s.chapters = viewer::RunChapters();
   if (++current == cases.size()) throw Done{};
+  if (cases[current].seek) viewer::SeekTo(cases[current].target);
   viewer::StartAgain(PlanOf(cases[current]));
 }
 

@@ -25,6 +25,9 @@ struct Case {
   // (a chapter's name; else `target` is the frame of a time).
   bool survey = false;
   std::string chapter;
+  // For a later case: the move is the viewer's SeekTo from the run before,
+  // with the keys of its history (`keys` unused), as the window makes it.
+  bool seek = false;
 };
 
 // What a case saw: a line per frame from its target on, "N PICTURE [SOUND]".

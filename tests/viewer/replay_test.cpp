@@ -114,6 +114,26 @@ TEST(Replay, AKeyAfterAMoveActsAsInAnUninterruptedRun) {
   EXPECT_EQ(seen[0].chapters.back().frame, fade);
 }
 
+// A key pressed live after a move, then a move back to a frame after it: the
+// key stays at its frame in the history, so the frames are the golden run's
+// (the key at 700 ends the opening without sound). 701 is the first frame the
+// key acts on.
+TEST(Replay, AMoveBackAfterALiveKeyKeepsTheKeyAtItsFrame) {
+  const Golden silent = Read("no-sound.hashes");
+  uint64_t fade = silent.chapters.at("FadeBackgroundToWhite");
+  replay_backend::Case live{{139}, 600, 150, false, {700}, false, ""};
+  replay_backend::Case back{{}, 701, fade - 701 + 20, false, {}, false, "", true};
+  replay_backend::Case later{{}, fade + 30, 40, false, {}, false, "", true};
+  std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({live, back, later});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(Compare(silent, 600, seen[0].lines), "");
+  EXPECT_EQ(Compare(silent, 701, seen[1].lines), "") << "back to 701";
+  EXPECT_EQ(Compare(silent, fade + 30, seen[2].lines), "") << "on past the fade";
+  ASSERT_FALSE(seen[1].chapters.empty());
+  EXPECT_EQ(seen[1].chapters.back().name, "FadeBackgroundToWhite");
+  EXPECT_EQ(seen[1].chapters.back().frame, fade);
+}
+
 // A link opens after a survey of the default run: at a chapter's first frame,
 // or at the frame of a time.
 TEST(Replay, ALinkOpensAtItsMomentAfterTheSurvey) {
