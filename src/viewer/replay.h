@@ -70,6 +70,10 @@ void WaitKeyThroughBoundaries();
 // final screen on view and the backend goes on with its exit.
 void ReplayExit();
 
+// True when the run ended before the frame its replay was to close (a moment
+// at or past the end): the final screen is on view.
+bool EndedBeforeMoment();
+
 // A boundary on the backend's own clock. The run's frames are counted as the
 // virtual clock counts them, one for each boundary the intro waits through,
 // also when a late window or page let several pass at once: so frame N names
@@ -96,6 +100,15 @@ std::string ChapterAt(uint64_t frame);
 // The keys of this run that reached the intro before frame `frame`.
 std::vector<uint64_t> KeysBefore(uint64_t frame);
 
+// Without a sound card the opening waits for a key. A replay that goes past
+// the opening's start with no key for it in the history presses one at the
+// opening's first frame, the first at which a key ends it: a moment is then
+// the one of the run without sound with the opening as short as it can be.
+// True while the frame on view is in the opening, waiting for a key.
+bool OpeningWaitsForKey();
+// True when this run's opening was ended by the key a replay pressed.
+bool OpeningKeyPressedByReplay();
+
 // The plan of the run in progress (its sound, its hashes), for the next.
 const RunPlan& CurrentPlan();
 
@@ -114,6 +127,8 @@ std::vector<uint64_t> DefaultKeys();
 
 // Known once a survey has run (RunPlan::survey): its chapters and its frame
 // count with the 210 frames of the held final screen, as farhaven-render counts.
+// The survey is of the run this machine plays: without a sound card, the one
+// with the opening's key at its first frame.
 bool DefaultRunKnown();
 const std::vector<Chapter>& DefaultChapters();
 uint64_t DefaultFrameCount();

@@ -19,6 +19,10 @@ namespace {
 // Leaves Play once the last case has seen its frames.
 struct Done {};
 
+// A replay that closes this many frames never reaches its target (the whole
+// run is about 8,600): the case ends with what it saw.
+constexpr uint64_t kMostReplayFrames = 100000;
+
 std::vector<Case> cases;
 size_t current = 0;
 std::vector<Seen> seen;
@@ -96,6 +100,7 @@ using namespace replay_backend;
 
 uint32_t BackendBoundary() {
   if (viewer::Replaying()) {
+    if (virtual_clock::FramesClosed() > kMostReplayFrames) throw Done{};
     virtual_clock::Frame frame{};
     if (viewer::ReplayBoundary(&frame)) {
       if (surveyOnly) throw Done{};

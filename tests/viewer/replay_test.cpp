@@ -149,6 +149,35 @@ TEST(Replay, ALinkOpensAtItsMomentAfterTheSurvey) {
   EXPECT_EQ(Compare(sound, 623, seen[0].lines), "");
 }
 
+// Without sound the opening waits for a key: a link or a time past it is
+// reached in the run with the opening's key at its first frame (619, where
+// the opening starts), the frames that run has with that key given.
+TEST(Replay, WithoutSoundAMomentPastTheOpeningIsReachedWithItsKeyAtItsFirstFrame) {
+  const uint64_t kOpening = 619, kFrom = 700;
+  std::vector<replay_backend::Seen> run =
+      replay_backend::PlayCases({{{139, kOpening}, kFrom, 1500, false, {}, false, ""}});
+  uint64_t object = 0;
+  for (const viewer::Chapter& c : run[0].chapters)
+    if (c.name == "ObjectScene") object = c.frame;
+  ASSERT_GT(object, kFrom);
+  ASSERT_GT(run[0].lines.size(), object + 40 - kFrom);
+  auto framesFrom = [&](uint64_t first, size_t count) {
+    return std::vector<std::string>(run[0].lines.begin() + long(first - kFrom),
+                                    run[0].lines.begin() + long(first - kFrom + count));
+  };
+  std::vector<replay_backend::Seen> seen =
+      replay_backend::PlayCases({{{139}, object + 20, 20, false, {}, false, ""}});
+  EXPECT_EQ(seen[0].lines, framesFrom(object + 20, 20)) << "a time in the object scene";
+  replay_backend::Case link{{}, 0, 20, false, {}, true, "ObjectScene"};
+  seen = replay_backend::PlayCases({link});
+  EXPECT_EQ(seen[0].lines, framesFrom(object, 20)) << "--start ObjectScene without sound";
+  EXPECT_TRUE(viewer::OpeningKeyPressedByReplay());
+  // A move to the opening's first frame itself shows it waiting.
+  seen = replay_backend::PlayCases({{{139}, kOpening, 2, false, {}, false, ""}});
+  EXPECT_FALSE(viewer::OpeningKeyPressedByReplay());
+  EXPECT_TRUE(viewer::OpeningWaitsForKey());
+}
+
 // The survey of the default run finds the chapters and the length that the
 // renderer's default run has.
 TEST(Replay, TheSurveyKnowsTheDefaultRunsChapters) {
