@@ -60,6 +60,7 @@ void Listed(const virtual_clock::Frame& frame) {
   if (s.lines.size() < cases[current].frames) return;
   s.chapters = viewer::RunChapters();
   if (++current == cases.size()) throw Done{};
+  if (cases[current].beforeMove) cases[current].beforeMove();
   if (cases[current].seek) viewer::SeekTo(cases[current].target);
   viewer::StartAgain(PlanOf(cases[current]));
 }
@@ -70,8 +71,8 @@ void HeldFrame(const virtual_clock::Frame& frame) {
 
 }  // namespace
 
-std::vector<Seen> PlayCases(const std::vector<Case>& list) {
-  SetAssetSource(FARHAVEN_BUILD_DIR "/assets.pack");
+std::vector<Seen> PlayCases(const std::vector<Case>& list, const std::string& assets) {
+  SetAssetSource(assets.empty() ? FARHAVEN_BUILD_DIR "/assets.pack" : assets.c_str());
   cases = list;
   current = 0;
   seen.assign(list.size(), Seen{});

@@ -5,9 +5,12 @@
 // picture and sound, whatever ran in the process before.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "replay_backend.h"
 
@@ -132,6 +135,31 @@ TEST(Replay, AMoveBackAfterALiveKeyKeepsTheKeyAtItsFrame) {
   ASSERT_FALSE(seen[1].chapters.empty());
   EXPECT_EQ(seen[1].chapters.back().name, "FadeBackgroundToWhite");
   EXPECT_EQ(seen[1].chapters.back().frame, fade);
+}
+
+// The assets are read once and kept for the moves: a pack emptied on the disk
+// during play changes nothing at the next move.
+std::string keptPack;
+
+void EmptyThePack() {
+  std::ofstream(keptPack, std::ios::trunc);
+}
+
+TEST(Replay, AMoveReadsTheAssetsAsTheRunFirstReadThem) {
+  namespace fs = std::filesystem;
+  const Golden sound = Read("sound.hashes");
+  keptPack = (fs::temp_directory_path() / ("farhaven-kept-" + std::to_string(getpid()))).string();
+  fs::copy_file(FARHAVEN_BUILD_DIR "/assets.pack", keptPack, fs::copy_options::overwrite_existing);
+  uint64_t tunnel = sound.chapters.at("TunnelScene");
+  replay_backend::Case first{{139}, 300, 20, true, {}, false, ""};
+  replay_backend::Case move{{139}, tunnel + 5, 20, true, {}, false, ""};
+  move.beforeMove = EmptyThePack;
+  std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({first, move}, keptPack);
+  EXPECT_EQ(fs::file_size(keptPack), 0u);
+  fs::remove(keptPack);
+  EXPECT_EQ(Compare(sound, 300, seen[0].lines), "");
+  EXPECT_EQ(seen[1].lines.size(), 20u);
+  EXPECT_EQ(Compare(sound, tunnel + 5, seen[1].lines), "");
 }
 
 // A link opens after a survey of the default run: at a chapter's first frame,
