@@ -183,15 +183,18 @@ void UpdateTitle() {
   SDL_SetWindowTitle(window, title.c_str());
 }
 
-// Ends the program now: sound off, window gone.
+// Ends the program now: sound off, window gone, a fullscreen mode undone. The
+// audio device is not closed nor SDL's audio shut down (both wait for the
+// device's thread, which a sound server can keep seconds in a write): the
+// process ends at once and its end closes them.
 [[noreturn]] void Quit(int code) {
-  SdlAudioClose();
-  ReleaseModulePlayer();  // nothing mixes any more
+  SdlAudioEnd();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  SDL_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
-  std::exit(code);
+  std::fflush(stderr);
+  std::_Exit(code);
 }
 
 void Deliver(uint8_t scanCode) {
