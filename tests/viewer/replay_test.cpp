@@ -4,13 +4,12 @@
 // device takes it). Every frame from the target on must be the golden run's,
 // picture and sound, whatever ran in the process before.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "replay_backend.h"
 
