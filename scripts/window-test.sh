@@ -28,7 +28,9 @@
 #      --paused opens at the frame the window reports as the object scene's
 #      first in the renderer's run with the opening's key at its first frame,
 #      and the title says so; stdout is that run's text up to there, nothing
-#      of its end; Alt+L names the look in the title; --start past the end
+#      of its end; Alt+L names the look in the title; past the menu Space
+#      goes on from the pause (the frames the window reports go on) and K
+#      pauses again; --start past the end
 #      says in the title that the run has ended there;
 #   5. SIGHUP, SIGINT and SIGTERM end the program with exit code 128 + the
 #      signal, as they end farhaven-render.
@@ -348,6 +350,17 @@ title_run() {
   note "run 7: frame $object on view, stdout the run's first $size of $full bytes"
   xdotool key --window "$window" alt+l
   expect_title "Alt+L" "look pixels"
+  xdotool key --window "$window" space
+  local tries=0
+  local last='$1 != "chapter" { f = $1 } END { print f + 0 }'
+  until [ "$(awk "$last" "$report")" -gt "$object" ]; do
+    tries=$((tries + 1))
+    [ $tries -lt 100 ] || fail "Space did not end the pause: the window still reports frame $object"
+    sleep 0.1
+  done
+  note "Space: the run goes on, frame $(awk "$last" "$report") on view"
+  xdotool key --window "$window" k
+  expect_title "K" "paused"
   close_and_wait "run 7"
   start_program "$program" "$artifacts/stdout-end.txt" "$artifacts/stderr-end.txt" --start 200
   window=$(wait_for_window) || fail "no window appeared: $(cat "$artifacts/stderr-end.txt")"

@@ -33,7 +33,7 @@ struct RunPlan {
   std::vector<uint64_t> keys;        // frames at which a key reaches the intro, in order
   uint64_t replayTo = kNoFrame;      // the frame the replay closes last; kNoFrame: none
   uint64_t chapterAfter = kNoFrame;  // else: replay to the first chapter that starts after it
-  bool survey = false;               // first the whole default run, for its chapters
+  bool survey = false;               // first the whole default run (with `sound`), for its chapters
   std::string chapterName;           // after a survey: replay to this chapter's first frame
   bool sound = true;                 // a sound card
   std::FILE* hashes = nullptr;       // the virtual clock's frame list (tests)
