@@ -15,7 +15,10 @@
 #include "backends/headless/headless.h"
 #include "formats/png_file.h"
 #include "object3d/object3d.h"
+#include "pc/backend.h"
+#include "pc/files.h"
 #include "pc/services.h"
+#include "platform_seam.h"
 #include "present/present.h"
 #include "scenes/object_scene.h"
 #include "startup/assets.h"
@@ -178,6 +181,47 @@ uint64_t Length(const RunSeen& run, const std::string& chapter) {
 }
 
 }  // namespace
+
+// The object scene's last 300 passes, with the real object and font: they run
+// unpaced, so the boundaries that pass during their work are the whole frames
+// of the model's time for it (its costs over the work they report; the wait
+// before them ends at a boundary, so no part of a frame is carried in). That
+// time is at least the costs every pass has: its points, the glow over the
+// frame, the copy to the screen and the clearing, 16 ms a pass in all.
+TEST(Pace, TheObjectScenesUnpacedTailIsOnViewForTheModelsTime) {
+  std::string error;
+  ASSERT_TRUE(headless::ConfigureHeadless(headless::Options{}, &error)) << error;
+  SetAssetSource(FARHAVEN_BUILD_DIR "/assets.pack");
+  PlatformRestart();
+  ASSERT_TRUE(LoadAssets());
+  constexpr uint32_t kPacedPasses = 1101, kTailPasses = 300;
+  const uint64_t everyPass = WorkPicoseconds(Work::kPointsTransformed, ObjectPointCount) +
+                             WorkPicoseconds(Work::kPixelsFiltered, 318 * 198) +
+                             WorkPicoseconds(Work::kBytesToScreen, kFrameBytes) +
+                             WorkPicoseconds(Work::kBytesCleared, kFrameBytes);
+  SetPace(Pace::k1996);
+  uint64_t tailStart = 0, tailWork = 0;
+  {
+    PlatformSeam seam;
+    seam.afterWait = [&](uint32_t n) {
+      if (n == kPacedPasses) tailStart = headless::FramesClosed();
+    };
+    seam.onWork = [&](Work kind, uint32_t amount) {
+      if (seam.waits >= kPacedPasses) tailWork += WorkPicoseconds(kind, amount);
+    };
+    ObjectScene();
+    EXPECT_EQ(seam.waits, kPacedPasses);
+  }
+  const uint64_t tailFrames = headless::FramesClosed() - tailStart;
+  SetPace(Pace::kHost);
+  PlatformRestart();
+  ASSERT_TRUE(headless::ConfigureHeadless(headless::Options{}, &error));
+
+  EXPECT_GE(tailWork, kTailPasses * everyPass);
+  EXPECT_EQ(tailFrames, tailWork / kFramePicoseconds)
+      << "the model gives " << double(tailWork) / 1e12 << " s";
+  EXPECT_GE(tailFrames, kTailPasses * everyPass / kFramePicoseconds);
+}
 
 // The object scene's last 300 passes, unpaced, are seen at the 1996 pace:
 // seconds of frames, line 6 of the text among them; every other chapter keeps

@@ -25,13 +25,21 @@ PlatformSeam::~PlatformSeam() {
 }
 
 // Itanium-mangled names of WaitFrame(), ModuleQuery(), AllocBlock(uint32_t),
-// LoadFile(const char*, uint32_t*) and ScaledFrame(uint32_t, uint32_t).
+// LoadFile(const char*, uint32_t*), ScaledFrame(uint32_t, uint32_t) and
+// CountWork(Work, uint32_t).
 extern "C" {
 void __real__Z11ScaledFramejj(uint32_t width, uint32_t height);
 
 void __wrap__Z11ScaledFramejj(uint32_t width, uint32_t height) {
   if (seam) seam->scaledFrames.push_back({width, height});
   __real__Z11ScaledFramejj(width, height);
+}
+
+void __real__Z9CountWork4Workj(Work kind, uint32_t amount);
+
+void __wrap__Z9CountWork4Workj(Work kind, uint32_t amount) {
+  if (seam && seam->onWork) seam->onWork(kind, amount);
+  __real__Z9CountWork4Workj(kind, amount);
 }
 
 uint32_t __real__Z9WaitFramev();

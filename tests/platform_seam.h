@@ -28,6 +28,8 @@ struct PlatformSeam {
   // When not empty, LoadFile serves these (by the exact name asked for) and a
   // name not here fails the test.
   std::map<std::string, std::vector<uint8_t>> files;
+  // Called with the work the intro reports (CountWork), before the platform takes it.
+  std::function<void(Work, uint32_t)> onWork;
 
   uint32_t waits = 0;        // WaitFrame calls so far
   uint32_t frames = 0;       // sum of the counts they reported

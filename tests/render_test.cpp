@@ -347,6 +347,22 @@ TEST(Render, BadOptionsStopWithOneLineAndExitCodeTwo) {
   fs::remove_all(dir);
 }
 
+// At the 1996 pace the run is longer (the object scene's unpaced tail): the
+// video's counting run is at that pace too, so the progress ends at "frame N
+// of N" with N the paced run's frames.
+TEST(Render, AVideoAtThe1996PaceCountsThePacedRun) {
+  fs::path dir = WorkDir();
+  RunResult run =
+      Render(dir, {"--pace", "1996", "--video", "v.mp4", "--video-size", "320x240", "--fps", "30"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  size_t at = run.err.rfind("frame ");
+  ASSERT_NE(at, std::string::npos) << run.err;
+  unsigned long long shown = 0, of = 0;
+  ASSERT_EQ(std::sscanf(run.err.c_str() + at, "frame %llu of %llu", &shown, &of), 2) << run.err;
+  EXPECT_EQ(shown, of);
+  fs::remove_all(dir);
+}
+
 TEST(Render, VideoHasItsStreamsFrameRateLengthAndChapters) {
   fs::path dir = WorkDir();
   // The short path: menu 1 frame, closing sweep 480, final screen 1.

@@ -10,11 +10,12 @@
 
 namespace {
 
-constexpr uint8_t kAltCode = 0x38, kSpace = 0x39, kA = 0x1E, kEnterCode = 0x1C, kLeftCode = 0x4B;
+constexpr uint8_t kAltCode = 0x38, kSpace = 0x39, kA = 0x1E, kEnterCode = 0x1C, kLeftCode = 0x4B,
+                  kKCode = 0x25;
 
 // Steps of a sequence: "+K" presses K, "-K" lets it go, "*K" is the
-// keyboard's repeat of K; K is alt, space, a, enter, pause, left, right, home
-// or l. Alt counts as held from its press to its release.
+// keyboard's repeat of K; K is alt, space, a, enter, pause, left, right, home,
+// l or k. Alt counts as held from its press to its release.
 struct Key {
   WindowKey key;
   uint8_t scanCode;
@@ -22,7 +23,8 @@ struct Key {
 
 Key Named(const std::string& name) {
   if (name == "alt") return {WindowKey::kAlt, kAltCode};
-  if (name == "space") return {WindowKey::kOther, kSpace};
+  if (name == "space") return {WindowKey::kSpace, kSpace};
+  if (name == "k") return {WindowKey::kK, kKCode};
   if (name == "a") return {WindowKey::kOther, kA};
   if (name == "enter") return {WindowKey::kEnter, kEnterCode};
   if (name == "pause") return {WindowKey::kPause, 0};
@@ -35,9 +37,10 @@ Key Named(const std::string& name) {
 }
 
 // Plays the steps; the intro's scan codes and the commands, in order.
-void Play(const std::vector<std::string>& steps, std::vector<uint8_t>* intro,
+void Play(const std::vector<std::string>& steps, bool pastMenu, std::vector<uint8_t>* intro,
           std::vector<WindowCommand>* commands) {
   WindowKeys keys;
+  keys.SetPauseKeys(pastMenu);
   bool alt = false;
   for (const std::string& step : steps) {
     Key k = Named(step.substr(1));
@@ -56,6 +59,7 @@ TEST(WindowKeys, SequencesGiveTheIntroItsKeysAndTheWindowItsCommands) {
     std::vector<std::string> steps;
     std::vector<uint8_t> intro;
     std::vector<WindowCommand> commands;
+    bool pastMenu = false;  // Space and K pause
   };
   const Row rows[] = {
       {{"+space", "-space"}, {kSpace}, {}},
@@ -72,12 +76,19 @@ TEST(WindowKeys, SequencesGiveTheIntroItsKeysAndTheWindowItsCommands) {
       {{"+pause", "-pause", "+pause"}, {}, {C::kPause, C::kPause}},
       {{"+alt", "+pause", "-alt"}, {kAltCode}, {C::kPause}},  // Pause leaves the Alt waiting
       {{"+enter", "+left", "+home", "+l"}, {kEnterCode, kLeftCode, 0x47, 0x26}, {}},  // no Alt
-      {{"+alt", "*enter"}, {}, {}},  // a repeat is no new press
+      {{"+alt", "*enter"}, {}, {}},              // a repeat is no new press
+      {{"+space", "+k"}, {kSpace, kKCode}, {}},  // at the menu every key is the intro's
+      {{"+space", "-space", "*k", "+k"}, {}, {C::kPause, C::kPause}, true},
+      {{"+alt", "+k", "-alt", "+space"},
+       {kAltCode, kKCode},
+       {C::kPause},
+       true},  // Alt+K: the intro's
+      {{"+alt", "+right", "-alt"}, {}, {C::kNextChapter}, true},
   };
   for (const Row& row : rows) {
     std::vector<uint8_t> intro;
     std::vector<WindowCommand> commands;
-    Play(row.steps, &intro, &commands);
+    Play(row.steps, row.pastMenu, &intro, &commands);
     std::string seq;
     for (const std::string& s : row.steps) seq += s + " ";
     EXPECT_EQ(intro, row.intro) << seq;

@@ -42,6 +42,10 @@ uint64_t PlatformKeyCount();
 // player); the console writes to stdout only what no run wrote before.
 void PlatformRestart();
 
+// Whether the console writes to stdout: not in a run made only to survey the
+// intro, so that a run after it writes its text as the intro prints it.
+void EchoConsoleText(bool echo);
+
 // Called by the backend: a key with PC set-1 scan code `scanCode` (1 to 127)
 // was pressed. Defined by the shared platform (KeyHit, WaitKey).
 void PlatformKeyPressed(uint8_t scanCode);

@@ -15,6 +15,7 @@ namespace {
 // The bytes of text a run has written, and the most any run wrote: a run that
 // starts again within the process writes to stdout only what goes beyond.
 uint64_t runBytes = 0, echoedBytes = 0;
+bool echo = true;  // the text goes to stdout (not in a run made only to be measured)
 
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
@@ -94,7 +95,7 @@ void PrintText(const char* text) {
   }
   vga::SetCursorPosition(row, column);
   runBytes += utf8.size();
-  if (runBytes <= echoedBytes) return;
+  if (!echo || runBytes <= echoedBytes) return;
   size_t fresh =
       size_t(runBytes - echoedBytes) < utf8.size() ? size_t(runBytes - echoedBytes) : utf8.size();
   echoedBytes = runBytes;
@@ -104,4 +105,8 @@ void PrintText(const char* text) {
 
 void RestartConsole() {
   runBytes = 0;
+}
+
+void EchoConsoleText(bool on) {
+  echo = on;
 }

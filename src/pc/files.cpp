@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "formats/packed/packed_file.h"
 #include "host/host_system.h"
@@ -152,6 +154,46 @@ LoadOutcome LoadSeparate(const char* name, uint32_t extra, uint8_t** block, uint
   return outcome;
 }
 
+// The files as first read from the asset source, kept until the source is set
+// again: the runs that replay the intro within the process read the same
+// bytes, whatever happens to the files on the disk meanwhile. A file found
+// corrupt stays so; one not found (or with no memory for it) is looked for again.
+struct KeptFile {
+  LoadOutcome outcome;
+  std::vector<uint8_t> bytes;
+};
+std::map<std::string, KeptFile> Kept;  // by the kind of load and the name asked for
+
+using Loader = LoadOutcome (*)(const char* name, uint32_t extra, uint8_t** block, uint32_t* size);
+
+LoadOutcome LoadKept(const std::string& key, const char* name, uint32_t extra, uint8_t** block,
+                     uint32_t* size, Loader load) {
+  auto it = Kept.find(key);
+  if (it == Kept.end()) {
+    LoadOutcome outcome = load(name, extra, block, size);
+    if (outcome == LoadOutcome::kLoaded)
+      Kept[key] = KeptFile{outcome, std::vector<uint8_t>(*block, *block + *size)};
+    if (outcome == LoadOutcome::kCorrupt) Kept[key] = KeptFile{outcome, {}};
+    return outcome;
+  }
+  const KeptFile& file = it->second;
+  if (file.outcome != LoadOutcome::kLoaded) return file.outcome;
+  auto* out = static_cast<uint8_t*>(AllocBlock(uint32_t(file.bytes.size()) + extra));
+  if (!out) return LoadOutcome::kNotFound;
+  if (!file.bytes.empty()) std::memcpy(out, file.bytes.data(), file.bytes.size());
+  *block = out;
+  *size = uint32_t(file.bytes.size());
+  return LoadOutcome::kLoaded;
+}
+
+// Through the linked directory when there is one, else a separate file.
+LoadOutcome LoadFromSource(const char* name, uint32_t extra, uint8_t** block, uint32_t* size) {
+  if (DirectoryState != DirectoryStatus::kOk) return LoadSeparate(name, extra, block, size);
+  // A name that is not in the directory is not looked for as a separate file.
+  int entry = FindDirectoryEntry(Directory, name);
+  return entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, extra, block, size);
+}
+
 }  // namespace
 
 void FileCorrupt(const char* name) {
@@ -170,6 +212,7 @@ void SetAssetSource(const char* path) {
   AssetFolder = !AssetSource.empty() && fs::is_directory(AssetSource, ec);
   DirectoryRead = false;  // read again, from the new source, at the next load
   DirectoryState = DirectoryStatus::kNone;
+  Kept.clear();
 }
 
 uint8_t* LoadFile(const char* name, uint32_t* size) {
@@ -180,14 +223,8 @@ uint8_t* LoadFileWithExtra(const char* name, uint32_t* size, uint32_t extra) {
   ReadDirectoryOnce(name);
   uint8_t* block = nullptr;
   uint32_t length = 0;
-  LoadOutcome outcome;
-  if (DirectoryState == DirectoryStatus::kOk) {
-    // A name that is not in the directory is not looked for as a separate file.
-    int entry = FindDirectoryEntry(Directory, name);
-    outcome = entry < 0 ? LoadOutcome::kNotFound : LoadLinked(entry, extra, &block, &length);
-  } else {
-    outcome = LoadSeparate(name, extra, &block, &length);
-  }
+  LoadOutcome outcome =
+      LoadKept(std::string("asset:") + name, name, extra, &block, &length, LoadFromSource);
   if (outcome == LoadOutcome::kNotFound) FileNotFound(name);
   if (outcome == LoadOutcome::kCorrupt) FileCorrupt(name);
   if (size) *size = length;
@@ -197,7 +234,9 @@ uint8_t* LoadFileWithExtra(const char* name, uint32_t* size, uint32_t extra) {
 uint8_t* LoadSeparateFile(const char* name, uint32_t* size, uint32_t extra) {
   uint8_t* block = nullptr;
   uint32_t length = 0;
-  if (LoadSeparate(name, extra, &block, &length) != LoadOutcome::kLoaded) return nullptr;
+  if (LoadKept(std::string("separate:") + name, name, extra, &block, &length, LoadSeparate) !=
+      LoadOutcome::kLoaded)
+    return nullptr;
   if (size) *size = length;
   return block;
 }

@@ -35,6 +35,7 @@ inline constexpr OptionRow kWindowOptions[] = {
 inline constexpr OptionRow kWindowKeys[] = {
     {"any other key", "", "Goes to the intro, as on the PC it ran on."},
     {"Pause", "", "Pauses and resumes: the picture and the sound hold."},
+    {"Space, K", "", "Pause and resume as Pause does, once the run is past its menu."},
     {"Alt+Left", "",
      "Goes back to the start of the chapter on view (within its first second, of the one "
      "before)."},

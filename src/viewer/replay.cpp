@@ -2,6 +2,7 @@
 #include "viewer/replay.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "driver/run_intro.h"
 #include "pc/backend.h"
@@ -25,6 +26,9 @@ bool replaying = false;
 uint64_t realFrames = 0;  // frames closed on the backend's clock (after the replay)
 std::vector<uint64_t> keys;
 std::vector<Chapter> chapters;
+bool openingKeyByReplay = false;  // the replay pressed the opening's key
+bool endedBeforeMoment = false;   // the run ended before the frame a replay was to close
+constexpr const char* kOpening = "OpeningScene";
 
 bool defaultKnown = false;
 std::vector<Chapter> defaultChapters;
@@ -39,9 +43,8 @@ void Begin(const RunPlan& next, void (*beforeRun)()) {
   if (plan.survey) {
     afterSurvey = next;
     afterSurvey.survey = false;
-    // The default run is the one with a sound card, whether or not this
-    // machine has one: its sound is only mixed, never played.
-    plan.sound = true;
+    // The run this machine plays, with or without its sound card: its sound
+    // is only mixed, never played.
     plan.keys = DefaultKeys();
     plan.replayTo = kNoFrame;
     plan.chapterAfter = kNoFrame;
@@ -57,11 +60,14 @@ void Begin(const RunPlan& next, void (*beforeRun)()) {
     if (plan.replayTo == kNoFrame || k < plan.replayTo) keys.push_back(k);
   std::sort(keys.begin(), keys.end());
   chapters.clear();
+  openingKeyByReplay = false;
+  endedBeforeMoment = false;
   realFrames = 0;
   replaying = plan.survey || plan.replayTo != kNoFrame || plan.chapterAfter != kNoFrame;
 
   ResetIntroState();
   PlatformRestart();
+  EchoConsoleText(!plan.survey);    // the survey's text is the run's after it, written as it plays
   SetSoundCardPresent(plan.sound);  // the run's card, which a survey has in any case
   virtual_clock::Rules rules;
   rules.keyFrames = replaying ? keys : std::vector<uint64_t>{};
@@ -138,7 +144,12 @@ void ReplayExit() {
     }
     StartAgain(next);
   }
+  endedBeforeMoment = true;
   HandOver();
+}
+
+bool EndedBeforeMoment() {
+  return endedBeforeMoment;
 }
 
 void BoundaryPassed() {
@@ -149,9 +160,24 @@ void KeyReachedIntro() {
   if (!replaying && realFrames > 0) keys.push_back(realFrames - 1);
 }
 
+// True when the history has a key at or after `frame`.
+bool KeyFrom(uint64_t frame) {
+  return std::any_of(keys.begin(), keys.end(), [frame](uint64_t k) { return k >= frame; });
+}
+
 void ChapterMarked(const char* name) {
   uint64_t frame = Frame();
   chapters.push_back({name, frame});
+  // Without sound, a replay that goes on past the opening's start presses its
+  // key at the first frame where a key ends it.
+  bool goesPast = plan.survey || plan.chapterAfter != kNoFrame ||
+                  (plan.replayTo != kNoFrame && plan.replayTo > frame);
+  if (replaying && !plan.sound && goesPast && std::string_view(name) == kOpening &&
+      !KeyFrom(frame)) {
+    keys.push_back(frame);
+    virtual_clock::AddKey(frame);
+    openingKeyByReplay = true;
+  }
   if (replaying && plan.chapterAfter != kNoFrame && frame > plan.chapterAfter &&
       plan.replayTo == kNoFrame)
     plan.replayTo = frame;
@@ -184,6 +210,15 @@ std::vector<uint64_t> KeysBefore(uint64_t frame) {
   return before;
 }
 
+bool OpeningWaitsForKey() {
+  if (plan.sound || chapters.empty() || chapters.back().name != kOpening) return false;
+  return !KeyFrom(chapters.back().frame);
+}
+
+bool OpeningKeyPressedByReplay() {
+  return openingKeyByReplay;
+}
+
 const RunPlan& CurrentPlan() {
   return plan;
 }
@@ -205,6 +240,8 @@ void NextChapter() {
   uint64_t now = FrameOnView();
   next.keys = KeysBefore(now + 1);
   if (next.keys.empty()) next.keys = DefaultKeys();
+  // In the opening's wait, the key that ends it is pressed now.
+  if (OpeningWaitsForKey()) next.keys.push_back(now);
   next.chapterAfter = now;
   StartAgain(next);
 }

@@ -35,7 +35,7 @@ struct RunPlan {
   std::vector<uint64_t> keys;        // frames at which a key reaches the intro, in order
   uint64_t replayTo = kNoFrame;      // the frame the replay closes last; kNoFrame: none
   uint64_t chapterAfter = kNoFrame;  // else: replay to the first chapter that starts after it
-  bool survey = false;               // first the whole default run, for its chapters
+  bool survey = false;               // first the whole default run (with `sound`), for its chapters
   std::string chapterName;           // after a survey: replay to this chapter's first frame
   bool sound = true;                 // a sound card
   std::FILE* hashes = nullptr;       // the virtual clock's frame list (tests)
@@ -72,6 +72,10 @@ void WaitKeyThroughBoundaries();
 // final screen on view and the backend goes on with its exit.
 void ReplayExit();
 
+// True when the run ended before the frame its replay was to close (a moment
+// at or past the end): the final screen is on view.
+bool EndedBeforeMoment();
+
 // A boundary on the backend's own clock. The run's frames are counted as the
 // virtual clock counts them, one for each boundary the intro waits through,
 // also when a late window or page let several pass at once: so frame N names
@@ -98,6 +102,15 @@ std::string ChapterAt(uint64_t frame);
 // The keys of this run that reached the intro before frame `frame`.
 std::vector<uint64_t> KeysBefore(uint64_t frame);
 
+// Without a sound card the opening waits for a key. A replay that goes past
+// the opening's start with no key for it in the history presses one at the
+// opening's first frame, the first at which a key ends it: a moment is then
+// the one of the run without sound with the opening as short as it can be.
+// True while the frame on view is in the opening, waiting for a key.
+bool OpeningWaitsForKey();
+// True when this run's opening was ended by the key a replay pressed.
+bool OpeningKeyPressedByReplay();
+
 // The plan of the run in progress (its sound, its hashes), for the next.
 const RunPlan& CurrentPlan();
 
@@ -116,6 +129,8 @@ std::vector<uint64_t> DefaultKeys();
 
 // Known once a survey has run (RunPlan::survey): its chapters and its frame
 // count with the 210 frames of the held final screen, as farhaven-render counts.
+// The survey is of the run this machine plays: without a sound card, the one
+// with the opening's key at its first frame.
 bool DefaultRunKnown();
 // Makes it known without a survey, as one would find it (from the renderer's
 // timeline of the same assets); a plan's chapterName is then found at its start.

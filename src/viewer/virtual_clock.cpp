@@ -197,6 +197,11 @@ Frame CloseFrame(bool wantPicture, bool keepSound, const vga::Picture* held) {
   return frame;
 }
 
+void AddKey(uint64_t frame) {
+  auto at = std::upper_bound(rules.keyFrames.begin() + long(nextKey), rules.keyFrames.end(), frame);
+  rules.keyFrames.insert(at, frame);
+}
+
 void WaitKey() {
   for (uint32_t i = 0; i < rules.menuFrames; ++i) {
     keyDelivered = false;

@@ -51,6 +51,9 @@ uint64_t FramesClosed();
 // pressed. Returns what the frame held.
 Frame CloseFrame(bool wantPicture, bool keepSound, const vga::Picture* held = nullptr);
 
+// A key (as keyFrames) at the boundary that closes frame `frame`, not yet closed.
+void AddKey(uint64_t frame);
+
 // The menu's wait: up to menuFrames boundaries through BackendBoundary, ended
 // early by a key press due at one of them.
 void WaitKey();

@@ -19,6 +19,10 @@ namespace {
 // Leaves Play once the last case has seen its frames.
 struct Done {};
 
+// A replay that closes this many frames never reaches its target (the whole
+// run is about 8,600): the case ends with what it saw.
+constexpr uint64_t kMostReplayFrames = 100000;
+
 std::vector<Case> cases;
 size_t current = 0;
 std::vector<Seen> seen;
@@ -56,6 +60,8 @@ void Listed(const virtual_clock::Frame& frame) {
   if (s.lines.size() < cases[current].frames) return;
   s.chapters = viewer::RunChapters();
   if (++current == cases.size()) throw Done{};
+  if (cases[current].beforeMove) cases[current].beforeMove();
+  if (cases[current].seek) viewer::SeekTo(cases[current].target);
   viewer::StartAgain(PlanOf(cases[current]));
 }
 
@@ -65,8 +71,8 @@ void HeldFrame(const virtual_clock::Frame& frame) {
 
 }  // namespace
 
-std::vector<Seen> PlayCases(const std::vector<Case>& list) {
-  SetAssetSource(FARHAVEN_BUILD_DIR "/assets.pack");
+std::vector<Seen> PlayCases(const std::vector<Case>& list, const std::string& assets) {
+  SetAssetSource(assets.empty() ? FARHAVEN_BUILD_DIR "/assets.pack" : assets.c_str());
   cases = list;
   current = 0;
   seen.assign(list.size(), Seen{});
@@ -95,6 +101,7 @@ using namespace replay_backend;
 
 uint32_t BackendBoundary() {
   if (viewer::Replaying()) {
+    if (virtual_clock::FramesClosed() > kMostReplayFrames) throw Done{};
     virtual_clock::Frame frame{};
     if (viewer::ReplayBoundary(&frame)) {
       if (surveyOnly) throw Done{};

@@ -25,6 +25,11 @@ struct Case {
   // (a chapter's name; else `target` is the frame of a time).
   bool survey = false;
   std::string chapter;
+  // For a later case: the move is the viewer's SeekTo from the run before,
+  // with the keys of its history (`keys` unused), as the window makes it.
+  bool seek = false;
+  // Called just before this case's move (for a later case).
+  void (*beforeMove)() = nullptr;
 };
 
 // What a case saw: a line per frame from its target on, "N PICTURE [SOUND]".
@@ -34,7 +39,8 @@ struct Seen {
 };
 
 // Plays the cases in order within this process; each starts the intro again.
-std::vector<Seen> PlayCases(const std::vector<Case>& cases);
+// The assets are the build's pack, or the file or folder `assets` names.
+std::vector<Seen> PlayCases(const std::vector<Case>& cases, const std::string& assets = "");
 
 // The default run on the viewer's survey: its chapters and frame count.
 void Survey();

@@ -4,7 +4,9 @@
 // device takes it). Every frame from the target on must be the golden run's,
 // picture and sound, whatever ran in the process before.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -114,6 +116,51 @@ TEST(Replay, AKeyAfterAMoveActsAsInAnUninterruptedRun) {
   EXPECT_EQ(seen[0].chapters.back().frame, fade);
 }
 
+// A key pressed live after a move, then a move back to a frame after it: the
+// key stays at its frame in the history, so the frames are the golden run's
+// (the key at 700 ends the opening without sound). 701 is the first frame the
+// key acts on.
+TEST(Replay, AMoveBackAfterALiveKeyKeepsTheKeyAtItsFrame) {
+  const Golden silent = Read("no-sound.hashes");
+  uint64_t fade = silent.chapters.at("FadeBackgroundToWhite");
+  replay_backend::Case live{{139}, 600, 150, false, {700}, false, ""};
+  replay_backend::Case back{{}, 701, fade - 701 + 20, false, {}, false, "", true};
+  replay_backend::Case later{{}, fade + 30, 40, false, {}, false, "", true};
+  std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({live, back, later});
+  ASSERT_EQ(seen.size(), 3u);
+  EXPECT_EQ(Compare(silent, 600, seen[0].lines), "");
+  EXPECT_EQ(Compare(silent, 701, seen[1].lines), "") << "back to 701";
+  EXPECT_EQ(Compare(silent, fade + 30, seen[2].lines), "") << "on past the fade";
+  ASSERT_FALSE(seen[1].chapters.empty());
+  EXPECT_EQ(seen[1].chapters.back().name, "FadeBackgroundToWhite");
+  EXPECT_EQ(seen[1].chapters.back().frame, fade);
+}
+
+// The assets are read once and kept for the moves: a pack emptied on the disk
+// during play changes nothing at the next move.
+std::string keptPack;
+
+void EmptyThePack() {
+  std::ofstream(keptPack, std::ios::trunc);
+}
+
+TEST(Replay, AMoveReadsTheAssetsAsTheRunFirstReadThem) {
+  namespace fs = std::filesystem;
+  const Golden sound = Read("sound.hashes");
+  keptPack = (fs::temp_directory_path() / ("farhaven-kept-" + std::to_string(getpid()))).string();
+  fs::copy_file(FARHAVEN_BUILD_DIR "/assets.pack", keptPack, fs::copy_options::overwrite_existing);
+  uint64_t tunnel = sound.chapters.at("TunnelScene");
+  replay_backend::Case first{{139}, 300, 20, true, {}, false, ""};
+  replay_backend::Case move{{139}, tunnel + 5, 20, true, {}, false, ""};
+  move.beforeMove = EmptyThePack;
+  std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({first, move}, keptPack);
+  EXPECT_EQ(fs::file_size(keptPack), 0u);
+  fs::remove(keptPack);
+  EXPECT_EQ(Compare(sound, 300, seen[0].lines), "");
+  EXPECT_EQ(seen[1].lines.size(), 20u);
+  EXPECT_EQ(Compare(sound, tunnel + 5, seen[1].lines), "");
+}
+
 // A link opens after a survey of the default run: at a chapter's first frame,
 // or at the frame of a time.
 TEST(Replay, ALinkOpensAtItsMomentAfterTheSurvey) {
@@ -127,6 +174,35 @@ TEST(Replay, ALinkOpensAtItsMomentAfterTheSurvey) {
   replay_backend::Case time{{139}, 623, 20, true, {}, true, ""};  // 8.9 s
   std::vector<replay_backend::Seen> seen = replay_backend::PlayCases({time});
   EXPECT_EQ(Compare(sound, 623, seen[0].lines), "");
+}
+
+// Without sound the opening waits for a key: a link or a time past it is
+// reached in the run with the opening's key at its first frame (619, where
+// the opening starts), the frames that run has with that key given.
+TEST(Replay, WithoutSoundAMomentPastTheOpeningIsReachedWithItsKeyAtItsFirstFrame) {
+  const uint64_t kOpening = 619, kFrom = 700;
+  std::vector<replay_backend::Seen> run =
+      replay_backend::PlayCases({{{139, kOpening}, kFrom, 1500, false, {}, false, ""}});
+  uint64_t object = 0;
+  for (const viewer::Chapter& c : run[0].chapters)
+    if (c.name == "ObjectScene") object = c.frame;
+  ASSERT_GT(object, kFrom);
+  ASSERT_GT(run[0].lines.size(), object + 40 - kFrom);
+  auto framesFrom = [&](uint64_t first, size_t count) {
+    return std::vector<std::string>(run[0].lines.begin() + long(first - kFrom),
+                                    run[0].lines.begin() + long(first - kFrom + count));
+  };
+  std::vector<replay_backend::Seen> seen =
+      replay_backend::PlayCases({{{139}, object + 20, 20, false, {}, false, ""}});
+  EXPECT_EQ(seen[0].lines, framesFrom(object + 20, 20)) << "a time in the object scene";
+  replay_backend::Case link{{}, 0, 20, false, {}, true, "ObjectScene"};
+  seen = replay_backend::PlayCases({link});
+  EXPECT_EQ(seen[0].lines, framesFrom(object, 20)) << "--start ObjectScene without sound";
+  EXPECT_TRUE(viewer::OpeningKeyPressedByReplay());
+  // A move to the opening's first frame itself shows it waiting.
+  seen = replay_backend::PlayCases({{{139}, kOpening, 2, false, {}, false, ""}});
+  EXPECT_FALSE(viewer::OpeningKeyPressedByReplay());
+  EXPECT_TRUE(viewer::OpeningWaitsForKey());
 }
 
 // The survey of the default run finds the chapters and the length that the

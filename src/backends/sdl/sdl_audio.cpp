@@ -140,7 +140,9 @@ SoundDrift SdlAudioDriftStatistics() {
   return pacer.Drift();
 }
 
-void SdlAudioClose() {
-  CloseDevice();
-  probed = 0;
+void SdlAudioEnd() {
+  if (probed != 1) return;
+  SDL_LockAudioDevice(device);
+  sound.Pause(Nanoseconds(Clock::now()));  // from the next callback on: silence, nothing mixed
+  SDL_UnlockAudioDevice(device);
 }

@@ -40,6 +40,7 @@
 #include "backends/sdl/sdl_internal.h"
 #include "backends/sdl/sdl_present_choice.h"
 #include "backends/sdl/sdl_scale.h"
+#include "backends/sdl/window_clock.h"
 #include "backends/sdl/window_keys.h"
 #include "host/host_files.h"
 #include "host/host_system.h"
@@ -53,7 +54,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int64_t kFramesPerKilosecond = 70086;
 constexpr int kStartWidth = 960, kStartHeight = 720;
 
 SDL_Window* window = nullptr;
@@ -94,10 +94,9 @@ Look look = Look::kSharp;
 SDL_Rect lookRect{0, 0, 0, 0};   // where the software path last drew the picture
 std::vector<uint8_t> rowLevels;  // the crt look's, for the rows of lookRect
 
-Clock::time_point start;
-uint64_t boundary = 0;   // the last boundary reached
-double dueNs = 0;        // when it was due, after `start`
-double periodScale = 1;  // of the nominal frame period, set by the sound
+WindowClock windowClock;  // the boundaries, the pause and whether the sound plays
+bool soundPlays = true;   // what the sound device was last told
+double periodScale = 1;   // of the nominal frame period, set by the sound
 SdlFrameStatistics stats{};
 double deviationSumMs = 0;
 
@@ -128,40 +127,82 @@ void ReportChapter(const char* name) {
 
 uint64_t keysDelivered = 0;
 WindowKeys windowKeys;
-bool paused = false;
 bool pauseAtStart = false;  // --paused: the first frame on view holds
 bool started = false;       // a frame has been on view on the real clock
 
-// 70.086 frames a second: a frame is 10^12 / 70086 ns.
-constexpr double kFrameNs = 1e12 / double(kFramesPerKilosecond);
-
-Clock::time_point TimeAfterStart(double ns) {
-  return start + std::chrono::nanoseconds(int64_t(ns));
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+      .count();
 }
 
-// The window's title: without sound the opening waits for a key, and the
-// title says so, since the letters alone look like a frozen show.
-const char* WindowTitle() {
-  return SdlAudioAvailable() ? "Farhaven"
-                             : "Farhaven (no sound: the opening waits for a key, press one)";
+Clock::time_point TimeOf(int64_t ns) {
+  return Clock::time_point(
+      std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
 }
 
-// Ends the program now: sound off, window gone.
+// The sound device as the window's clock has it: stopped while paused or
+// replaying, going on from the same sample.
+void FollowSoundState() {
+  if (windowClock.SoundPlays() == soundPlays) return;
+  soundPlays = windowClock.SoundPlays();
+  SdlAudioPause(!soundPlays);
+}
+
+bool atFinalScreen = false;  // the run has exited: any key ends the program
+bool lookChosen = false;     // Alt+L was pressed: the title names the look
+
+// The window's title: the pause; without sound, the opening's wait for a key
+// while it lasts (the letters alone look like a frozen show) or the key the
+// viewer pressed for it to reach a moment; a run that ended before the moment
+// asked for; the look once Alt+L has changed it.
+std::string WindowTitle() {
+  std::string notes;
+  auto note = [&notes](const char* text) {
+    notes += (notes.empty() ? "" : "; ") + std::string(text);
+  };
+  if (windowClock.Paused()) note("paused: Pause, Space or K goes on");
+  if (viewer::EndedBeforeMoment()) note("the run has ended here: this is its final screen");
+  if (!SdlAudioAvailable()) {
+    if (viewer::OpeningWaitsForKey())
+      note("no sound: the opening waits for a key, press one");
+    else if (viewer::OpeningKeyPressedByReplay())
+      note("no sound: the opening's key pressed at its first frame to reach this moment");
+    else
+      note("no sound");
+  }
+  if (lookChosen) notes += (notes.empty() ? "look " : "; look ") + std::string(LookName(look));
+  return notes.empty() ? "Farhaven" : "Farhaven (" + notes + ")";
+}
+
+// Sets the title when what it says has changed.
+void UpdateTitle() {
+  static std::string shownTitle;
+  std::string title = WindowTitle();
+  if (title == shownTitle) return;
+  shownTitle = title;
+  SDL_SetWindowTitle(window, title.c_str());
+}
+
+// Ends the program now: sound off, window gone, a fullscreen mode undone. The
+// audio device is not closed nor SDL's audio shut down (both wait for the
+// device's thread, which a sound server can keep seconds in a write): the
+// process ends at once and its end closes them.
 [[noreturn]] void Quit(int code) {
-  SdlAudioClose();
-  ReleaseModulePlayer();  // nothing mixes any more
+  SdlAudioEnd();
   if (renderer) SDL_DestroyRenderer(renderer);
   if (window) SDL_DestroyWindow(window);
-  SDL_Quit();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
-  std::exit(code);
+  std::fflush(stderr);
+  std::_Exit(code);
 }
 
 void Deliver(uint8_t scanCode) {
   ++keysDelivered;
-  if (paused) return;  // a paused machine takes no keys
+  if (windowClock.Paused()) return;  // a paused machine takes no keys
   PlatformKeyPressed(scanCode);
   viewer::KeyReachedIntro();
+  UpdateTitle();
 }
 
 // The mode of the window's display in which presents can wait for vsync
@@ -220,6 +261,10 @@ WindowKey KeyOf(SDL_Scancode code) {
       return WindowKey::kHome;
     case SDL_SCANCODE_L:
       return WindowKey::kL;
+    case SDL_SCANCODE_SPACE:
+      return WindowKey::kSpace;
+    case SDL_SCANCODE_K:
+      return WindowKey::kK;
     default:
       return WindowKey::kOther;
   }
@@ -235,7 +280,7 @@ void Command(WindowCommand command) {
       ToggleFullscreen();
       break;
     case WindowCommand::kPause:
-      SetPaused(!paused);
+      SetPaused(!windowClock.Paused());
       break;
     case WindowCommand::kPreviousChapter:
       viewer::PreviousChapter();
@@ -245,6 +290,8 @@ void Command(WindowCommand command) {
       viewer::RestartRun();
     case WindowCommand::kNextLook:
       SdlSetLook(NextLook(look));
+      lookChosen = true;
+      UpdateTitle();
       break;
     case WindowCommand::kNone:
       break;
@@ -253,6 +300,9 @@ void Command(WindowCommand command) {
 
 void Key(const SDL_KeyboardEvent& key, bool down) {
   const SDL_Scancode code = key.keysym.scancode;
+  // Past the menu and before the final screen, Space and K pause.
+  const std::vector<viewer::Chapter>& chapters = viewer::RunChapters();
+  windowKeys.SetPauseKeys(!atFinalScreen && !chapters.empty() && chapters.back().name != "Start");
   const WindowKeyOutcome outcome = windowKeys.Take(
       {down, key.repeat != 0, KeyOf(code), PcScanCode(code), (key.keysym.mod & KMOD_ALT) != 0});
   for (int i = 0; i < outcome.count; ++i) Deliver(outcome.toIntro[i]);
@@ -678,11 +728,11 @@ bool SdlBackendStart() {
   if (const char* report = SDL_getenv("FARHAVEN_FRAME_REPORT"))
     frameReport = std::fopen(report, "w");
   SDL_SetWindowMinimumSize(window, 320, 240);
-  SDL_SetWindowTitle(window, WindowTitle());
+  UpdateTitle();
   SDL_ShowWindow(window);
   Draw();
   Present();
-  start = Clock::now();
+  windowClock.Restart(NowNs());
   return true;
 }
 
@@ -714,19 +764,11 @@ SdlFrameStatistics SdlStatistics() {
 
 namespace {
 
-// The clock starts again from now at boundary 0: after a replay, or a pause.
-void RestartClock() {
-  start = Clock::now();
-  dueNs = 0;
-  boundary = 0;
-}
-
 void SetPaused(bool pause) {
-  if (pause == paused) return;
-  paused = pause;
-  SdlAudioPause(pause);  // the sound stops at once and goes on from the same sample
-  if (!pause) RestartClock();
-  SDL_SetWindowTitle(window, paused ? "Farhaven (paused: Pause goes on)" : WindowTitle());
+  if (pause == windowClock.Paused()) return;
+  windowClock.SetPaused(pause, NowNs());  // going on, the boundaries start again from now
+  FollowSoundState();  // the sound stops at once and goes on from the same sample
+  UpdateTitle();
 }
 
 // The first frame on the real clock is on view: --paused holds it.
@@ -738,7 +780,7 @@ void Started() {
 
 // While paused the picture holds and nothing passes; the window still answers.
 void WhilePaused() {
-  while (paused) {
+  while (windowClock.Paused()) {
     if (redraw) Draw();
     Present();
     SDL_WaitEventTimeout(nullptr, 10);
@@ -754,8 +796,11 @@ void HandOver() {
   Draw();
   Present();
   SdlAudioRestart(ModuleRendered());
-  if (!paused) SdlAudioPause(false);
-  RestartClock();
+  windowClock.HandOver(NowNs());
+  // --paused holds the first frame on view: the sound does not start first.
+  if (pauseAtStart && !started) SetPaused(true);
+  FollowSoundState();
+  UpdateTitle();
   ReportFrameOnView();
 }
 
@@ -767,7 +812,10 @@ void SdlBackendPlay(const viewer::RunPlan& first, bool startPaused) {
   plan.sound = SdlAudioAvailable();
   // Each run after the first starts with the sound held until its replay ends.
   viewer::Play(plan, [] {
-    if (viewer::Replaying()) SdlAudioPause(true);
+    atFinalScreen = false;
+    if (!viewer::Replaying()) return;
+    windowClock.ReplayStarts();
+    FollowSoundState();
   });
 }
 
@@ -784,23 +832,16 @@ uint32_t BackendBoundary() {
   // Everything but the present happens before the wait, so the picture
   // appears as close to its boundary as the host allows.
   if (TakePicture() || redraw) Draw();
-  const double period = kFrameNs * periodScale;
-  Clock::time_point next = TimeAfterStart(dueNs + period);
-  Clock::time_point now = Clock::now();
-  uint32_t passed = 1;
-  if (now < next) {
-    SleepUntil(next);
-  } else {
-    double late = std::chrono::duration<double, std::nano>(now - next).count();
-    passed = uint32_t(1 + late / period);
-    stats.missed += passed - 1;
-  }
-  boundary += passed;
-  dueNs += passed * period;
+  const WindowClock::Boundary next = windowClock.Next(NowNs(), periodScale);
+  const Clock::time_point due = TimeOf(next.dueNs);
+  if (next.passed == 1)
+    SleepUntil(due);
+  else
+    stats.missed += next.passed - 1;
+  const uint32_t passed = next.passed;
   ++stats.boundaries;
-  const Clock::time_point due = TimeAfterStart(dueNs);
   if (Present()) Record(due);
-  periodScale = SdlAudioFollowModule(boundary, due);
+  periodScale = SdlAudioFollowModule(windowClock.Count(), due);
   viewer::BoundaryPassed();
   ReportFrameOnView();
   Started();
@@ -818,7 +859,10 @@ bool BackendHasSound() {
 
 void BackendChapter(const char* name) {
   viewer::ChapterMarked(name);
-  if (!viewer::Replaying()) ReportChapter(name);
+  if (!viewer::Replaying()) {
+    ReportChapter(name);
+    UpdateTitle();
+  }
 }
 
 void BackendExit(int code) {
@@ -832,7 +876,8 @@ void BackendExit(int code) {
   TakePicture();
   redraw = true;
   windowKeys.Reset();
-  if (paused) SetPaused(false);
+  atFinalScreen = true;
+  if (windowClock.Paused()) SetPaused(false);
   uint64_t seen = keysDelivered;
   while (keysDelivered == seen) {
     if (redraw) Draw();

@@ -19,7 +19,10 @@ bool SdlAudioAvailable();
 // frame period until the next boundary: 1 without sound, a little less while
 // the sound runs ahead of the boundaries, a little more while it falls behind.
 double SdlAudioFollowModule(uint64_t boundary, std::chrono::steady_clock::time_point due);
-void SdlAudioClose();
+// The end of the program: the sound stops at once and nothing mixes any more.
+// The device is left open: closing it waits for its thread, which a sound
+// server can hold in a write for seconds, and the end of the process closes it.
+void SdlAudioEnd();
 // Pausing stops the sound (the device is given silence) and the count of
 // samples heard; resuming goes on from the sample at which it stopped, and
 // the pacing takes a new reference once the device settles again.

@@ -46,6 +46,11 @@ WindowKeyOutcome WindowKeys::Take(const WindowKeyEvent& event) {
       return outcome;
     }
   }
+  if (pauseKeys && !event.altHeld && !heldAlt &&
+      (event.key == WindowKey::kSpace || event.key == WindowKey::kK)) {
+    outcome.command = WindowCommand::kPause;
+    return outcome;
+  }
   if (event.key == WindowKey::kAlt) {
     if (heldAlt && heldAlt != event.scanCode) Give(outcome, heldAlt);  // the other Alt, held before
     heldAlt = event.scanCode;

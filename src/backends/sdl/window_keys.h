@@ -1,20 +1,21 @@
 // The window's keys: which go to the intro and which are the window's own.
 // The intro gets every key it always got; Pause and the Alt combinations
 // (Alt+Enter, Alt+Left, Alt+Right, Alt+Home, Alt+L) are the window's and never
-// reach it. An Alt press is held back until it is known whether a combination
-// follows: a key other than those goes to the intro after the Alt, so neither
-// is lost, and an Alt let go alone goes to the intro then. No SDL in here: the
-// rules are tested on their own.
+// reach it. Space and K pause too once the run is past its menu (at the menu
+// every key is the intro's choice). An Alt press is held back until it is known whether a
+// combination follows: a key other than those goes to the intro after the Alt, so neither is lost,
+// and an Alt let go alone goes to the intro then. No SDL in here: the rules are tested on their
+// own.
 #pragma once
 
 #include <cstdint>
 
-enum class WindowKey { kOther, kAlt, kEnter, kPause, kLeft, kRight, kHome, kL };
+enum class WindowKey { kOther, kAlt, kEnter, kPause, kLeft, kRight, kHome, kL, kSpace, kK };
 
 enum class WindowCommand {
   kNone,
   kFullscreen,       // Alt+Enter
-  kPause,            // Pause: pauses and resumes
+  kPause,            // Pause (and Space, K past the menu): pauses and resumes
   kPreviousChapter,  // Alt+Left
   kNextChapter,      // Alt+Right
   kRestart,          // Alt+Home
@@ -42,7 +43,10 @@ class WindowKeys {
   WindowKeyOutcome Take(const WindowKeyEvent& event);
   // Forgets an Alt held back (the window lost the keyboard).
   void Reset() { heldAlt = 0; }
+  // Whether Space and K are the window's pause keys (the run is past its menu).
+  void SetPauseKeys(bool on) { pauseKeys = on; }
 
  private:
   uint8_t heldAlt = 0;  // an Alt press not yet given to the intro
+  bool pauseKeys = false;
 };
