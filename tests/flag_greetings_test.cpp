@@ -1,8 +1,9 @@
 // The flag scene with the real logo, its palette and the small font: in every
 // pass of both pages, every greeting pixel that lands on the waving plate's
-// dark ground stands out from it, by the letter's face or by its dark shadow,
-// and the steel's highlights lie away from the greetings: fewer of them under
-// the text than over the plate as a whole.
+// dark ground or on the lettering's bright faces stands out from it, by the
+// letter's face or by its dark shadow, and the steel's highlights lie away
+// from the greetings: fewer of them under the text than over the plate as a
+// whole.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -63,6 +64,8 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // The plate's ground (grey 8) and the steel's shadows are dark; the steel
   // is lighter, its highlights from grey 48 up.
   constexpr int kDarkest = 8, kHighlight = 48;
+  // The lettering's faces are bright steel from this grey up.
+  constexpr int kSteelFace = 44;
 
   // At wait n the back buffer holds pass n's freshly waved flag, before that
   // pass's lines are drawn over it; the screen shows the previous pass.
@@ -73,9 +76,10 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // shadow's (shade 12) contrast with it; the greeting pixels on the plate
   // and how many of them lie on a highlight; the same for the plate itself.
   constexpr int kShadowGrey = 64 - 4 * 12;
-  std::array<double, 13> lowest;
+  std::array<double, 13> lowest, lowestOnSteel;
   lowest.fill(1e9);
-  size_t onPlate = 0, onHighlight = 0, plateShown = 0, plateHighlight = 0;
+  lowestOnSteel.fill(1e9);
+  size_t onPlate = 0, onHighlight = 0, plateShown = 0, plateHighlight = 0, onSteel = 0;
   auto compare = [&](const uint8_t* shown) {
     for (int y = 40; y < 160; ++y) {
       for (int x = 70; x < 250; ++x) {
@@ -91,6 +95,11 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
           const double face = Contrast(grey(shown[i]), under);
           const double shadow = Contrast(kShadowGrey, under);
           lowest[shade] = std::min(lowest[shade], std::max(face, shadow));
+        } else if (under >= kSteelFace) {
+          const double face = Contrast(grey(shown[i]), under);
+          const double shadow = Contrast(kShadowGrey, under);
+          lowestOnSteel[shade] = std::min(lowestOnSteel[shade], std::max(face, shadow));
+          ++onSteel;
         }
         ++onPlate;
         onHighlight += under >= kHighlight;
@@ -112,12 +121,18 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // plate, by themselves or by their shadow.
   EXPECT_GE(lowest[6], 3.0);
   EXPECT_GE(lowest[8], 3.0);
+  // Where they cross the bright faces of the lettering, the same by the
+  // letter's face or its shadow.
+  EXPECT_GT(onSteel, 1000u) << "the greetings cross the lettering";
+  EXPECT_GE(lowestOnSteel[6], 3.0);
+  EXPECT_GE(lowestOnSteel[8], 3.0);
   const double textShare = double(onHighlight) / onPlate;
   const double plateShare = double(plateHighlight) / plateShown;
   EXPECT_GT(plateHighlight, 0u) << "the steel has highlights";
   EXPECT_LT(textShare, plateShare) << "highlights under the greetings";
   std::printf(
-      "lowest contrast on the dark plate: lit %.2f, middle %.2f, edge %.2f; "
-      "highlights under the greetings %.1f %%, over the plate %.1f %%\n",
-      lowest[6], lowest[8], lowest[10], 100 * textShare, 100 * plateShare);
+      "lowest contrast on the dark plate: lit %.2f, middle %.2f, edge %.2f; on the steel: lit "
+      "%.2f, middle %.2f; highlights under the greetings %.1f %%, over the plate %.1f %%\n",
+      lowest[6], lowest[8], lowest[10], lowestOnSteel[6], lowestOnSteel[8], 100 * textShare,
+      100 * plateShare);
 }

@@ -94,6 +94,28 @@ TEST(Quantise, DithersKeepAFlatFieldsMean) {
   EXPECT_EQ(std::count(still.begin(), still.end(), 2), kSide * kSide);
 }
 
+TEST(Quantise, CheckerOnlyBetweenTwoEntries) {
+  // Rows of colours from black to mid grey: the ends flat, the midpoint a
+  // 1-pixel checker of the two.
+  const Palette palette = FixturePalette();
+  constexpr int kWide = 9, kHigh = 4;
+  std::vector<Colour8> ramp;
+  for (int y = 0; y < kHigh; ++y)
+    for (int x = 0; x < kWide; ++x) ramp.push_back({x * 16, x * 16, x * 16});  // 0 to 128
+  const Picture p = Remap(ramp, kWide, palette, {0, 2}, {Dither::kChecker, 40});
+  for (int y = 0; y < kHigh; ++y) {
+    SCOPED_TRACE(y);
+    auto at = [&](int x) { return p[y * kWide + x]; };
+    EXPECT_EQ(at(0), 0);
+    EXPECT_EQ(at(1), 0);
+    EXPECT_EQ(at(7), 2);
+    EXPECT_EQ(at(8), 2);
+    EXPECT_EQ(at(4), (4 + y) & 1 ? 2 : 0);  // the midpoint, on the checker
+    EXPECT_EQ(at(3), 0);                    // near black, outside the checker's band
+    EXPECT_EQ(at(5), 2);
+  }
+}
+
 TEST(Quantise, ShownWidensSixBitsAsTheDacDoes) {
   Palette p{};
   p[0] = {0, 32, 63};

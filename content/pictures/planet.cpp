@@ -1,13 +1,15 @@
 // "image.dat": the ringed planet that zooms out of the tunnel's centre. A
 // banded gas giant with a storm at the middle of the picture, rings that cast
-// their shadow on it, a moon and a few stars, rendered with an alpha channel
+// their shadow on it and a few stars, rendered with an alpha channel
 // (pov/planet.pov). Colour 161 (black) is the see-through ground where the
-// render is empty; every other pixel takes one of the tunnel's colours 162 to
-// 255, error-diffused, since those 95 fixed colours are far apart. Each kind
-// of colour keeps to its own part of them, so that the dither never mixes a
+// render is empty; every other pixel takes the nearest of the tunnel's colours
+// 162 to 255, with a 1-pixel checker only where a colour lies between two of
+// them, so that the bands and the storm stay flat when the zoom blows them up
+// to fill the screen. Each kind
+// of colour keeps to its own part of them, so that the checker never mixes a
 // grey into the bands or the rings: warm pixels (the body, the storm) take
 // the reds, oranges and browns, cool ones (the rings) the cyans, and the rest
-// (the moon, the stars) the greys.
+// (the stars, the rings' shadow) the greys.
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -24,9 +26,8 @@ constexpr uint8_t kGround = 161;
 constexpr uint8_t kPocket = 163;  // grey 8, the darkest colour but the ground
 
 // Ground that the open ground around the picture cannot reach (the holes
-// between the rings and the planet, the slivers around the moon) would let the
-// tunnel's smear show through the middle of the planet: such pockets take the
-// darkest grey instead.
+// between the rings and the planet) would let the tunnel's smear show through the middle of the
+// planet: such pockets take the darkest grey instead.
 void FillEnclosedGround(Picture& p) {
   std::vector<uint8_t> open(p.size(), 0);
   std::vector<int> stack;
@@ -83,8 +84,7 @@ Picture MakePlanet(const std::string& renders) {
     std::vector<int> forced(colours.size(), kGround);
     for (size_t i = 0; i < colours.size(); ++i)
       if (render.rgba[4 * i + 3] >= 128 && Kind(colours[i]) == kind) forced[i] = kFreePixel;
-    const Picture part =
-        Remap(colours, W, palette, entries[kind], {Dither::kDiffusion, 10}, forced);
+    const Picture part = Remap(colours, W, palette, entries[kind], {Dither::kChecker, 45}, forced);
     for (size_t i = 0; i < p.size(); ++i)
       if (forced[i] == kFreePixel) p[i] = part[i];
   }

@@ -55,6 +55,20 @@ Picture Remap(const std::vector<Colour8>& colours, int width, const Palette& pal
     }
     return best;
   };
+  // The nearest and the second nearest entry, with their distances.
+  auto nearestTwo = [&](Colour8 c, size_t& first, size_t& second, int& d1, int& d2) {
+    first = second = 0;
+    d1 = d2 = INT_MAX;
+    for (size_t k = 0; k < shown.size(); ++k) {
+      const int d = Distance(c, shown[k]);
+      if (d < d1) {
+        second = first, d2 = d1;
+        first = k, d1 = d;
+      } else if (d < d2) {
+        second = k, d2 = d;
+      }
+    }
+  };
   auto isForced = [&](size_t i) { return !forced.empty() && forced[i] != kFreePixel; };
 
   Picture picture(colours.size());
@@ -76,6 +90,17 @@ Picture Remap(const std::vector<Colour8>& colours, int width, const Palette& pal
         c = {c.r + t, c.g + t, c.b + t};
       } else if (dither.kind == Dither::kDiffusion) {
         c = {Hold(c.r + here[x].r), Hold(c.g + here[x].g), Hold(c.b + here[x].b)};
+      }
+      if (dither.kind == Dither::kChecker) {
+        size_t first, second;
+        int d1, d2;
+        nearestTwo(c, first, second, d1, d2);
+        const bool between = d2 != INT_MAX && 100LL * d1 >= 1LL * dither.amount * d2;
+        // The lower entry number on the even squares, so that the checker's
+        // phase does not flip along a transition.
+        const size_t low = std::min(first, second), high = std::max(first, second);
+        picture[i] = entries[between ? ((x + y) & 1 ? high : low) : first];
+        continue;
       }
       const size_t k = nearest(c);
       picture[i] = entries[k];

@@ -23,6 +23,9 @@ enum class Dither {
   kNone,       // each pixel its nearest entry
   kOrdered,    // a 4 x 4 Bayer threshold, amount = its spread in 8-bit units
   kDiffusion,  // Floyd-Steinberg, serpentine, amount = sixteenths of the error carried
+  kChecker,    // a 1-pixel checker of the two nearest entries where a colour lies
+               // between them (the nearer's distance at least amount % of the
+               // other's), the nearest entry elsewhere: flat areas stay flat
 };
 
 struct DitherStyle {

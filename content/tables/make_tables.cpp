@@ -39,35 +39,44 @@ std::vector<uint8_t> BuildLand() {
   return land;
 }
 
-// The surface at rest: 100 at the centre, rising towards the rim (a smaller
-// offset is higher on the screen), so the far side of the pool climbs up the
-// screen like the inside of a bowl and the pool fills more of it.
+// The surface at rest: 100 over most of the pool, rising steeply only near
+// the rim (a smaller offset is higher on the screen), so the far corners
+// climb up the screen like the inside of a bowl while the front rows, which
+// end before the rim, stay low enough to fill the bottom of the screen with
+// their own waves.
 double WaveBase(int r) {
-  return 100.0 - 18.0 * std::pow(r / 127.0, 1.5);
+  return 100.0 - 17.0 * std::pow(r / 127.0, 6.0);
 }
 
-// The swell: one long wave a cycle of the table, the full 20 at the centre
-// and fading towards the rim.
-constexpr double kSwellLength = 44.0;
+// The swell: one wave a cycle of the table, the full 20 at the centre and
+// fading towards the rim; short enough that five rings stand across the pool.
+constexpr double kSwellLength = 22.0;
 double SwellAmplitude(int r) {
   return 20.0 * std::exp(-r / 110.0);
 }
 
 // The chop: a shorter, quicker wave riding on the swell, three cycles of the
-// table at a quarter of its length, so the surface between the swell's
-// crests breaks into small rings. It is still at the centre (a drop's pit)
-// and grows over the first rings.
-constexpr double kChopLength = 10.0;
+// table at a third of its length, so the surface between the swell's crests
+// breaks into small rings. It is still at the centre (a drop's pit) and grows
+// over the first rings.
+constexpr double kChopLength = 8.0;
 constexpr int kChopCycles = 3;
 double ChopAmplitude(int r) {
-  return 6.5 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
+  return 7.5 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
 }
 
-// Both waves held inside the table's 80 to 120 around the rising base: where
+// The swell's crests (its smallest offsets, highest on the screen) are drawn
+// to a point and its troughs widened by its second harmonic, in step with
+// it; still at the centre like the chop.
+double SharpenAmplitude(int r) {
+  return 0.35 * SwellAmplitude(r) * std::min(1.0, r / 20.0);
+}
+
+// All three held inside the table's 80 to 120 around the rising base: where
 // the sum could leave it, both are scaled down alike.
 double WaveScale(int r) {
   const double room = std::min(WaveBase(r) - 80.0, 120.0 - WaveBase(r));
-  const double swing = SwellAmplitude(r) + ChopAmplitude(r);
+  const double swing = SwellAmplitude(r) + ChopAmplitude(r) + SharpenAmplitude(r);
   return swing > room ? room / swing : 1.0;
 }
 
@@ -76,7 +85,9 @@ std::vector<uint8_t> BuildWaves() {
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
       const double t = 2.0 * kPi * p / kWavePhases;
-      const double swell = SwellAmplitude(r) * std::cos(t - 2.0 * kPi * r / kSwellLength);
+      const double theta = t - 2.0 * kPi * r / kSwellLength;
+      const double swell =
+          SwellAmplitude(r) * std::cos(theta) - SharpenAmplitude(r) * std::cos(2.0 * theta);
       const double chop =
           ChopAmplitude(r) * std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
       const double w = WaveBase(r) + WaveScale(r) * (swell + chop);

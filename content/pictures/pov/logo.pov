@@ -13,8 +13,7 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 
 #declare W = 160;
 #declare H = 100;
-#declare Font = "DejaVuSansCondensed-Bold.ttf";
-#declare SmallFont = "DejaVuSans-Bold.ttf";
+#declare Font = "DejaVuSans-Bold.ttf";
 
 // A text object scaled to a width and a cap height, centred on column cx
 // with its baseline on row y.
@@ -28,11 +27,13 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
     translate <Cx, Baseline, 0> }
 #end
 
-#declare Name = Lettering(Font, "HARVANE", 120, 27, W / 2, 37)
-#declare The = Lettering(SmallFont, "THE", 27, 9, W / 2, 74)
-#declare Group = Lettering(SmallFont, "GROUP", 45, 9, W / 2, 16)
+#declare Name = Lettering(Font, "HARVANE", 132, 30, W / 2, 35)
+#declare The = Lettering(Font, "THE", 32, 11, W / 2, 74)
+#declare Group = Lettering(Font, "GROUP", 54, 11, W / 2, 14)
 
-// The rules either side of "GROUP" and the frame: a rounded band near the edge.
+// The rules either side of "GROUP" and "THE" and the frame: a rounded band
+// near the edge, each at least four pixels wide so that they hold up when
+// the rotozoom squeezes and samples the picture.
 #macro RoundRect(X0, Y0, X1, Y1, R)
   union {
     box { <X0 + R, Y0, 0>, <X1 - R, Y1, 1> }
@@ -44,14 +45,14 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
   }
 #end
 #declare Frame = difference {
-  RoundRect(3, 3, W - 3, H - 3, 7)
-  object { RoundRect(5.25, 5.25, W - 5.25, H - 5.25, 4.75) scale <1, 1, 3> translate -z }
+  RoundRect(2.5, 2.5, W - 2.5, H - 2.5, 8)
+  object { RoundRect(5.5, 5.5, W - 5.5, H - 5.5, 5) scale <1, 1, 3> translate -z }
 }
 #declare Rules = union {
-  RoundRect(W / 2 - 58, 19.5, W / 2 - 30, 21.5, 1)
-  RoundRect(W / 2 + 30, 19.5, W / 2 + 58, 21.5, 1)
-  RoundRect(W / 2 - 58, 77.5, W / 2 - 22, 79.5, 1)
-  RoundRect(W / 2 + 22, 77.5, W / 2 + 58, 79.5, 1)
+  RoundRect(W / 2 - 64, 18, W / 2 - 34, 21, 1.5)
+  RoundRect(W / 2 + 34, 18, W / 2 + 64, 21, 1.5)
+  RoundRect(W / 2 - 64, 78, W / 2 - 24, 81, 1.5)
+  RoundRect(W / 2 + 24, 78, W / 2 + 64, 81, 1.5)
 }
 #declare Shapes = union { object { Name } object { The } object { Group } object { Rules } object { Frame } }
 
@@ -75,35 +76,27 @@ camera {
 #else
   background { rgb 0 }
   // The bevelled steel: the height map lies in x-z with height along y;
-  // turned so that the height rises towards the camera.
-  #declare Relief = 2;
+  // turned so that the height rises towards the camera. A flat chamfer, so
+  // that each side of a stroke takes one light: the sides facing the upper
+  // left shine, the faces are bright brushed steel and the sides facing the
+  // lower right fall dark.
+  #declare Relief = 2.2;
   height_field {
     png "logo-height.png" smooth water_level 0.02
     scale <W, Relief, H>
     rotate -90 * x
+    // No cast shadow: the plate stays one grey right up to the steel.
+    no_shadow
     texture {
-      pigment { rgb 0.78 }
-      finish {
-        ambient 0 diffuse 0.28 specular 0.8 roughness 0.015
-        reflection { 0.75 metallic } metallic
-      }
+      pigment { rgb 1 }
+      finish { ambient 0.01 diffuse 1.2 specular 0.25 roughness 0.05 }
     }
   }
-  // The plate: a flat dark grey that takes the steel's shadow.
+  // The plate: a flat dark grey.
   plane { z, 0.01
-    pigment { rgb 0.03 }
+    pigment { rgb 0.022 }
     finish { ambient 0 diffuse 1 }
   }
-  // Light from above and in front: the bevels along the letters' tops catch
-  // it, their sides stay with the faces, their feet fall dark.
-  light_source { <0, 300, -260> rgb 1 parallel point_at <W / 2, H / 2, 0> }
-  // What the steel mirrors: a chrome horizon, a bright sky above (seen in
-  // the bevels that face up), a dull band at the horizon (seen in the faces,
-  // which look straight back at the camera) and dark ground below.
-  sky_sphere {
-    pigment {
-      function { min(1, max(0, y * 0.5 + 0.5)) }
-      color_map { [0 rgb 0.004] [0.3 rgb 0.01] [0.5 rgb 0.1] [0.62 rgb 0.35] [0.8 rgb 1.5] [1 rgb 2.4] }
-    }
-  }
+  // One light from the upper left, in front.
+  light_source { <-1000, 1000, -1100> rgb 1 parallel point_at <0, 0, 0> }
 #end

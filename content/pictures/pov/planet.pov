@@ -1,8 +1,8 @@
 // "image.dat": the ringed planet that zooms out of the tunnel's centre.
 // A banded gas giant, its belts stirred by turbulence, a great storm at the
 // middle of the picture (the part that fills the screen at the end of the
-// zoom), rings tilted across it that throw their shadow on the body, a small
-// moon and a few stars. Rendered with an alpha channel at 160 x 100: where
+// zoom), rings tilted across it that throw their shadow on the body, and a
+// few stars. Rendered with an alpha channel at 160 x 100: where
 // nothing is, the picture's see-through ground.
 #version 3.7;
 global_settings { assumed_gamma 1.0 }
@@ -32,7 +32,7 @@ light_source { vtransform(<-800, 110, -520>, Tilt) rgb 1.35 parallel point_at <0
 // Latitude bands: creams, tans and rusts, stirred along their length.
 #declare Bands = pigment {
   gradient y
-  turbulence <0.18, 0.025, 0.18> octaves 6 omega 0.55 lambda 2.4
+  turbulence <0.12, 0.015, 0.12> octaves 3 omega 0.5 lambda 2
   color_map {
     [0.00 rgb <0.60, 0.26, 0.10>]
     [0.07 rgb <0.96, 0.62, 0.38>]
@@ -52,26 +52,25 @@ light_source { vtransform(<-800, 110, -520>, Tilt) rgb 1.35 parallel point_at <0
   scale 2 * R translate -R * y
 }
 
-// The storm: a red oval whose spiral arms wind into the bands around it.
+// The storm: a red oval in clean rings, a dark red rim around a red eye with
+// a pale core, so that it reads as one shape when it fills the screen.
 #declare Storm = pigment {
-  spiral1 3
-  turbulence 0.25
+  spherical
   color_map {
-    [0.0 rgb <1.00, 0.06, 0.00>]
-    [0.3 rgb <0.62, 0.00, 0.00>]
-    [0.5 rgb <0.34, 0.00, 0.00>]
-    [0.7 rgb <1.00, 0.20, 0.02>]
-    [0.85 rgb <1.00, 0.78, 0.55>]
-    [1.0 rgb <1.00, 0.06, 0.00>]
+    [0.00 rgb <0.55, 0.06, 0.02>]
+    [0.30 rgb <0.55, 0.06, 0.02>]
+    [0.42 rgb <0.92, 0.16, 0.04>]
+    [0.70 rgb <0.98, 0.30, 0.08>]
+    [0.86 rgb <1.00, 0.62, 0.36>]
+    [1.00 rgb <1.00, 0.70, 0.46>]
   }
-  rotate 90 * x
-  scale <1.7, 1, 1>
+  scale <13, 6.5, 9>
 }
 #declare StormAt = <0, 0.24 * R, -0.97 * R>;  // at the middle of the picture once tilted
 #declare StormShape = function { pigment {
   spherical
-  color_map { [0 rgb 0] [0.55 rgb 0] [0.75 rgb 1] [1 rgb 1] }
-  scale <25, 13, 18> translate StormAt
+  color_map { [0 rgb 0] [0.12 rgb 0] [0.2 rgb 1] [1 rgb 1] }
+  scale <13, 6.5, 9> translate StormAt
 } }
 
 sphere { 0, R
@@ -112,15 +111,6 @@ disc { 0, y, 2.6 * R, 1.4 * R
     finish { ambient 0.5 emission 0.05 diffuse 0.8 }
   }
   transform Tilt
-}
-
-// A small moon to the upper right.
-sphere { <58, 33, -20>, 6.2
-  texture {
-    pigment { granite scale 3 color_map { [0 rgb 0.55] [1 rgb 0.75] } }
-    normal { dents 1.2 scale 1.5 }
-    finish { ambient 0 diffuse 1 }
-  }
 }
 
 // Stars: tiny glowing points.
