@@ -1,5 +1,6 @@
 # Pattern "flag": the waving flag: after the orchestra hit, the hook on the brass in
-# D minor (Dm B flat C A) over the strings, rolling piano, two-step drums.
+# D minor (Dm B flat C A) over the strings, rolling piano, two-step drums; bass, piano,
+# strings and hats grow bar by bar to the drop. Row 1 sets the pans.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

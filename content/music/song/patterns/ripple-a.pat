@@ -1,5 +1,6 @@
 # Pattern "ripple-a": the ripple, a quiet breakdown: no kick, strings and piano, the choir
-# in long notes.
+# in long notes, softest in the first half. Row 1 sets the pans (the bass left of centre
+# against the choir on the right).
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

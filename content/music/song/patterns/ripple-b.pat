@@ -1,4 +1,5 @@
-# Pattern "ripple-b": the breakdown goes on; the choir rises to A5.
+# Pattern "ripple-b": the breakdown goes on and swells in its second half; the choir
+# rises to A5.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

@@ -1,5 +1,6 @@
 # Pattern "roto-a": the rotozoom, the climax a tone higher (B minor): the hook on the
-# brass, the orchestra hit on the first row, rolling drums.
+# brass, the orchestra hit on the first row, rolling drums, the fullest bars of the song
+# first. Row 1 sets the pans.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

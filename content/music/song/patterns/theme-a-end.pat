@@ -1,5 +1,5 @@
-# Pattern "theme-a-end": the theme's second half over Am F Dm, then E major and a
-# snare pickup into the object scene.
+# Pattern "theme-a-end": the theme's second half on the piano over Am F Dm, then E major
+# and a snare pickup, a little louder, into the object scene.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

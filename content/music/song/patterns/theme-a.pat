@@ -1,11 +1,13 @@
-# Pattern "theme-a": the credits: the theme on the lead over Am F C G, half-time drums,
-# a pushing bass, piano in eighths.
+# Pattern "theme-a": the credits, the softest beat of the song: the theme on the piano
+# (notes held past four rows struck again, softer) over Am F C G, strings, piano in
+# eighths and a light half-time kit; the bass enters with the second phrase (row 32).
+# Row 1 sets this section's pans.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
 00 | C-3 01 C17 | F-3 05 C28 | --- .. C00 | C-2 09 C14 | A-1 10 C20 | A-2 09 C2D
-01 | --- .. 860 | --- .. 8FF | --- .. 8C0 | --- .. ... | --- .. 800 | --- .. 8FF
+01 | --- .. 800 | --- .. 8F0 | --- .. 8F0 | --- .. ... | --- .. 810 | --- .. 8FF
 02 | --- .. ... | --- .. ... | --- .. ... | A-2 09 C10 | --- .. ... | --- .. ...
 03 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. ... | C-3 09 C28
 04 | --- .. ... | F-3 03 C14 | --- .. ... | E-2 09 C14 | --- .. ... | --- .. ...

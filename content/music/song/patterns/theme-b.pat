@@ -1,5 +1,5 @@
 # Pattern "theme-b": the object: the answer, lower, over Dm Am B flat E; a driving
-# groove, walking bass, rolling piano.
+# groove kept below the tunnel's, walking bass, rolling piano. Row 1 sets the pans.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

@@ -1,5 +1,5 @@
 # Pattern "theme-b2": the answer climbs, echoed softly on the pad channel; two-step
-# drums.
+# drums, a step louder than in theme-b.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

@@ -1,5 +1,6 @@
-# Pattern "tunnel-a": the star tunnel: the orchestra hit on the first row, breakbeat,
-# sixteenth bass, the theme an octave down on the lead.
+# Pattern "tunnel-a": the star tunnel: the orchestra hit on the first row, then a
+# breakbeat that starts held back and builds through tunnel-b, sixteenth bass, the theme
+# an octave down on the lead. Row 1 sets the pans.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.

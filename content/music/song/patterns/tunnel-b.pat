@@ -1,4 +1,5 @@
-# Pattern "tunnel-b": the theme as written, echoed on the pad channel; the rolling groove.
+# Pattern "tunnel-b": the theme as written, echoed on the pad channel; the rolling groove
+# grows to full strength in the second half.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
