@@ -295,6 +295,37 @@ TEST(Music, TheRippleIsABreakdownAndNoPatternRepeatsAnother) {
   EXPECT_LT(level(kRipple), level(kFlag) - 4);
 }
 
+// The form is heard in the levels: the credits and the object scene below the tunnel, the
+// flag and the rotozoom above all of them; and each section is as loud left as right.
+TEST(Music, SectionsRiseToTheClimaxWithBothSidesEquallyLoud) {
+  Timeline t = OpenmptTimeline(Module());
+  ASSERT_GT(t.firstRows.size(), 59u);
+  const std::vector<double> starts = SceneStarts(t);
+  Mix mix = RenderOpenmpt(Module(), -1);
+  auto db = [](double energy, size_t n) { return 10 * std::log10(energy / double(n) + 1e-20); };
+  double level[kFade], left[kFade], right[kFade];
+  for (int scene = kCredits; scene < kFade; ++scene) {
+    size_t from = size_t(starts[scene] * kRate), to = size_t(starts[scene + 1] * kRate);
+    ASSERT_LE(to, mix.left.size());
+    double l = 0, r = 0;
+    for (size_t i = from; i < to; ++i) {
+      l += double(mix.left[i]) * mix.left[i];
+      r += double(mix.right[i]) * mix.right[i];
+    }
+    left[scene] = db(l, to - from);
+    right[scene] = db(r, to - from);
+    level[scene] = db(0.5 * (l + r), to - from);
+    EXPECT_LT(std::fabs(left[scene] - right[scene]), 0.5) << "scene " << scene;
+  }
+  for (Scene loud : {kFlag, kRotozoom}) {
+    for (Scene calm : {kCredits, kObject}) EXPECT_GT(level[loud], level[calm] + 3) << loud;
+    EXPECT_GT(level[loud], level[kTunnel]) << loud;
+    EXPECT_GT(level[loud], level[kFinal] + 1.5) << loud;
+  }
+  EXPECT_GT(level[kTunnel], level[kObject] + 1.5);
+  EXPECT_LT(level[kCredits], level[kObject]);
+}
+
 TEST(Music, NeitherSilentNorClipped) {
   Mix mix = RenderOpenmpt(Module(), -1);
   ASSERT_GT(mix.left.size(), size_t(100 * kRate));
