@@ -27,15 +27,16 @@ std::string AsFile(const std::string& path) {
 }
 
 // One piece: its BMP frames scaled by ffmpeg to the video's size in its look
-// (VideoFilter: the scaling in full colour resolution, then 4:2:0), into
-// H.264 at `output`; the crt look also reads its gaps from `mask`. x264's
-// fastest preset, as flat pixel art needs little search, with two things put
-// back: CABAC (a sixth smaller for a little more work) and keyframes at scene
-// changes (so each chapter starts on one), at most 5 s apart. Its lack of
-// deblocking suits pixel art: block edges are real edges.
+// (VideoFilter), into H.264 at `output`; the crt look also reads its gaps
+// from `mask`. x264's fastest preset, as flat pixel art needs little search,
+// with keyframes put back at scene changes (so each chapter starts on one), at
+// most 5 s apart, and `threads` of its own, the cores shared among the pieces
+// encoded at once. CAVLC rather than CABAC: a tenth larger, a third less of
+// x264's time at this rate. Its lack of deblocking suits pixel art: block
+// edges are real edges.
 std::vector<std::string> EncoderArguments(const std::string& input, const std::string& output,
                                           const VideoSettings& settings, const std::string& mask,
-                                          uint64_t keyframeFrames) {
+                                          uint64_t keyframeFrames, size_t threads) {
   std::vector<std::string> args = {
       "ffmpeg",      "-hide_banner", "-nostdin",
       "-loglevel",   "error",        "-y",
@@ -44,10 +45,11 @@ std::vector<std::string> EncoderArguments(const std::string& input, const std::s
       "1048576",     "-framerate",   FrameRate(settings.rate),
       "-i",          AsFile(input)};
   if (settings.look == Look::kCrt) args.insert(args.end(), {"-loop", "1", "-i", AsFile(mask)});
-  args.insert(args.end(),
-              {"-filter_complex", VideoFilter(settings), "-map", "[out]", "-c:v", "libx264",
-               "-preset", "ultrafast", "-x264-params", "cabac=1:scenecut=40", "-g",
-               std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", AsFile(output)});
+  args.insert(
+      args.end(),
+      {"-filter_complex", VideoFilter(settings), "-map", "[out]", "-c:v", "libx264", "-preset",
+       "ultrafast", "-x264-params", "scenecut=40:threads=" + std::to_string(threads), "-g",
+       std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", AsFile(output)});
   return args;
 }
 
@@ -58,9 +60,10 @@ std::vector<std::string> SoundArguments(const std::string& wav, const std::strin
           "-b:a",   "192k",         "-ar",       "48000",     AsFile(output)};
 }
 
-// Pieces encoded at once: each encoder keeps two to three cores busy.
+// Pieces encoded at once: each encoder keeps two to three cores busy, but
+// two at least, so that on two cores one scales while the other encodes.
 size_t ParallelPieces() {
-  return std::clamp<size_t>(UsableCores() / 3, 1, 6);
+  return std::clamp<size_t>(UsableCores() / 3, 2, 6);
 }
 
 std::string PieceName(const char* stem, size_t index, const char* extension) {
@@ -245,7 +248,8 @@ bool VideoFile::EncodePiece(std::string* error) {
   gathered_ = gatheredBytes_ = 0;
   host::RemoveOnInterrupt(piece->pictures);
   if (!piece->encoder.Start(
-          EncoderArguments(piece->frames, piece->pictures, settings_, mask_, pieceFrames_),
+          EncoderArguments(piece->frames, piece->pictures, settings_, mask_, pieceFrames_,
+                           std::max<size_t>(1, UsableCores() / parallel_)),
           ChildProcess::Pipe::kNone, error, errors_)) {
     host::ForgetOnInterrupt(piece->frames);
     RemovePath(piece->frames);
