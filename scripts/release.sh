@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Builds everything a release hands out into build-release/ (or OUT_DIR):
-#   farhaven_VERSION-1_ARCH.deb          the Debian package (scripts/deb.sh)
+#   farhaven_VERSION-1_ARCH.deb          the Debian package (scripts/deb.sh), for
+#                                        this machine and for arm64
 #   farhaven-windows-VERSION-x86_64.zip  the Windows programs (scripts/windows.sh)
 #   farhaven-web-VERSION.tar.gz          the site (scripts/web.sh build)
 #   farhaven-VERSION.tar.gz              the source (git archive of HEAD)
-#   SHA256SUMS                           over the four
+#   SHA256SUMS                           over the five
 # The work tree must be clean, so that every artefact is built from HEAD, and
 # OUT_DIR, if it is there, must hold an earlier release and nothing else.
 # The artefacts are made in a scratch folder beside OUT_DIR, which replaces
@@ -77,9 +78,10 @@ checksums() {
   (cd "$staging" && sha256sum -- *.deb *.zip *.tar.gz >SHA256SUMS)
 }
 
-scripts/install-deps.sh play windows web package
+scripts/install-deps.sh play windows web package arm64
 step source source_archive
 step deb scripts/deb.sh "$staging"
+step deb-arm64 scripts/deb.sh "$staging" arm64
 step native scripts/build.sh build
 step windows windows_zip
 step web web_archive
