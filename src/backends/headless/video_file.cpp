@@ -137,7 +137,17 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
     RemoveWorkDir();
     return false;
   }
-  if (probe.Wait() != 0) {
+  host::StopOnInterrupt(probe.Id());
+  const int probeId = probe.Id();
+  const int answer = probe.Wait(kProbeSeconds);
+  host::ForgetChild(probeId);
+  if (answer == ChildProcess::kTimedOut) {
+    *error = "--video needs ffmpeg: ffmpeg -version did not answer within " +
+             std::to_string(kProbeSeconds) + " s";
+    RemoveWorkDir();
+    return false;
+  }
+  if (answer != 0) {
     *error = "--video needs ffmpeg: ffmpeg does not run";
     RemoveWorkDir();
     return false;
@@ -149,12 +159,12 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
     std::FILE* f = OpenFile(PathFromUtf8(mask_), "wb");
     const bool written = f && std::fwrite(pgm.data(), 1, pgm.size(), f) == pgm.size();
     if (f && std::fclose(f) != 0) f = nullptr;
-    if (!written || !f) return Fail("cannot write " + mask_, error);
+    if (!written || !f) return Fail("cannot write " + mask_ + ": " + std::strerror(errno), error);
   }
   std::string pictures = workDir_ + "/pictures.h264";
   host::RemoveOnInterrupt(pictures);
   joined_ = OpenFile(PathFromUtf8(pictures), "wb");
-  if (!joined_) return Fail("cannot write " + pictures, error);
+  if (!joined_) return Fail("cannot write " + pictures + ": " + std::strerror(errno), error);
   open_ = true;
   return true;
 }
@@ -236,7 +246,7 @@ bool VideoFile::EncodePiece(std::string* error) {
   if (!gathering_) return true;
   bool written = std::fclose(gathering_) == 0;
   gathering_ = nullptr;
-  if (!written) return Fail("cannot write " + gatheringPath_, error);
+  if (!written) return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   while (encoding_.size() >= parallel_) {
     if (!FinishOldest(error)) return false;
   }
@@ -276,13 +286,20 @@ bool VideoFile::FinishOldest(std::string* error) {
   std::unique_ptr<Piece> piece = std::move(encoding_.front());
   encoding_.pop_front();
   bool encoded = EndPiece(*piece);
+  // An ffmpeg that says it succeeded must have written the piece's stream.
+  std::error_code ec;
+  const bool made =
+      encoded && std::filesystem::file_size(PathFromUtf8(piece->pictures), ec) > 0 && !ec;
   // The pieces' streams join into one, in order: one stream of the same
   // settings, whose frames the muxer times at the display's rate.
-  bool joined = encoded && AppendFile(piece->pictures, joined_);
+  errno = 0;
+  bool joined = made && AppendFile(piece->pictures, joined_);
+  const std::string reason = errno ? std::strerror(errno) : "a short write";
   RemovePath(piece->pictures);
   host::ForgetOnInterrupt(piece->pictures);
   if (!encoded) return Fail("ffmpeg could not encode the pictures", error);
-  if (!joined) return Fail("cannot write " + workDir_ + "/pictures.h264", error);
+  if (!made) return Fail("ffmpeg exited without an error but wrote no pictures", error);
+  if (!joined) return Fail("cannot write " + workDir_ + "/pictures.h264: " + reason, error);
   encoded_ += piece->count;
   ShowProgress(false);
   return true;
@@ -299,12 +316,13 @@ bool VideoFile::AddVideoFrame(const vga::Picture& picture, std::string* error) {
     gatheringPath_ = workDir_ + "/" + PieceName("frames", pieces_, "bmp");
     host::RemoveOnInterrupt(gatheringPath_);
     gathering_ = OpenFile(PathFromUtf8(gatheringPath_), "wb");
-    if (!gathering_) return Fail("cannot write " + gatheringPath_, error);
+    if (!gathering_)
+      return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   }
   static std::vector<uint8_t> frame;
   EncodeBmp(picture, &frame);
   if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
-    return Fail("cannot write " + gatheringPath_, error);
+    return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   gatheredBytes_ += frame.size();
   if (++gathered_ == pieceFrames_ || gatheredBytes_ + frame.size() > kPieceBytes)
     return EncodePiece(error);
@@ -338,9 +356,9 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   for (const std::string& name : {chaptersPath, video}) host::RemoveOnInterrupt(name);
   bool joined = std::fclose(joined_) == 0;
   joined_ = nullptr;
-  if (!joined) return Fail("cannot write " + pictures, error);
+  if (!joined) return Fail("cannot write " + pictures + ": " + std::strerror(errno), error);
   if (!WriteChapters(chaptersPath, chapters, frames))
-    return Fail("cannot write " + chaptersPath, error);
+    return Fail("cannot write " + chaptersPath + ": " + std::strerror(errno), error);
   ChildProcess mux;
   // Frame n at n * 1000 / rate s exactly, in ticks of 1 / rate s (70086 ticks
   // a second at the display's rate).
@@ -387,6 +405,9 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   bool ok = mux.Wait() == 0;
   host::ForgetChild(muxer);
   if (!ok) return Fail("ffmpeg could not write " + path_, error);
+  std::error_code ec;
+  if (std::filesystem::file_size(PathFromUtf8(video), ec) == 0 || ec)
+    return Fail("ffmpeg exited without an error but wrote no video", error);
   return true;
 }
 

@@ -31,6 +31,8 @@ class VideoFile {
   // small.
   static constexpr uint64_t kPieceSeconds = 5;
   static constexpr uint64_t kPieceBytes = 64 << 20;
+  // How long `ffmpeg -version` may take before ffmpeg is said not to answer.
+  static constexpr int kProbeSeconds = 10;
 
   // Makes the work folder and checks that ffmpeg runs; `expectedFrames`
   // (display frames, 0: unknown) sizes the progress bar.
