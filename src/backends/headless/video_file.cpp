@@ -60,10 +60,11 @@ std::vector<std::string> SoundArguments(const std::string& wav, const std::strin
           "-b:a",   "192k",         "-ar",       "48000",     AsFile(output)};
 }
 
-// Pieces encoded at once: each encoder keeps two to three cores busy, but
-// two at least, so that on two cores one scales while the other encodes.
+// Pieces encoded at once: one for every three cores, three at least: the
+// pieces differ in their work several times over, and while the oldest is
+// waited for, a younger one that has finished would leave its core idle.
 size_t ParallelPieces() {
-  return std::clamp<size_t>(UsableCores() / 3, 2, 6);
+  return std::clamp<size_t>(UsableCores() / 3, 3, 6);
 }
 
 std::string PieceName(const char* stem, size_t index, const char* extension) {
