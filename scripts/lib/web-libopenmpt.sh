@@ -10,7 +10,8 @@ here="$(cd "$(dirname "$0")" && pwd)"
 # shellcheck source=scripts/lib/deb-src.sh
 . "$here/deb-src.sh"
 
-version=$(dpkg-query -W -f='${source:Version}' libopenmpt-dev 2>/dev/null) || {
+# This machine's own (another architecture's may be installed beside it).
+version=$(dpkg-query -W -f='${source:Version}' "libopenmpt-dev:$(dpkg --print-architecture)" 2>/dev/null) || {
   echo "libopenmpt-dev is not installed (scripts/install-deps.sh installs it)" >&2
   exit 1
 }
