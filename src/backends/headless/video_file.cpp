@@ -271,22 +271,32 @@ bool VideoFile::EncodePiece(std::string* error) {
   return true;
 }
 
-// Waits for a piece's encoder and removes its frames; true when it encoded
-// them.
-bool VideoFile::EndPiece(Piece& piece) {
+// Waits for a piece's encoder, at most kStepSeconds, and removes its frames;
+// the encoder's exit code (0 when it encoded them) or ChildProcess::kTimedOut.
+int VideoFile::EndPiece(Piece& piece) {
   int id = piece.encoder.Id();
-  bool ok = piece.encoder.Wait() == 0;
+  int code = piece.encoder.Wait(kStepSeconds);
   host::ForgetChild(id);
   RemovePath(piece.frames);
   host::ForgetOnInterrupt(piece.frames);
-  return ok;
+  return code;
 }
+
+namespace {
+
+std::string NoAnswer(const char* what) {
+  return std::string("ffmpeg did not finish ") + what + " within " +
+         std::to_string(VideoFile::kStepSeconds) + " s";
+}
+
+}  // namespace
 
 // Waits for the oldest running encoder and joins its stream to the others.
 bool VideoFile::FinishOldest(std::string* error) {
   std::unique_ptr<Piece> piece = std::move(encoding_.front());
   encoding_.pop_front();
-  bool encoded = EndPiece(*piece);
+  const int code = EndPiece(*piece);
+  const bool encoded = code == 0;
   // An ffmpeg that says it succeeded must have written the piece's stream.
   std::error_code ec;
   const bool made =
@@ -298,6 +308,7 @@ bool VideoFile::FinishOldest(std::string* error) {
   const std::string reason = errno ? std::strerror(errno) : "a short write";
   RemovePath(piece->pictures);
   host::ForgetOnInterrupt(piece->pictures);
+  if (code == ChildProcess::kTimedOut) return Fail(NoAnswer("a piece of the pictures"), error);
   if (!encoded) return Fail("ffmpeg could not encode the pictures", error);
   if (!made) return Fail("ffmpeg exited without an error but wrote no pictures", error);
   if (!joined) return Fail("cannot write " + workDir_ + "/pictures.h264: " + reason, error);
@@ -347,9 +358,10 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
     if (!FinishOldest(error)) return false;
   }
   ShowProgress(true);
-  bool soundOk = soundEncoder.Wait() == 0;
+  const int soundCode = soundEncoder.Wait(kStepSeconds);
   host::ForgetChild(soundId);
-  if (!soundOk) return Fail("ffmpeg could not encode the sound", error);
+  if (soundCode == ChildProcess::kTimedOut) return Fail(NoAnswer("the sound"), error);
+  if (soundCode != 0) return Fail("ffmpeg could not encode the sound", error);
 
   std::string chaptersPath = workDir_ + "/chapters.txt";
   std::string pictures = workDir_ + "/pictures.h264";
@@ -403,9 +415,11 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   if (!started) return Fail("--video needs ffmpeg: " + *error, error);
   int muxer = mux.Id();
   host::StopOnInterrupt(muxer);
-  bool ok = mux.Wait() == 0;
+  const int muxCode = mux.Wait(kStepSeconds);
   host::ForgetChild(muxer);
-  if (!ok) return Fail("ffmpeg could not write " + path_, error);
+  if (muxCode == ChildProcess::kTimedOut)
+    return Fail(NoAnswer(("writing " + path_).c_str()), error);
+  if (muxCode != 0) return Fail("ffmpeg could not write " + path_, error);
   std::error_code ec;
   if (std::filesystem::file_size(PathFromUtf8(video), ec) == 0 || ec)
     return Fail("ffmpeg exited without an error but wrote no video", error);
