@@ -10,6 +10,7 @@
 // object scene's last frame.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -98,6 +99,29 @@ BENCHMARK_CAPTURE(BM_WholeRun, frames_and_sound,
 BENCHMARK_CAPTURE(BM_WholeRun, video, std::vector<std::string>{"--video", "run.mp4"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// The video on two cores, as on a small laptop (taskset -c with the first two
+// usable cores): the renderer inherits the affinity, and ffmpeg from it.
+void BM_VideoOnTwoCores(benchmark::State& state) {
+  cpu_set_t all, two;
+  CPU_ZERO(&two);
+  if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) {
+    state.SkipWithError("fewer than two usable cores");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  for (int cpu = 0, chosen = 0; cpu < CPU_SETSIZE && chosen < 2; ++cpu) {
+    if (CPU_ISSET(cpu, &all)) {
+      CPU_SET(cpu, &two);
+      ++chosen;
+    }
+  }
+  sched_setaffinity(0, sizeof two, &two);
+  BM_WholeRun(state, {"--video", "run.mp4"});
+  sched_setaffinity(0, sizeof all, &all);
+}
+BENCHMARK(BM_VideoOnTwoCores)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The whole run as a process, as someone timing it from a shell sees it:
 // farhaven-render with `args`, wall-clock from its start to its exit, one

@@ -8,9 +8,18 @@ include(GNUInstallDirs)
 # is never delegated, so it names no one's domain.
 set(FARHAVEN_APP_ID invalid.harvane.farhaven)
 
-add_executable(farhaven-make-manual ${CMAKE_SOURCE_DIR}/tools/farhaven-manual/make_manual.cpp)
-target_include_directories(farhaven-make-manual PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/src)
-set_target_properties(farhaven-make-manual PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/content_tools)
+# A build with prebuilt assets (a cross-build) writes them with the native
+# build's writer and installs the icons that build drew.
+if(FARHAVEN_PREBUILT_ASSETS)
+  set(make_manual ${FARHAVEN_HOST_MANUAL})
+  set(FARHAVEN_ICON_DIR ${FARHAVEN_GENERATED_DIR}/icons)
+  set(FARHAVEN_ICON_SIZES 16 24 32 48 64 128 192 256 512)
+else()
+  add_executable(farhaven-make-manual ${CMAKE_SOURCE_DIR}/tools/farhaven-manual/make_manual.cpp)
+  target_include_directories(farhaven-make-manual PRIVATE ${CMAKE_SOURCE_DIR}/tools ${CMAKE_SOURCE_DIR}/src)
+  set_target_properties(farhaven-make-manual PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/content_tools)
+  set(make_manual farhaven-make-manual)
+endif()
 
 set(manual_dir ${CMAKE_BINARY_DIR}/manual)
 set(completion_dir ${CMAKE_BINARY_DIR}/completions)
@@ -23,8 +32,8 @@ endforeach()
 add_custom_command(
   OUTPUT ${manual_files} ${completion_files}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${manual_dir} ${completion_dir}
-  COMMAND farhaven-make-manual ${manual_dir} ${completion_dir} ${PROJECT_VERSION} ${FARHAVEN_RELEASE_DATE}
-  DEPENDS farhaven-make-manual
+  COMMAND ${make_manual} ${manual_dir} ${completion_dir} ${PROJECT_VERSION} ${FARHAVEN_RELEASE_DATE}
+  DEPENDS ${make_manual}
   COMMENT "Writing the manual pages and the bash completions"
   VERBATIM)
 add_custom_target(farhaven_manual ALL DEPENDS ${manual_files} ${completion_files})

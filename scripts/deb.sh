@@ -2,11 +2,22 @@
 # Builds the Debian package from a copy of the source tree (dpkg-buildpackage
 # -us -uc -b, offline), checks it with lintian, which must find no error and
 # no warning, and checks that the package's farhaven-render plays the golden
-# runs (tests/golden). The package lands in OUT_DIR.
-# Usage: scripts/deb.sh [OUT_DIR]   (default build-deb/)
+# runs (tests/golden). The package lands in OUT_DIR. With ARCH (arm64) it is
+# cross-built for that architecture (dpkg-buildpackage -aARCH) and its
+# renderer runs under qemu-user.
+# Usage: scripts/deb.sh [OUT_DIR] [ARCH]   (default build-deb/, this machine's)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh play package
+arch=${2:-$(dpkg --print-architecture)}
+cross=()
+run=()
+if [ "$arch" != "$(dpkg --print-architecture)" ]; then
+  scripts/install-deps.sh play package "$arch"
+  cross=("-a$arch")
+  run=("qemu-$(dpkg-architecture -a"$arch" -qDEB_HOST_GNU_CPU 2>/dev/null)-static")
+else
+  scripts/install-deps.sh play package
+fi
 out=$(realpath -m "${1:-build-deb}")
 fail() {
   echo "scripts/deb.sh: $*" >&2
@@ -30,7 +41,6 @@ if [ "$play" != "$build_depends" ]; then
   diff <(echo "$play") <(echo "$build_depends") >&2 || true
   fail "debian/control's Build-Depends (right) differ from scripts/packages.txt's [play] (left)"
 fi
-arch=$(dpkg --print-architecture)
 deb=farhaven_${package_version}_$arch.deb
 
 work=$(mktemp -d)
@@ -43,10 +53,10 @@ git ls-files -z --cached --others --exclude-standard |
   while IFS= read -r -d '' file; do [ ! -e "$file" ] || printf '%s\0' "$file"; done |
   tar --null -T - -cf - | tar -xf - -C "$tree"
 
-echo "== dpkg-buildpackage -us -uc -b"
+echo "== dpkg-buildpackage -us -uc -b ${cross[*]}"
 jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 start=$SECONDS
-if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b) \
+if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs" dpkg-buildpackage -us -uc -b "${cross[@]}") \
   >"$work/build.log" 2>&1; then
   tail -n 30 "$work/build.log" >&2
   fail "dpkg-buildpackage failed (the last lines above)"
@@ -62,8 +72,8 @@ fi
 echo "== the package's farhaven-render plays the golden runs"
 dpkg-deb -x "$work/$deb" "$work/root"
 renderer=$work/root/usr/bin/farhaven-render
-(cd "$work" && "$renderer" --hashes sound.hashes >/dev/null &&
-  "$renderer" --no-sound --key 700 --hashes no-sound.hashes >/dev/null) ||
+(cd "$work" && "${run[@]}" "$renderer" --hashes sound.hashes >/dev/null &&
+  "${run[@]}" "$renderer" --no-sound --key 700 --hashes no-sound.hashes >/dev/null) ||
   fail "the package's farhaven-render failed"
 for run in sound no-sound; do
   cmp "$work/$run.hashes" "tests/golden/$run.hashes" ||

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything a release hands out into build-release/ (or OUT_DIR):
-#   farhaven_VERSION-1_ARCH.deb          the Debian package (scripts/deb.sh)
+#   farhaven_VERSION-1_ARCH.deb          the Debian package (scripts/deb.sh), for
+#                                        this machine and for arm64
 #   farhaven-windows-VERSION-x86_64.zip  the Windows programs (scripts/windows.sh)
 #   farhaven-web-VERSION.tar.gz          the site (scripts/web.sh build)
 #   farhaven-VERSION.tar.gz              the source (git archive of HEAD)
@@ -105,6 +106,9 @@ source_archive() {
 deb() {
   says "scripts/deb.sh" scripts/deb.sh "$staging"
 }
+deb_arm64() {
+  says "scripts/deb.sh for arm64" scripts/deb.sh "$staging" arm64
+}
 native() {
   says "scripts/build.sh" scripts/build.sh build
 }
@@ -128,10 +132,11 @@ checksums() {
 }
 
 # In the foreground, at the terminal: sudo may ask for a password.
-scripts/install-deps.sh play windows web package ||
+scripts/install-deps.sh play windows web package arm64 ||
   fail "scripts/install-deps.sh could not install what the release needs"
 step source source_archive
 step deb deb
+step deb-arm64 deb_arm64
 step native native
 step windows windows_zip
 step web web_archive

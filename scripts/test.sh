@@ -4,11 +4,11 @@
 # the Debian package, the release script's refusals, the same suite and the
 # whole run under AddressSanitizer and UndefinedBehaviorSanitizer, the whole
 # run under valgrind, the fuzzers up to a few million executions each, the
-# real-window run under Xvfb, the browser build in chromium, and the Windows
-# build under wine.
+# real-window run under Xvfb, the browser build in chromium, the Windows
+# build under wine, and the arm64 build under qemu-user.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh play test windows web package
+scripts/install-deps.sh play test windows web package arm64
 
 echo "== formatting"
 git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
@@ -68,6 +68,12 @@ if [ -x scripts/windows.sh ]; then
   echo "== the Windows build under wine"
   scripts/windows.sh build
   scripts/wine-test.sh build-windows build
+fi
+if command -v qemu-aarch64-static >/dev/null; then
+  echo "== the arm64 build's golden runs and farhaven-pack under qemu-user"
+  scripts/arm64.sh --check build
+else
+  echo "== skipped: the arm64 build under qemu-user (no qemu-aarch64-static: scripts/install-deps.sh arm64)"
 fi
 echo "== the browser build in chromium"
 scripts/web-test.sh

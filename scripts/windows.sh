@@ -69,7 +69,8 @@ rm -rf "$out/dist"
 mkdir -p "$stage/licences"
 cp "${programs[@]/#/$out/}" "$stage/"
 cp docs/windows-readme.txt "$stage/README.txt"
-sed -i 's/$/\r/' "$stage/README.txt" # Notepad's line ends
+cp LICENSE "$stage/LICENSE.txt"
+sed -i 's/$/\r/' "$stage/README.txt" "$stage/LICENSE.txt" # Notepad's line ends
 for prefix in "${prefixes[@]}"; do
   if [ -d "$prefix/share/licences" ]; then
     cp -r "$prefix/share/licences" "$stage/licences/$(basename "$prefix")"

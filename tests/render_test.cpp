@@ -483,6 +483,55 @@ TEST(Render, VideoWithoutFfmpegOnThePathSaysSoAndLeavesNothing) {
   fs::remove_all(dir);
 }
 
+// An ffmpeg on the PATH that misbehaves: one whose `-version` never answers
+// (a wrapper script whose own child keeps running: the whole group must
+// end), and one that exits 0 without writing anything.
+TEST(Render, VideoWithAnFfmpegThatHangsOrWritesNothingSaysWhyAndLeavesNothing) {
+  struct Case {
+    const char* name;
+    const char* script;
+    const char* said;
+  } cases[] = {
+      {"never answers", "#!/bin/sh\nsleep 1000 &\necho $! > child.pid\nwait\n",
+       "farhaven-render: --video needs ffmpeg: ffmpeg -version did not answer within 10 s\n"},
+      {"writes nothing", "#!/bin/sh\nexit 0\n",
+       "farhaven-render: ffmpeg exited without an error but wrote no pictures\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::path dir = WorkDir();
+    fs::create_directory(dir / "bin");
+    std::ofstream(dir / "bin" / "ffmpeg") << c.script;
+    fs::permissions(dir / "bin" / "ffmpeg", fs::perms::owner_all);
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", ((dir / "bin").string() + ":" + path).c_str(), 1);
+    RunResult run = Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1",
+                                 "--hold-frames", "1", "--video", "run.mp4"});
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_EQ(run.err, c.said);
+    EXPECT_FALSE(fs::exists(dir / "run.mp4"));
+    for (const auto& entry : fs::directory_iterator(dir))
+      EXPECT_EQ(entry.path().filename().string().find(".farhaven-video"), std::string::npos);
+    // The wrapper's child ended with it: gone, or dead and not yet reaped.
+    std::ifstream pidFile(dir / "child.pid");
+    int child = 0;
+    if (pidFile >> child) {
+      std::string state = "R";
+      for (int tries = 0; tries < 1000 && state != "Z" && state != ""; ++tries) {
+        std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        size_t close = text.rfind(')');
+        state = close == std::string::npos ? "" : text.substr(close + 2, 1);
+        if (state != "Z" && state != "") std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      EXPECT_TRUE(state == "Z" || state == "") << "the wrapper's child " << child << " runs on";
+    }
+    fs::remove_all(dir);
+  }
+}
+
 TEST(Render, VideoFramesReachFfmpegWithEveryPixelAndColour) {
   // Both kinds of frame, every pixel different from its neighbours and no row
   // like another, as BMP files decoded by ffmpeg itself.

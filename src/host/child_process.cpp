@@ -11,8 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 #endif
@@ -198,12 +200,21 @@ void ChildProcess::ClosePipe() {
 }
 
 int ChildProcess::Wait() {
+  return Wait(-1);
+}
+
+int ChildProcess::Wait(int seconds) {
   if (!Running()) return -1;
   HANDLE process = HANDLE(process_);
   DWORD code = DWORD(-1);
-  if (WaitForSingleObject(process, INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process, &code))
+  DWORD waited = WaitForSingleObject(process, seconds < 0 ? INFINITE : DWORD(seconds) * 1000);
+  if (waited == WAIT_TIMEOUT) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+    code = DWORD(kTimedOut);
+  } else if (waited != WAIT_OBJECT_0 || !GetExitCodeProcess(process, &code)) {
     code = DWORD(-1);
+  }
   CloseHandle(process);
   process_ = kNone;
   return int(code);
@@ -244,8 +255,13 @@ bool ChildProcess::Start(const std::vector<std::string>& args, Pipe pipe, std::s
   if (!errorsTo.empty())
     posix_spawn_file_actions_addopen(&actions, 2, errorsTo.c_str(), O_WRONLY | O_CREAT | O_APPEND,
                                      0644);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  posix_spawnattr_setpgroup(&attributes, 0);
   pid_t pid = -1;
-  int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (pipe != Pipe::kNone) close(theirs);
   if (rc != 0) {
@@ -299,12 +315,28 @@ void ChildProcess::ClosePipe() {
 }
 
 int ChildProcess::Wait() {
+  return Wait(-1);
+}
+
+int ChildProcess::Wait(int seconds) {
   if (!Running()) return -1;
   int status = 0;
   pid_t pid = pid_t(process_);
   process_ = kNone;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  for (;;) {
+    pid_t done = waitpid(pid, &status, seconds < 0 ? 0 : WNOHANG);
+    if (done == pid) break;
+    if (done < 0 && errno != EINTR) return -1;
+    if (done == 0) {
+      if (std::chrono::steady_clock::now() >= deadline) {
+        kill(-pid, SIGKILL);
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        return kTimedOut;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
   }
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -1,6 +1,8 @@
 // One program started by this one, on every system the same way: with a pipe
 // to its stdin or from its stdout, its other standard output on the null
-// device and its stderr shared with this program's (or added to a file).
+// device and its stderr shared with this program's (or added to a file). On
+// POSIX systems it leads a process group of its own, so that what it starts
+// in turn ends with it (host::StopOnInterrupt ends the whole group).
 #pragma once
 
 #include <cstddef>
@@ -36,6 +38,10 @@ class ChildProcess {
   // Waits for the program's end: its exit code, or -1 when it did not exit
   // by itself (a signal) or was never started.
   int Wait();
+  // The same for at most `seconds`: a program still running then is ended,
+  // its whole process group with it, and the result is kTimedOut.
+  static constexpr int kTimedOut = -2;
+  int Wait(int seconds);
 
  private:
   static constexpr intptr_t kNone = -1;

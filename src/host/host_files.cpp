@@ -98,7 +98,10 @@ class SignalsHeld {
 };
 
 // Only async-signal-safe calls: they run inside the handler too.
+// The child leads a process group of its own (ChildProcess): the whole group
+// ends, what it started included.
 void StopChild(int pid) {
+  kill(-pid_t(pid), SIGKILL);
   kill(pid_t(pid), SIGKILL);
   while (waitpid(pid_t(pid), nullptr, 0) < 0 && errno == EINTR) {
   }

@@ -227,7 +227,9 @@ int main(int argc, char** argv) {
         "Alt+Enter toggles fullscreen; closing the window ends the program at once. The picture "
         "keeps sharp pixels at any window size."},
        {"0|The intro ran to its end.",
-        "1|There was no display to open a window on, or --help or --version could not be written.",
+        "1|There was no display to open a window on, --help or --version could not be written, or "
+        "an asset was missing or damaged (the intro says \"File Not Found\" or \"File Corrupt\" "
+        "and the file's name).",
         "2|An option was not understood.", "129, 130, 143|Ended by SIGHUP, SIGINT or SIGTERM."},
        {}},
       {"farhaven-render",
@@ -241,8 +243,10 @@ int main(int argc, char** argv) {
         "Every output is written under a temporary name beside it and renamed over the final "
         "name only when it is complete. Without a sound card (--no-sound) the opening scene waits "
         "for a key, so such a run needs a --key after the menu."},
-       {"0|The run ended and every output was written.", "2|An option was not understood.",
-        "3|An output could not be written, or is an input.",
+       {"0|The run ended and every output was written.",
+        "1|An asset was missing or damaged: the intro says \"File Not Found\" or \"File "
+        "Corrupt\" and the file's name.",
+        "2|An option was not understood.", "3|An output could not be written, or is an input.",
         "4|The run did not end within --max-frames.",
         "129, 130, 143|Interrupted by SIGHUP, SIGINT or SIGTERM; the temporary files are "
         "removed."},

@@ -27,15 +27,16 @@ std::string AsFile(const std::string& path) {
 }
 
 // One piece: its BMP frames scaled by ffmpeg to the video's size in its look
-// (VideoFilter: the scaling in full colour resolution, then 4:2:0), into
-// H.264 at `output`; the crt look also reads its gaps from `mask`. x264's
-// fastest preset, as flat pixel art needs little search, with two things put
-// back: CABAC (a sixth smaller for a little more work) and keyframes at scene
-// changes (so each chapter starts on one), at most 5 s apart. Its lack of
-// deblocking suits pixel art: block edges are real edges.
+// (VideoFilter), into H.264 at `output`; the crt look also reads its gaps
+// from `mask`. x264's fastest preset, as flat pixel art needs little search,
+// with keyframes put back at scene changes (so each chapter starts on one), at
+// most 5 s apart, and `threads` of its own, the cores shared among the pieces
+// encoded at once. CAVLC rather than CABAC: a tenth larger, a third less of
+// x264's time at this rate. Its lack of deblocking suits pixel art: block
+// edges are real edges.
 std::vector<std::string> EncoderArguments(const std::string& input, const std::string& output,
                                           const VideoSettings& settings, const std::string& mask,
-                                          uint64_t keyframeFrames) {
+                                          uint64_t keyframeFrames, size_t threads) {
   std::vector<std::string> args = {
       "ffmpeg",      "-hide_banner", "-nostdin",
       "-loglevel",   "error",        "-y",
@@ -44,10 +45,11 @@ std::vector<std::string> EncoderArguments(const std::string& input, const std::s
       "1048576",     "-framerate",   FrameRate(settings.rate),
       "-i",          AsFile(input)};
   if (settings.look == Look::kCrt) args.insert(args.end(), {"-loop", "1", "-i", AsFile(mask)});
-  args.insert(args.end(),
-              {"-filter_complex", VideoFilter(settings), "-map", "[out]", "-c:v", "libx264",
-               "-preset", "ultrafast", "-x264-params", "cabac=1:scenecut=40", "-g",
-               std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", AsFile(output)});
+  args.insert(
+      args.end(),
+      {"-filter_complex", VideoFilter(settings), "-map", "[out]", "-c:v", "libx264", "-preset",
+       "ultrafast", "-x264-params", "scenecut=40:threads=" + std::to_string(threads), "-g",
+       std::to_string(keyframeFrames), "-crf", "16", "-f", "h264", AsFile(output)});
   return args;
 }
 
@@ -58,9 +60,11 @@ std::vector<std::string> SoundArguments(const std::string& wav, const std::strin
           "-b:a",   "192k",         "-ar",       "48000",     AsFile(output)};
 }
 
-// Pieces encoded at once: each encoder keeps two to three cores busy.
+// Pieces encoded at once: one for every three cores, three at least: the
+// pieces differ in their work several times over, and while the oldest is
+// waited for, a younger one that has finished would leave its core idle.
 size_t ParallelPieces() {
-  return std::clamp<size_t>(UsableCores() / 3, 1, 6);
+  return std::clamp<size_t>(UsableCores() / 3, 3, 6);
 }
 
 std::string PieceName(const char* stem, size_t index, const char* extension) {
@@ -134,7 +138,17 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
     RemoveWorkDir();
     return false;
   }
-  if (probe.Wait() != 0) {
+  host::StopOnInterrupt(probe.Id());
+  const int probeId = probe.Id();
+  const int answer = probe.Wait(kProbeSeconds);
+  host::ForgetChild(probeId);
+  if (answer == ChildProcess::kTimedOut) {
+    *error = "--video needs ffmpeg: ffmpeg -version did not answer within " +
+             std::to_string(kProbeSeconds) + " s";
+    RemoveWorkDir();
+    return false;
+  }
+  if (answer != 0) {
     *error = "--video needs ffmpeg: ffmpeg does not run";
     RemoveWorkDir();
     return false;
@@ -146,12 +160,12 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
     std::FILE* f = OpenFile(PathFromUtf8(mask_), "wb");
     const bool written = f && std::fwrite(pgm.data(), 1, pgm.size(), f) == pgm.size();
     if (f && std::fclose(f) != 0) f = nullptr;
-    if (!written || !f) return Fail("cannot write " + mask_, error);
+    if (!written || !f) return Fail("cannot write " + mask_ + ": " + std::strerror(errno), error);
   }
   std::string pictures = workDir_ + "/pictures.h264";
   host::RemoveOnInterrupt(pictures);
   joined_ = OpenFile(PathFromUtf8(pictures), "wb");
-  if (!joined_) return Fail("cannot write " + pictures, error);
+  if (!joined_) return Fail("cannot write " + pictures + ": " + std::strerror(errno), error);
   open_ = true;
   return true;
 }
@@ -233,7 +247,7 @@ bool VideoFile::EncodePiece(std::string* error) {
   if (!gathering_) return true;
   bool written = std::fclose(gathering_) == 0;
   gathering_ = nullptr;
-  if (!written) return Fail("cannot write " + gatheringPath_, error);
+  if (!written) return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   while (encoding_.size() >= parallel_) {
     if (!FinishOldest(error)) return false;
   }
@@ -245,7 +259,8 @@ bool VideoFile::EncodePiece(std::string* error) {
   gathered_ = gatheredBytes_ = 0;
   host::RemoveOnInterrupt(piece->pictures);
   if (!piece->encoder.Start(
-          EncoderArguments(piece->frames, piece->pictures, settings_, mask_, pieceFrames_),
+          EncoderArguments(piece->frames, piece->pictures, settings_, mask_, pieceFrames_,
+                           std::max<size_t>(1, UsableCores() / parallel_)),
           ChildProcess::Pipe::kNone, error, errors_)) {
     host::ForgetOnInterrupt(piece->frames);
     RemovePath(piece->frames);
@@ -256,29 +271,47 @@ bool VideoFile::EncodePiece(std::string* error) {
   return true;
 }
 
-// Waits for a piece's encoder and removes its frames; true when it encoded
-// them.
-bool VideoFile::EndPiece(Piece& piece) {
+// Waits for a piece's encoder, at most kStepSeconds, and removes its frames;
+// the encoder's exit code (0 when it encoded them) or ChildProcess::kTimedOut.
+int VideoFile::EndPiece(Piece& piece) {
   int id = piece.encoder.Id();
-  bool ok = piece.encoder.Wait() == 0;
+  int code = piece.encoder.Wait(kStepSeconds);
   host::ForgetChild(id);
   RemovePath(piece.frames);
   host::ForgetOnInterrupt(piece.frames);
-  return ok;
+  return code;
 }
+
+namespace {
+
+std::string NoAnswer(const char* what) {
+  return std::string("ffmpeg did not finish ") + what + " within " +
+         std::to_string(VideoFile::kStepSeconds) + " s";
+}
+
+}  // namespace
 
 // Waits for the oldest running encoder and joins its stream to the others.
 bool VideoFile::FinishOldest(std::string* error) {
   std::unique_ptr<Piece> piece = std::move(encoding_.front());
   encoding_.pop_front();
-  bool encoded = EndPiece(*piece);
+  const int code = EndPiece(*piece);
+  const bool encoded = code == 0;
+  // An ffmpeg that says it succeeded must have written the piece's stream.
+  std::error_code ec;
+  const bool made =
+      encoded && std::filesystem::file_size(PathFromUtf8(piece->pictures), ec) > 0 && !ec;
   // The pieces' streams join into one, in order: one stream of the same
   // settings, whose frames the muxer times at the display's rate.
-  bool joined = encoded && AppendFile(piece->pictures, joined_);
+  errno = 0;
+  bool joined = made && AppendFile(piece->pictures, joined_);
+  const std::string reason = errno ? std::strerror(errno) : "a short write";
   RemovePath(piece->pictures);
   host::ForgetOnInterrupt(piece->pictures);
+  if (code == ChildProcess::kTimedOut) return Fail(NoAnswer("a piece of the pictures"), error);
   if (!encoded) return Fail("ffmpeg could not encode the pictures", error);
-  if (!joined) return Fail("cannot write " + workDir_ + "/pictures.h264", error);
+  if (!made) return Fail("ffmpeg exited without an error but wrote no pictures", error);
+  if (!joined) return Fail("cannot write " + workDir_ + "/pictures.h264: " + reason, error);
   encoded_ += piece->count;
   ShowProgress(false);
   return true;
@@ -295,12 +328,13 @@ bool VideoFile::AddVideoFrame(const vga::Picture& picture, std::string* error) {
     gatheringPath_ = workDir_ + "/" + PieceName("frames", pieces_, "bmp");
     host::RemoveOnInterrupt(gatheringPath_);
     gathering_ = OpenFile(PathFromUtf8(gatheringPath_), "wb");
-    if (!gathering_) return Fail("cannot write " + gatheringPath_, error);
+    if (!gathering_)
+      return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   }
   static std::vector<uint8_t> frame;
   EncodeBmp(picture, &frame);
   if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
-    return Fail("cannot write " + gatheringPath_, error);
+    return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   gatheredBytes_ += frame.size();
   if (++gathered_ == pieceFrames_ || gatheredBytes_ + frame.size() > kPieceBytes)
     return EncodePiece(error);
@@ -324,9 +358,10 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
     if (!FinishOldest(error)) return false;
   }
   ShowProgress(true);
-  bool soundOk = soundEncoder.Wait() == 0;
+  const int soundCode = soundEncoder.Wait(kStepSeconds);
   host::ForgetChild(soundId);
-  if (!soundOk) return Fail("ffmpeg could not encode the sound", error);
+  if (soundCode == ChildProcess::kTimedOut) return Fail(NoAnswer("the sound"), error);
+  if (soundCode != 0) return Fail("ffmpeg could not encode the sound", error);
 
   std::string chaptersPath = workDir_ + "/chapters.txt";
   std::string pictures = workDir_ + "/pictures.h264";
@@ -334,9 +369,9 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   for (const std::string& name : {chaptersPath, video}) host::RemoveOnInterrupt(name);
   bool joined = std::fclose(joined_) == 0;
   joined_ = nullptr;
-  if (!joined) return Fail("cannot write " + pictures, error);
+  if (!joined) return Fail("cannot write " + pictures + ": " + std::strerror(errno), error);
   if (!WriteChapters(chaptersPath, chapters, frames))
-    return Fail("cannot write " + chaptersPath, error);
+    return Fail("cannot write " + chaptersPath + ": " + std::strerror(errno), error);
   ChildProcess mux;
   // Frame n at n * 1000 / rate s exactly, in ticks of 1 / rate s (70086 ticks
   // a second at the display's rate).
@@ -380,9 +415,14 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   if (!started) return Fail("--video needs ffmpeg: " + *error, error);
   int muxer = mux.Id();
   host::StopOnInterrupt(muxer);
-  bool ok = mux.Wait() == 0;
+  const int muxCode = mux.Wait(kStepSeconds);
   host::ForgetChild(muxer);
-  if (!ok) return Fail("ffmpeg could not write " + path_, error);
+  if (muxCode == ChildProcess::kTimedOut)
+    return Fail(NoAnswer(("writing " + path_).c_str()), error);
+  if (muxCode != 0) return Fail("ffmpeg could not write " + path_, error);
+  std::error_code ec;
+  if (std::filesystem::file_size(PathFromUtf8(video), ec) == 0 || ec)
+    return Fail("ffmpeg exited without an error but wrote no video", error);
   return true;
 }
 

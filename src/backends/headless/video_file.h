@@ -31,6 +31,11 @@ class VideoFile {
   // small.
   static constexpr uint64_t kPieceSeconds = 5;
   static constexpr uint64_t kPieceBytes = 64 << 20;
+  // How long `ffmpeg -version` may take before ffmpeg is said not to answer.
+  static constexpr int kProbeSeconds = 10;
+  // How long one ffmpeg step (a piece, the sound, the joining) may take: far
+  // beyond any machine's need, so that only an ffmpeg that hangs reaches it.
+  static constexpr int kStepSeconds = 1800;
 
   // Makes the work folder and checks that ffmpeg runs; `expectedFrames`
   // (display frames, 0: unknown) sizes the progress bar.
@@ -63,7 +68,7 @@ class VideoFile {
 
   bool AddVideoFrame(const vga::Picture& picture, std::string* error);
   bool EncodePiece(std::string* error);
-  static bool EndPiece(Piece& piece);
+  static int EndPiece(Piece& piece);
   bool FinishOldest(std::string* error);
   bool Fail(const std::string& reason, std::string* error);
   void ShowProgress(bool last);

@@ -66,12 +66,20 @@ std::string VideoFilter(const VideoSettings& s) {
   const LookRect box = PictureBox(s.width, s.height);
   char pad[128];
   std::snprintf(pad, sizeof pad, "pad=%d:%d:%d:%d:black", s.width, s.height, box.x, box.y);
-  std::string graph = "[0:v]format=gbrp,";
+  std::string graph;
   switch (s.look) {
-    case Look::kSharp:
-      graph += SharpInto(box.width, box.height, "ih") + "," + pad;
-      break;
+    case Look::kSharp: {
+      // In Y'CbCr from the start: the colours converted once at the
+      // picture's own size, the blocks enlarged as they are, and the
+      // smoothing done on the 4:2:0 planes, half the samples of RGB's.
+      const std::string sharp = SharpInto(box.width, box.height, "ih");
+      const size_t comma = sharp.find(",scale=");
+      return "[0:v]format=yuv444p," + sharp.substr(0, comma) + ",format=yuv420p" +
+             sharp.substr(comma) + "," + pad + "[out]";
+    }
     case Look::kPixels: {
+      // Converted at the picture's own size, then enlarged.
+      graph = "[0:v]format=yuv444p,";
       // The factors of both of the intro's picture sizes, chosen by width.
       const PixelsPlacement graphics = PlacePixels(320, 200, s.width, s.height);
       const PixelsPlacement text = PlacePixels(720, 400, s.width, s.height);
@@ -85,6 +93,7 @@ std::string VideoFilter(const VideoSettings& s) {
       break;
     }
     case Look::kCrt:
+      graph = "[0:v]format=gbrp,";
       // Mode 13h double-scanned (CrtLines), then smoothed into the box as
       // sharp, then the gaps multiplied in.
       graph += SharpInto(box.width, box.height, "ih*if(lte(ih,200),2,1)") + "," + pad +
