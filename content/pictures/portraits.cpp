@@ -305,10 +305,8 @@ Picture MakeZep() {
   // picture's edges, with the round of each shoulder cap. The neck, short and
   // broad, rises from them with a wide fillet that makes the slope of the
   // muscles from neck to shoulder, and reaches up under the jaw.
-  r.parts.push_back({{cx, 111, 47, 45, 16, 0, 2.2f}, kCloth, 1, {}});
-  for (float side : {-1.0f, 1.0f})
-    r.parts.push_back({{cx + side * 33, 93, 10, 15, 5, 8}, kCloth, 4, {}});  // shoulder caps
-  r.parts.push_back({{cx, 59, 9.2f, 11, 8, 9, 2, 0.6f}, kSkin, 7, {}});      // neck
+  r.parts.push_back({{cx, 96, 37, 30, 16, 0, 2.4f}, kCloth, 1, {}});
+  r.parts.push_back({{cx, 59, 9.2f, 11, 8, 9, 2, 0.6f}, kSkin, 7, {}});              // neck
   r.parts.push_back({{cx - 15.2f, cy + 3, 2.4f, 4.8f, 2.5f, 15}, kSkin, 0.5f, {}});  // ears
   r.parts.push_back({{cx + 15.2f, cy + 3, 2.4f, 4.8f, 2.5f, 15}, kSkin, 0.5f, {}});
   r.parts.push_back({{cx, cy - 1, 16, 19, 13, 12}, kSkin, 1, {}});        // skull
@@ -390,9 +388,7 @@ Picture MakeTuva() {
   constexpr int W = kTuvaWidth, H = kTuvaHeight;
   constexpr float cx = 41, cy = 39;
   Relief r;
-  r.parts.push_back({{cx, 112, 48, 42, 16, 0, 2.3f}, kCloth, 1, {}});
-  for (float side : {-1.0f, 1.0f})
-    r.parts.push_back({{cx + side * 34, 96, 10, 15, 5, 8}, kCloth, 4, {}});  // shoulder caps
+  r.parts.push_back({{cx, 100, 39.5f, 30, 16, 0, 2.4f}, kCloth, 1, {}});
   // The hair behind the head, falling to the shoulders.
   r.parts.push_back({{cx, cy + 16, 19, 40, 9, 2, 2, 0.3f}, kHair, 0.5f, [=](float x, float y) {
                        return y < 80 + 1.8f * std::sin(x * 0.9f) + 1.2f * std::sin(x * 2.3f);
@@ -408,7 +404,7 @@ Picture MakeTuva() {
                               std::fabs(u) > 0.98f;
                      }});
   // The roll neck: a soft knitted tube folded over round the neck.
-  r.parts.push_back({{cx, 67.5f, 11, 4.6f, 4.5f, 13}, kClothDark, 2.5f, {}});
+  r.parts.push_back({{cx, 66.5f, 12, 5, 5, 13}, kClothDark, 2.5f, {}});
 
   Sheet s(W, H);
   LightRelief(s, r, [&](float x, float y, Material m, float light) {
@@ -432,7 +428,8 @@ Picture MakeTuva() {
           v > 0 ? Smooth(0.2f, 1.0f, 2.8f - std::fabs(std::fmod(v, 7.0f) - 2.8f)) : 0;
       return light * (1 - 0.3f * stripe) * (1 - 0.2f * Smooth(82, 97, y));
     }
-    if (m == kClothDark) return Strands(y, x * 1.4f, light) * 0.95f;  // knitted ribs
+    if (m == kClothDark)  // the roll neck, knitted in fine ribs, as light as the jumper
+      return std::clamp(light * 1.3f * (0.9f + 0.1f * std::sin(x * 2.1f)), 0.0f, 1.0f);
     return light;
   });
   NeckDetails(s, cx, cy + 20, 64, 8);
