@@ -253,7 +253,7 @@ Picture Finish(const Sheet& sheet) {
 float Strands(float along, float across, float light) {
   const float lock = 0.5f + 0.5f * std::sin(across * 0.85f + 1.1f * std::sin(along * 0.19f));
   const float fine =
-      0.5f + 0.5f * std::sin(across * 2.9f + 0.9f * std::sin(along * 0.43f + across));
+      0.5f + 0.5f * std::sin(across * 1.9f + 0.9f * std::sin(along * 0.43f + across * 0.7f));
   const float stray = Smooth(0.86f, 1.0f, std::sin(across * 1.37f + 0.4f * std::sin(along * 0.3f)));
   return std::clamp(light * (0.35f + 0.6f * lock + 0.3f * fine) + 0.12f * stray * light, 0.0f,
                     1.0f);
@@ -265,7 +265,7 @@ float Strands(float along, float across, float light) {
 // the shaded one.
 float Sheen(float distance, float width, float across, float lit) {
   const float band = std::exp(-distance * distance / (width * width));
-  const float broken = 0.55f + 0.45f * std::sin(across * 2.9f + 0.7f * std::sin(across * 0.5f));
+  const float broken = 0.55f + 0.45f * std::sin(across * 1.9f + 0.7f * std::sin(across * 0.5f));
   return band * broken * Smooth(0.15f, 0.6f, lit);
 }
 
