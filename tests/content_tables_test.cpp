@@ -403,6 +403,15 @@ TEST(ContentObject, PaletteLayout) {
   }
   EXPECT_GT(colours.size(), 150u);
   EXPECT_TRUE(reddish && bluish && yellowish);
+  // The shades run from 65 (far side) to 193 (near side): the ramp must grow
+  // brighter all the way, or the far lines of the wire model stand out
+  // against the near ones. Rounded entries may tie, so compare 8 apart.
+  auto luma = [&](int c) {
+    return 0.30 * pal[3 * c] + 0.59 * pal[3 * c + 1] + 0.11 * pal[3 * c + 2];
+  };
+  for (int c = 64; c + 8 <= 255; ++c) EXPECT_GT(luma(c + 8), luma(c)) << c;
+  EXPECT_LT(luma(65), 6.0) << "the far side fades to near black";
+  EXPECT_GT(luma(193), 55.0) << "the near side is near white";
 }
 
 // ---- Reproducible builds ----------------------------------------------------------

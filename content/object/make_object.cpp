@@ -1,31 +1,37 @@
 // Builds the object of the rotating object scene and its palette into the
 // directory given: "HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL".
 //
-// The object is a medallion: a flat ring of square section with the letters
-// "FH" standing inside it, cut from a grid of square cells as a shallow slab.
-// Seen from the front it is the letters framed by a circle; turned, the ring
-// becomes an ellipse around them; edge-on both fold into a thin band and a
-// bar, so the wire model reads as one simple shape from every angle. The
-// ring's section is a square of four loops joined by a cross-section at every
-// second step; the letters' outlines are two loops, front and back, joined at their
-// corners. Every face is one straight edge (its third point is its second, so
-// its three lines fall on one another): nothing runs across the faces, so each
-// part reads as clean lines. The file holds 40 more faces after them that the
-// scene never draws; they repeat the first 40.
+// The object is a cut gem, a round brilliant of eight-fold symmetry: an
+// octagonal table, a crown of star and bezel facets down to a girdle of 16
+// corners, and a pavilion of 16 facets meeting in the culet. It is a solid
+// with few large facets, so its wire model keeps a clear outline at every
+// angle: from the side the familiar kite of a diamond, from above or below a
+// star in a ring, and no flat part ever folds into a tangle. Only the edges
+// where two facets meet at an angle are drawn; the table's own triangles are
+// left out.
 //
-// Every point has a normal of length 255, pointing into the solid. In the
-// scene's pose a normal's depth r gives the shade 129 - r / 4, so the shades
-// run from 65 (a face turned away) to 193 (a face turned to the viewer): the
-// palette's ramps, from dark indigo through purple, red and orange to yellow.
-// The ramps grow brighter with the colour number, so the far side of the wire
-// model lies dim behind the near one, and the scene's glow, which averages
-// colour numbers towards 0, fades the lines outwards.
+// Every edge is cut into pieces of about a third of the girdle's radius, and
+// every piece is a face whose third point is its second (its three lines fall
+// on one another), with both points carrying the piece's own normal: the mean
+// of the two facets' normals, leaned towards the direction from the gem's
+// middle. So the colour changes along a line as it runs from the near side of
+// the see-through gem to the far side. The file holds 40 more faces after the
+// drawn ones that the scene never reads; they repeat the first 40.
+//
+// Every normal has length 255 and points into the solid. In the scene's pose a
+// normal's depth r gives the shade 129 - r / 4, so the shades run from 65 (an
+// edge on the far side) to 193 (one turned to the viewer): the palette's ramp
+// from 64 climbs from near black through deep blue, violet, crimson, orange
+// and gold to a warm white, so the far lines lie dim behind the near ones,
+// and the scene's glow, which averages colour numbers towards 0, fades the
+// lines outwards.
 //
 // The generator runs the scene's 1,401 poses through an integer model of the
 // transformation and fails unless every point of a drawn face has a divisor
 // other than 0 and lands inside screen columns 10 to 309 and rows 5 to 194, and
-// every drawn face's colour lies on the ramps.
+// every drawn face's colour lies on the ramp.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -43,78 +49,77 @@ namespace {
 using object_model::Face;
 using object_model::Vec;
 
-// The letters, one cell per '#', row 0 at the top.
-const char* const kLetters[] = {
-    "#####.#...#",  //
-    "#.....#...#",  //
-    "#.....#...#",  //
-    "####..#####",  //
-    "#.....#...#",  //
-    "#.....#...#",  //
-    "#.....#...#",  //
-};
-constexpr int kRows = 7;
-constexpr int kColumns = 11;
-
-// Sizes in point units.
-constexpr double kCell = 128.0;            // side of a cell of the letters
-constexpr double kLetterHalfDepth = 90.0;  // the letters' faces at depth +90 and -90
-constexpr double kRingInner = 905.0;       // the ring's inner and outer radius
-constexpr double kRingOuter = 1085.0;
-constexpr double kRingHalfDepth = 90.0;  // and its faces at depth +90 and -90
-constexpr int kRingSteps = 32;           // straight steps around the ring
-constexpr int kSectionEvery = 2;         // steps from one drawn section to the next
+// The gem, in point units: a round brilliant with eight-fold symmetry, its
+// axis upright. The girdle is a ring of 16 corners; the table above it an
+// octagon; the culet below it a point.
+constexpr int kFold = 8;
+constexpr double kGirdle = 1090.0;           // radius of the girdle
+constexpr double kTable = 0.56 * kGirdle;    // radius of the table's corners
+constexpr double kCrown = 0.36 * kGirdle;    // height of the table over the girdle
+constexpr double kPavilion = 0.9 * kGirdle;  // depth of the culet under the girdle
+constexpr double kCentre = -0.12 * kGirdle;  // height of the turning point
+// Edges are cut into pieces of about this length, each in the colour of its
+// own normal, so a long line fades from its near end to its far end.
+constexpr double kPiece = 0.29 * kGirdle;
+// Each piece's normal mixes the edge's normal (the two faces meeting there)
+// with the direction from the gem's middle: the facets catch the light in
+// turn, and the far side of the see-through gem stays dim behind the near.
+constexpr double kEdgeWeight = 1.0, kRadialWeight = 0.7;
 constexpr double kNormalLength = 255.0;
 constexpr int kSpareFaces = 40;
 
 constexpr int kMarginLeft = 10, kMarginRight = 309, kMarginTop = 5, kMarginBottom = 194;
 constexpr int kRampFirst = 64;  // first colour of the palette's ramps
 
-struct Grid {
-  int x, y;  // grid corner, x to the right, y downwards
-  bool operator<(const Grid& o) const { return x != o.x ? x < o.x : y < o.y; }
-  bool operator==(const Grid& o) const { return x == o.x && y == o.y; }
+struct V3 {
+  double x, y, z;
+  V3 operator+(V3 o) const { return {x + o.x, y + o.y, z + o.z}; }
+  V3 operator-(V3 o) const { return {x - o.x, y - o.y, z - o.z}; }
+  V3 operator*(double k) const { return {x * k, y * k, z * k}; }
 };
-
-bool Filled(int x, int y) {
-  return x >= 0 && y >= 0 && x < kColumns && y < kRows && kLetters[y][x] == '#';
+double Dot(V3 a, V3 b) {
+  return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3 Cross(V3 a, V3 b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+V3 Unit(V3 a) {
+  return a * (1.0 / std::sqrt(Dot(a, a)));
 }
 
-// The outlines of the letters: loops of grid corners with the letter on the
-// right when walking (grid y runs downwards), every cell side a step.
-std::vector<std::vector<Grid>> TraceOutlines() {
-  std::map<Grid, Grid> next;  // one outgoing outline step per corner
-  for (int y = 0; y < kRows; ++y) {
-    for (int x = 0; x < kColumns; ++x) {
-      if (!Filled(x, y)) continue;
-      if (!Filled(x, y - 1)) next[{x, y}] = {x + 1, y};          // top side, rightwards
-      if (!Filled(x + 1, y)) next[{x + 1, y}] = {x + 1, y + 1};  // right side, down
-      if (!Filled(x, y + 1)) next[{x + 1, y + 1}] = {x, y + 1};  // bottom side, leftwards
-      if (!Filled(x - 1, y)) next[{x, y + 1}] = {x, y};          // left side, up
-    }
-  }
-  std::vector<std::vector<Grid>> loops;
-  while (!next.empty()) {
-    std::vector<Grid> loop;
-    Grid start = next.begin()->first, at = start;
-    do {
-      loop.push_back(at);
-      Grid to = next.at(at);
-      next.erase(at);
-      at = to;
-    } while (!(at == start));
-    loops.push_back(loop);
-  }
-  return loops;
-}
-
-struct Point2 {
-  double x, y;
+struct Solid {
+  std::vector<V3> corners;
+  std::vector<std::array<int, 3>> triangles;
 };
 
-// Model coordinates: x to the right, y upwards, the letters centred on 0.
-Point2 Place(Grid g) {
-  return {(g.x - kColumns / 2.0) * kCell, (kRows / 2.0 - g.y) * kCell};
+V3 OnCircle(double radius, double height, double turn) {
+  const double a = 2.0 * std::numbers::pi * turn;
+  return {radius * std::cos(a), height - kCentre, radius * std::sin(a)};
+}
+
+// The gem's corners and facets. The crown: between two neighbouring table
+// corners a star facet reaching down to the girdle, and from each table
+// corner a bezel down to the girdle corner beneath it and its two
+// neighbours. The pavilion: a facet from each girdle side to the culet.
+Solid BuildGem() {
+  Solid s;
+  const int girdle = 2 * kFold;
+  for (int i = 0; i < kFold; ++i) s.corners.push_back(OnCircle(kTable, kCrown, double(i) / kFold));
+  for (int k = 0; k < girdle; ++k) s.corners.push_back(OnCircle(kGirdle, 0, double(k) / girdle));
+  const int culet = static_cast<int>(s.corners.size());
+  s.corners.push_back({0, -kPavilion - kCentre, 0});
+  const int centre = culet + 1;  // the middle of the table, for its triangles
+  s.corners.push_back({0, kCrown - kCentre, 0});
+  auto T = [](int i) { return (i + kFold) % kFold; };
+  auto G = [&](int k) { return kFold + (k + girdle) % girdle; };
+  for (int i = 0; i < kFold; ++i) {
+    s.triangles.push_back({centre, T(i), T(i + 1)});
+    s.triangles.push_back({T(i), G(2 * i), G(2 * i + 1)});
+    s.triangles.push_back({T(i), G(2 * i + 1), T(i + 1)});
+    s.triangles.push_back({T(i + 1), G(2 * i + 1), G(2 * i + 2)});
+  }
+  for (int k = 0; k < girdle; ++k) s.triangles.push_back({G(k), G(k + 1), culet});
+  return s;
 }
 
 struct Mesh {
@@ -123,110 +128,59 @@ struct Mesh {
   std::vector<Face> faces;  // the drawn faces
 };
 
-Vec Round(double x, double y, double z) {
-  return {static_cast<int32_t>(std::lround(x)), static_cast<int32_t>(std::lround(y)),
-          static_cast<int32_t>(std::lround(z))};
-}
-
-// The normals point into the letters: a face turned to the viewer then gets
-// the highest shade, the brightest colour of the ramps.
-Vec Normal(double x, double y, double z) {
-  double len = std::sqrt(x * x + y * y + z * z);
-  double k = -kNormalLength / len;
-  return Round(x * k, y * k, z * k);
+Vec Round(V3 v) {
+  return {static_cast<int32_t>(std::lround(v.x)), static_cast<int32_t>(std::lround(v.y)),
+          static_cast<int32_t>(std::lround(v.z))};
 }
 
 // The projection's divisor is negative, which turns both screen axes over;
-// screen rows already run downwards, so only x is mirrored here, and the
-// letters read the right way round when their front faces the viewer. The
-// scene starts a quarter turn about the depth axis, so the letters are laid a
-// quarter turn the other way: upright in the first pose.
-uint16_t AddPoint(Mesh& mesh, Vec p, Vec n) {
-  mesh.points.push_back({p.y, p.x, p.z});
+// screen rows already run downwards, so only x is mirrored here. The scene
+// starts a quarter turn about the depth axis, so the gem is laid a quarter
+// turn the other way: upright in the first pose. The normal points into the
+// solid: a side turned to the viewer then gets the highest shade, the
+// brightest colour of the ramps.
+uint16_t AddPoint(Mesh& mesh, V3 p, V3 outward) {
+  const Vec q = Round(p), n = Round(Unit(outward) * -kNormalLength);
+  mesh.points.push_back({q.y, q.x, q.z});
   mesh.normals.push_back({n.y, n.x, n.z});
   return static_cast<uint16_t>(mesh.points.size() - 1);
 }
 
-// A straight edge from a to b drawn as a face whose third point is b: its
-// three lines all lie on the edge, so the wire model shows its outlines and
-// nothing across its faces, in the colour of b's normal.
-void AddEdge(Mesh& mesh, uint16_t a, uint16_t b) {
-  mesh.faces.push_back({a, b, b});
-}
-
-// The letters: each outline of the grid cells as a loop on the front face and
-// one on the back, with edges between the two at the outline's corners.
-void AddLetters(Mesh& mesh) {
-  for (const std::vector<Grid>& loop : TraceOutlines()) {
-    const size_t n = loop.size();
-    std::vector<uint16_t> front, back;
-    std::vector<bool> corner(n);
-    for (size_t k = 0; k < n; ++k) {
-      Grid prevGrid = loop[(k + n - 1) % n], nextGrid = loop[(k + 1) % n];
-      corner[k] = (nextGrid.x - loop[k].x) != (loop[k].x - prevGrid.x) ||
-                  (nextGrid.y - loop[k].y) != (loop[k].y - prevGrid.y);
-      Point2 p = Place(loop[k]);
-      Point2 prev = Place(prevGrid), next = Place(nextGrid);
-      // Outward normals of the two outline sides meeting here: the letter lies
-      // on the right of the walking direction, the normal points to its left.
-      auto outward = [](Point2 a, Point2 b) {
-        double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
-        return Point2{-dy / len, dx / len};
-      };
-      Point2 n1 = outward(prev, p), n2 = outward(p, next);
-      Point2 out{n1.x + n2.x, n1.y + n2.y};
-      double olen = std::hypot(out.x, out.y);
-      out = {out.x / olen, out.y / olen};
-      // The faces' edges lean outwards a little, so an outline turned across
-      // the view still differs in colour from one that faces it.
-      front.push_back(AddPoint(mesh, Round(p.x, p.y, kLetterHalfDepth),
-                               Normal(0.35 * out.x, 0.35 * out.y, 1.0)));
-      back.push_back(AddPoint(mesh, Round(p.x, p.y, -kLetterHalfDepth),
-                              Normal(0.35 * out.x, 0.35 * out.y, -1.0)));
-    }
-    for (size_t k = 0; k < n; ++k) {
-      AddEdge(mesh, front[k], front[(k + 1) % n]);
-      AddEdge(mesh, back[k], back[(k + 1) % n]);
-    }
-    for (size_t k = 0; k < n; ++k)
-      if (corner[k]) AddEdge(mesh, front[k], back[k]);
-  }
-}
-
-// The ring: four loops at the corners of its square section (inner front,
-// outer front, outer back, inner back), each point's normal pointing out of
-// the section through its corner, and the section drawn at every second step.
-void AddRing(Mesh& mesh) {
-  struct Corner {
-    double radius, z, radial;  // radial: +1 outwards, -1 inwards
-  };
-  const Corner corners[] = {{kRingInner, kRingHalfDepth, -1},
-                            {kRingOuter, kRingHalfDepth, 1},
-                            {kRingOuter, -kRingHalfDepth, 1},
-                            {kRingInner, -kRingHalfDepth, -1}};
-  std::vector<uint16_t> loops[4];
-  for (int step = 0; step < kRingSteps; ++step) {
-    // Half a step off the vertical, so that no step's corner sits on the
-    // letters' axis and the ring's top and bottom are flat sides.
-    const double a = 2.0 * std::numbers::pi * (step + 0.5) / kRingSteps;
-    const double cx = std::cos(a), cy = std::sin(a);
-    for (int c = 0; c < 4; ++c) {
-      const Corner& k = corners[c];
-      loops[c].push_back(AddPoint(mesh, Round(k.radius * cx, k.radius * cy, k.z),
-                                  Normal(k.radial * cx, k.radial * cy, k.z > 0 ? 1.0 : -1.0)));
-    }
-  }
-  for (const std::vector<uint16_t>& loop : loops)
-    for (int step = 0; step < kRingSteps; ++step)
-      AddEdge(mesh, loop[step], loop[(step + 1) % kRingSteps]);
-  for (int step = 0; step < kRingSteps; step += kSectionEvery)
-    for (int c = 0; c < 4; ++c) AddEdge(mesh, loops[c][step], loops[(c + 1) % 4][step]);
-}
-
+// Every edge between two facets that do not lie in one plane, cut into
+// pieces. A piece from a to b is drawn as a face whose third point is b: its
+// three lines all lie on the piece, so the wire model shows the gem's edges
+// and nothing across its facets.
 Mesh BuildMesh() {
+  const Solid gem = BuildGem();
+  V3 middle{0, 0, 0};
+  for (const V3& c : gem.corners) middle = middle + c;
+  middle = middle * (1.0 / gem.corners.size());
+  std::map<std::pair<int, int>, std::vector<V3>> edges;  // the outward normals of the facets
+  for (const auto& t : gem.triangles) {
+    V3 n =
+        Unit(Cross(gem.corners[t[1]] - gem.corners[t[0]], gem.corners[t[2]] - gem.corners[t[0]]));
+    if (Dot(n, gem.corners[t[0]] - middle) < 0) n = n * -1.0;
+    for (int k = 0; k < 3; ++k) {
+      const int a = t[k], b = t[(k + 1) % 3];
+      edges[{std::min(a, b), std::max(a, b)}].push_back(n);
+    }
+  }
   Mesh mesh;
-  AddRing(mesh);
-  AddLetters(mesh);
+  for (const auto& [ends, facets] : edges) {
+    if (facets.size() != 2 || Dot(facets[0], facets[1]) > 0.9999) continue;  // inside the table
+    const V3 edgeNormal = Unit(facets[0] + facets[1]);
+    const V3 a = gem.corners[ends.first], b = gem.corners[ends.second];
+    const int pieces =
+        std::max(1, static_cast<int>(std::lround(std::sqrt(Dot(b - a, b - a)) / kPiece)));
+    for (int p = 0; p < pieces; ++p) {
+      const V3 from = a + (b - a) * (double(p) / pieces),
+               to = a + (b - a) * (double(p + 1) / pieces);
+      const V3 radial = Unit((from + to) * 0.5);  // from the turning point
+      const V3 normal = edgeNormal * kEdgeWeight + radial * kRadialWeight;
+      const uint16_t i = AddPoint(mesh, from, normal), j = AddPoint(mesh, to, normal);
+      mesh.faces.push_back({i, j, j});
+    }
+  }
   return mesh;
 }
 
@@ -278,14 +232,16 @@ bool CheckPoses(const Mesh& mesh, bool report) {
 }
 
 // Colour 0 black, 1 to 47 a mid grey (the scene's text), 48 black, then a dim
-// ramp up to 64 and from 64 the shading ramps over many hues, dark to light.
+// ramp up to 64 and from 64 the shading ramp over many hues, its brightness
+// rising all the way; above 193, which no line reaches, on to pure white.
 std::vector<uint8_t> BuildPalette() {
   struct Key {
     int index, r, g, b;
   };
   const Key keys[] = {
-      {48, 0, 0, 0},    {64, 12, 4, 28},  {86, 24, 6, 44},   {108, 40, 8, 44},  {129, 54, 10, 28},
-      {150, 62, 20, 8}, {172, 63, 42, 4}, {193, 63, 60, 28}, {224, 63, 63, 50}, {255, 63, 63, 63},
+      {48, 0, 0, 0},    {64, 2, 2, 11},    {80, 5, 6, 26},    {96, 12, 10, 38},
+      {112, 25, 8, 40}, {127, 42, 9, 36},  {141, 56, 13, 20}, {155, 63, 27, 6},
+      {169, 63, 43, 6}, {182, 63, 56, 20}, {193, 63, 61, 32}, {255, 63, 63, 63},
   };
   std::vector<uint8_t> pal(2058, 0);  // only the first 768 bytes are read
   for (int c = 1; c <= 47; ++c) pal[c * 3] = pal[c * 3 + 1] = pal[c * 3 + 2] = 32;

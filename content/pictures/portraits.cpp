@@ -1,8 +1,9 @@
 // "ZEP.DAT" and "TUVA.DAT": the two portraits of the credits, head and
 // shoulders, modelled and lit rather than drawn: each figure is a relief of
-// rounded solids (skull and jaw, nose, ears, a neck that runs into the
-// shoulders, the torso, the hair), lit from the upper left, with the face's
-// features painted onto the lit surface. The greys are worked out at 4 x 4
+// rounded solids (skull and jaw, nose, ears, a short broad neck that runs
+// into sloping shoulders with rounded caps, the torso, the hair), lit from the
+// upper left, with the face's features, the hair's locks and sheen and the
+// folds of the clothes painted onto the lit surface. The greys are worked out at 4 x 4
 // samples per pixel and ordered-dithered onto the credits' greys.
 //
 // The credits palette shows colour c (7 to 31) as grey 63 - c on a white
@@ -36,7 +37,7 @@ struct Look {
 };
 constexpr std::array<Look, kMaterials> kLooks = {{
     {1.00f, 0.34f, 0.10f},  // skin
-    {0.12f, 0.25f, 0.40f},  // hair
+    {0.20f, 0.25f, 0.45f},  // hair
     {0.74f, 0.30f, 0.05f},  // cloth
     {0.52f, 0.26f, 0.05f},  // darker cloth (stripes, collar)
 }};
@@ -245,22 +246,52 @@ Picture Finish(const Sheet& sheet) {
   return p;
 }
 
-// Hair: strands as fine ridges of light across its surface, along the
-// direction the hair falls at each point.
+// Hair: locks, broad bands with darker partings between them, and fine
+// strands inside each lock, all running along the direction the hair falls;
+// `across` counts pixels across that direction, `along` along it. A few
+// single hairs catch the light.
 float Strands(float along, float across, float light) {
-  const float ridge = 0.5f + 0.5f * std::sin(across * 2.2f + 0.6f * std::sin(along * 0.35f));
-  return std::clamp(light * (0.75f + 0.5f * ridge), 0.0f, 1.0f);
+  const float lock = 0.5f + 0.5f * std::sin(across * 0.85f + 1.1f * std::sin(along * 0.19f));
+  const float fine =
+      0.5f + 0.5f * std::sin(across * 1.9f + 0.9f * std::sin(along * 0.43f + across * 0.7f));
+  const float stray = Smooth(0.86f, 1.0f, std::sin(across * 1.37f + 0.4f * std::sin(along * 0.3f)));
+  return std::clamp(light * (0.35f + 0.6f * lock + 0.3f * fine) + 0.12f * stray * light, 0.0f,
+                    1.0f);
 }
 
-// The neck between jaw and collar: its two long muscles running from behind
-// the ears to the collarbone notch as soft shading, and the notch.
+// The sheen of hair: a soft band of light across the strands where they turn
+// towards the light, `distance` from the band's middle line in pixels, broken
+// up by the strands. It is strongest on the lit side and fades to nothing on
+// the shaded one.
+float Sheen(float distance, float width, float across, float lit) {
+  const float band = std::exp(-distance * distance / (width * width));
+  const float broken = 0.55f + 0.45f * std::sin(across * 1.9f + 0.7f * std::sin(across * 0.5f));
+  return band * broken * Smooth(0.15f, 0.6f, lit);
+}
+
+// A fold of cloth along a curve: a soft crease in shade and, on the side
+// towards the light (up and to the left), a lit ridge beside it.
+void Fold(Sheet& s, std::array<float, 2> a, std::array<float, 2> b, std::array<float, 2> c,
+          float radius, float depth) {
+  s.Shade(Stroke(a, b, c, radius), depth);
+  const float ox = -0.9f * radius - 0.6f, oy = -0.5f * radius - 0.3f;
+  s.Shade(
+      Stroke({a[0] + ox, a[1] + oy}, {b[0] + ox, b[1] + oy}, {c[0] + ox, c[1] + oy}, radius * 0.8f),
+      -depth * 0.6f);
+}
+
+// The neck between jaw and collar: the two long muscles running from behind
+// the ears to the collarbone notch as faint shading, the notch, and the soft
+// shadow the jaw casts, falling to the right of the chin (the light comes from
+// the upper left).
 void NeckDetails(Sheet& s, float cx, float jawY, float notchY, float halfWidth) {
   for (float side : {-1.0f, 1.0f})
-    s.Shade(Stroke({cx + side * (halfWidth - 0.5f), jawY - 1},
-                   {cx + side * halfWidth * 0.55f, (jawY + notchY) / 2}, {cx + side * 1.5f, notchY},
-                   0.9f),
-            0.12f);
-  s.Shade(Disc(cx, notchY + 0.5f, 2.2f, 1.4f, 0.8f), 0.15f);  // the notch
+    s.Shade(Stroke({cx + side * (halfWidth - 1.2f), jawY + 1},
+                   {cx + side * halfWidth * 0.5f, (jawY + notchY) / 2 + 1},
+                   {cx + side * 1.6f, notchY}, 1.1f),
+            0.05f);
+  s.Shade(Disc(cx, notchY + 0.3f, 2.0f, 1.1f, 0.9f), 0.1f);  // the notch
+  s.Shade(Disc(cx + 2.5f, jawY + 1.8f, halfWidth * 0.9f, 2.2f, 1.6f), 0.1f);
 }
 
 }  // namespace
@@ -270,10 +301,12 @@ Picture MakeZep() {
   constexpr int W = kZepWidth, H = kZepHeight;
   constexpr float cx = 38, cy = 38;  // the middle of the head
   Relief r;
-  // Torso first, far back; the neck rises from it with a wide fillet that
-  // makes the slope of the shoulders.
-  r.parts.push_back({{cx, 104, 37, 36, 16, 0, 3.2f}, kCloth, 1, {}});
-  r.parts.push_back({{cx, 62, 7.5f, 14, 8, 9, 2, 0.45f}, kSkin, 4, {}});             // neck
+  // Torso first, far back: shoulders that slope from the neck to the
+  // picture's edges, with the round of each shoulder cap. The neck, short and
+  // broad, rises from them with a wide fillet that makes the slope of the
+  // muscles from neck to shoulder, and reaches up under the jaw.
+  r.parts.push_back({{cx, 96, 37, 30, 16, 0, 2.4f}, kCloth, 1, {}});
+  r.parts.push_back({{cx, 59, 9.2f, 11, 8, 9, 2, 0.6f}, kSkin, 7, {}});              // neck
   r.parts.push_back({{cx - 15.2f, cy + 3, 2.4f, 4.8f, 2.5f, 15}, kSkin, 0.5f, {}});  // ears
   r.parts.push_back({{cx + 15.2f, cy + 3, 2.4f, 4.8f, 2.5f, 15}, kSkin, 0.5f, {}});
   r.parts.push_back({{cx, cy - 1, 16, 19, 13, 12}, kSkin, 1, {}});        // skull
@@ -294,21 +327,35 @@ Picture MakeZep() {
                        1.2f,
                        {}});
   }
-  // The collar of the T-shirt: a rolled edge round the neck.
-  r.parts.push_back({{cx, 71, 11.5f, 4.5f, 3, 17}, kClothDark, 1.5f, {}});
+  // The collar of the T-shirt: a rolled edge round the base of the neck,
+  // dipping a little at the front.
+  r.parts.push_back({{cx, 69, 14, 6, 2.5f, 15}, kClothDark, 1.2f, [=](float x, float y) {
+                       const float u = (x - cx) / 12.5f, top = 65.5f + 3.5f * (1 - u * u);
+                       return y > top && y < top + 3.4f;
+                     }});
 
   Sheet s(W, H);
   LightRelief(s, r, [&](float x, float y, Material m, float light) {
     if (m == kHair) {
-      const float a = std::atan2(y - (cy + 4), x - cx);
-      return Strands(std::hypot(x - cx, y - cy), a * 16, light);
+      // The hair springs from the crown and falls outwards all round.
+      const float a = std::atan2(y - (cy + 4), x - cx), d = std::hypot(x - cx, y - (cy + 4));
+      const float lit = light / kLooks[kHair].albedo;
+      return std::clamp(
+          Strands(d, a * 19, light * 0.7f) + 0.55f * Sheen(d - 17.5f, 2.6f, a * 19, lit), 0.0f,
+          1.0f);
     }
+    if (m == kCloth) return light * (1 - 0.25f * Smooth(78, 93, y));  // darker towards the waist
     return light;
   });
-  NeckDetails(s, cx, cy + 19, 70, 7);
-  // The T-shirt's folds under the arms.
-  for (float side : {-1.0f, 1.0f})
-    s.Shade(Stroke({cx + side * 24, 80}, {cx + side * 22, 87}, {cx + side * 21, 93}, 1.1f), 0.12f);
+  NeckDetails(s, cx, cy + 20, 67, 9);
+  // The T-shirt: the seams round the shoulder caps, folds from the collar
+  // falling towards the arms, and the creases under them.
+  for (float side : {-1.0f, 1.0f}) {
+    s.Shade(Stroke({cx + side * 23, 70}, {cx + side * 22, 82}, {cx + side * 25, 93}, 0.5f), 0.16f);
+    Fold(s, {cx + side * 11, 72}, {cx + side * 15, 78}, {cx + side * 17, 86}, 0.9f, 0.1f);
+    Fold(s, {cx + side * 4, 74}, {cx + side * 6, 82}, {cx + side * 10, 90}, 0.8f, 0.07f);
+    Fold(s, {cx + side * 27, 86}, {cx + side * 24, 89}, {cx + side * 21, 93}, 1.0f, 0.12f);
+  }
   // Brows, then the eyes behind round glasses: lenses a little lighter, dark
   // rims, a glint.
   for (float side : {-1.0f, 1.0f}) {
@@ -341,12 +388,12 @@ Picture MakeTuva() {
   constexpr int W = kTuvaWidth, H = kTuvaHeight;
   constexpr float cx = 41, cy = 39;
   Relief r;
-  r.parts.push_back({{cx, 108, 38, 36, 16, 0, 3.2f}, kCloth, 1, {}});
+  r.parts.push_back({{cx, 100, 39.5f, 30, 16, 0, 2.4f}, kCloth, 1, {}});
   // The hair behind the head, falling to the shoulders.
   r.parts.push_back({{cx, cy + 16, 19, 40, 9, 2, 2, 0.3f}, kHair, 0.5f, [=](float x, float y) {
-                       return y < 80 + 1.5f * std::sin(x * 0.9f);
+                       return y < 80 + 1.8f * std::sin(x * 0.9f) + 1.2f * std::sin(x * 2.3f);
                      }});
-  r.parts.push_back({{cx, 62, 6.8f, 13, 7.5f, 10, 2, 0.4f}, kSkin, 4, {}});  // neck
+  r.parts.push_back({{cx, 59, 8.2f, 10, 7.5f, 10, 2, 0.4f}, kSkin, 6, {}});  // neck
   r.parts.push_back({{cx, cy - 1, 15.5f, 18.5f, 13, 12}, kSkin, 1, {}});
   r.parts.push_back({{cx, cy + 8, 11.5f, 12.5f, 11, 13}, kSkin, 3, {}});
   r.parts.push_back({{cx + 0.4f, cy + 5, 2.3f, 5, 3, 24.5f}, kSkin, 1.2f, {}});
@@ -356,17 +403,44 @@ Picture MakeTuva() {
                        return y < cy - 9 + 4 * u * u + 0.8f * std::sin(x * 1.4f) ||
                               std::fabs(u) > 0.98f;
                      }});
-  // The roll neck: a soft tube round the neck.
-  r.parts.push_back({{cx, 70, 10, 4.5f, 4, 13}, kCloth, 2, {}});
+  // The roll neck: a soft knitted tube folded over round the neck.
+  r.parts.push_back({{cx, 66.5f, 12, 5, 5, 13}, kClothDark, 2.5f, {}});
 
   Sheet s(W, H);
   LightRelief(s, r, [&](float x, float y, Material m, float light) {
-    if (m == kHair) return Strands(y, (x - cx) * (1.2f + 0.01f * (y - cy)), light);
-    if (m == kCloth && ((y > 80 && y < 83) || (y > 87 && y < 90))) return light * 0.72f;
-    if (m == kClothDark) return Strands(x, y * 2.4f, light) * 0.95f;  // knitted ribs
+    if (m == kHair) {
+      // Straight hair parted in the middle: the strands fan out from the
+      // parting over the crown and fall straight from the ears down. The
+      // sheen is the ring of light round the crown.
+      const float across = (x - cx) * (1.2f + 0.01f * (y - cy));
+      const float lit = light / kLooks[kHair].albedo;
+      const float crown = std::hypot(x - cx, (y - (cy + 3)) * 1.05f) - 18.5f;
+      return std::clamp(Strands(y, across, light) + 0.6f * Sheen(crown, 2.8f, across, lit) +
+                            0.3f * Sheen(x - (cx - 17), 2.0f, y * 0.3f + across, lit) *
+                                Smooth(cy + 2, cy + 14, y),
+                        0.0f, 1.0f);
+    }
+    if (m == kCloth) {
+      // Stripes round the body: they bow downwards over the shoulders, a
+      // soft edge each, and the jumper darkens towards the waist.
+      const float v = y - 0.007f * (x - cx) * (x - cx) - 76;
+      const float stripe =
+          v > 0 ? Smooth(0.2f, 1.0f, 2.8f - std::fabs(std::fmod(v, 7.0f) - 2.8f)) : 0;
+      return light * (1 - 0.3f * stripe) * (1 - 0.2f * Smooth(82, 97, y));
+    }
+    if (m == kClothDark)  // the roll neck, knitted in fine ribs, as light as the jumper
+      return std::clamp(light * 1.3f * (0.9f + 0.1f * std::sin(x * 2.1f)), 0.0f, 1.0f);
     return light;
   });
-  NeckDetails(s, cx, cy + 19, 62, 6.5f);
+  NeckDetails(s, cx, cy + 20, 64, 8);
+  // The hair behind the neck lies in the shade of the head.
+  s.Shade(
+      [=](float x, float y) {
+        return Disc(cx, 64, 14, 12, 4)(x, y) * (1 - Disc(cx, 64, 8.5f, 14, 1)(x, y));
+      },
+      0.15f);
+  for (float side : {-1.0f, 1.0f})
+    Fold(s, {cx + side * 21, 84}, {cx + side * 19, 90}, {cx + side * 20, 97}, 0.9f, 0.12f);
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 6.5f, ey = cy + 1;
     s.Shade(Stroke({ex - 4.5f, ey - 4.5f}, {ex, ey - 7}, {ex + 4.5f, ey - 5}, 0.55f), 0.55f);
