@@ -215,6 +215,24 @@ TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
   EXPECT_FALSE(RowHasInk(pixel, '.', 6, 8));
 }
 
+// At 1x a capital or digit that differs from another glyph in only a few face
+// pixels reads as that glyph, the shading and shadow blurring the rest (an M
+// with a crossbar reads as H, a G as 6, an I as l): each differs from every
+// other glyph in at least four pixels of its face.
+TEST(ContentFonts, SmallCapitalsAndDigitsStandApart) {
+  std::vector<uint8_t> font = Asset("FONT2.DAT");
+  ASSERT_EQ(font.size(), 4224u);
+  auto face = [&](size_t g, int i) { return font[g * 64 + i] != 0 && font[g * 64 + i] != 12; };
+  auto upright = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+  for (size_t a = 0; a < kSmallFontMap.size(); ++a)
+    for (size_t b = a + 1; b < kSmallFontMap.size(); ++b) {
+      if (!upright(kSmallFontMap[a]) && !upright(kSmallFontMap[b])) continue;
+      int differ = 0;
+      for (int i = 0; i < 64; ++i) differ += face(a, i) != face(b, i);
+      EXPECT_GE(differ, 4) << "'" << kSmallFontMap[a] << "' and '" << kSmallFontMap[b] << "'";
+    }
+}
+
 // ---- Ripple and rotozoom tables -------------------------------------------------
 
 TEST(ContentTables, LandMapRangeAndShape) {
