@@ -610,3 +610,57 @@ TEST(Render, MissingFileEndsTheRunWithCodeOneAndTheMessage) {
   EXPECT_EQ(timeline.back().first, "End");
   fs::remove_all(dir);
 }
+
+// Each rate gives its own frame rate, and a size that is not 4:3 holds the
+// 4:3 picture in the middle between two equal bars: across a wide size, and
+// above and below a tall one. The closing sweep's band crosses every line of
+// the picture, so the frames lit at any time span the picture exactly.
+TEST(Render, VideoRatesAndSizesCentreThePictureBetweenEqualBars) {
+  struct Case {
+    const char* fps;
+    int width, height;
+    const char* rate;  // as ffprobe gives it
+    int sideBar, topBar;
+  };
+  const Case cases[] = {
+      {"30", 1000, 600, "30/1", 100, 0},
+      {"70.086", 320, 300, "35043/500", 0, 30},
+  };
+  for (const Case& c : cases) {
+    fs::path dir = WorkDir();
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    RunResult run =
+        Render(dir, {"--no-sound", "--memory", "1000", "--menu-frames", "1", "--hold-frames", "1",
+                     "--video", "run.mp4", "--fps", c.fps, "--video-size", size});
+    ASSERT_EQ(run.exitCode, 0) << size << ": " << run.err;
+    RunResult probe =
+        Spawn("ffprobe",
+              {"-v", "error", "-select_streams", "v", "-show_entries",
+               "stream=width,height,r_frame_rate", "-of", "default=noprint_wrappers=1", "run.mp4"},
+              dir);
+    EXPECT_EQ(probe.out, "width=" + std::to_string(c.width) + "\nheight=" +
+                             std::to_string(c.height) + "\nr_frame_rate=" + c.rate + "\n");
+    const size_t frameSize = size_t(c.width) * size_t(c.height);
+    const std::vector<std::string> video = GrayFrames(dir, {"-i", "run.mp4"}, frameSize, 1000);
+    ASSERT_GT(video.size(), 100u) << size;
+    int left = c.width, right = -1, top = c.height, bottom = -1;
+    for (const std::string& frame : video) {
+      for (int y = 0; y < c.height; ++y) {
+        for (int x = 0; x < c.width; ++x) {
+          if (uint8_t(frame[size_t(y) * size_t(c.width) + size_t(x)]) <= 8) continue;
+          left = std::min(left, x);
+          right = std::max(right, x);
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    }
+    // Within a pixel of the bars asked: the colour planes are halved.
+    const int rightBar = c.width - 1 - right, bottomBar = c.height - 1 - bottom;
+    EXPECT_NEAR(left, c.sideBar, 1) << size;
+    EXPECT_NEAR(rightBar, c.sideBar, 1) << size;
+    EXPECT_NEAR(top, c.topBar, 1) << size;
+    EXPECT_NEAR(bottomBar, c.topBar, 1) << size;
+    fs::remove_all(dir);
+  }
+}
