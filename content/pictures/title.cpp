@@ -1,7 +1,7 @@
 // "farhaven.dat": the title. "FARHAVEN" in heavy capitals on black, like
-// metal in a fire: a raised rim along every edge, an inner bevel falling to a
-// sunken face streaked with flames, a halo around the letters and a glowing
-// wire beneath them. The render (pov/title.pov) is the light of each pixel in
+// metal in a fire: a chamfer along every edge lit from the top left, a flat
+// face that glows hotter towards the letters' feet, a halo around the
+// letters and a glowing wire beneath them. The render (pov/title.pov) is the light of each pixel in
 // greys; the final palette runs by brightness from black through dark reds
 // and oranges to light yellows, so the light is the index. Colour 161 is the
 // blitter's see-through colour: light that lands on it takes 162 instead.
