@@ -60,6 +60,10 @@ title() {
   convert "$work/title-mask.png" -colorspace Gray -blur 0x12 -level 0,60% -resize 160x100 \
     -depth 8 "$work/title-glow.png"
   render title "$out/title.png" 160 100 $smooth Declare=Pass=1
+  # The letters' cover of each picture pixel, for the edge lights that the
+  # picture generator draws.
+  convert "$work/title-mask.png" -colorspace Gray -filter Box -resize 160x100 -depth 8 -strip \
+    -define png:exclude-chunks=date,time -define png:color-type=0 -define png:bit-depth=8 "$out/title-mask.png"
 }
 
 planet() {
