@@ -33,10 +33,10 @@ constexpr double kFacing = 0.35;
 Picture MakeTitle(const std::string& renders) {
   const RenderImage render = ReadRender(renders + "/title.png", W, H);
   const RenderImage cover = ReadRender(renders + "/title-mask.png", W, H);
-  auto Cover = [&](int x, int y) {
+  auto coverAt = [&](int x, int y) {
     return x >= 0 && x < W && y >= 0 && y < H ? int(cover.at(x, y)[0]) : 0;
   };
-  auto letter = [&](int x, int y) { return Cover(x, y) >= 128; };
+  auto letter = [&](int x, int y) { return coverAt(x, y) >= 128; };
   Picture p(W * H);
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
@@ -49,8 +49,8 @@ Picture MakeTitle(const std::string& renders) {
         int gx = 0, gy = 0;
         for (int d = -1; d <= 1; ++d) {
           const int side = d == 0 ? 2 : 1;
-          gx += side * (Cover(x + 1, y + d) - Cover(x - 1, y + d));
-          gy += side * (Cover(x + d, y + 1) - Cover(x + d, y - 1));
+          gx += side * (coverAt(x + 1, y + d) - coverAt(x - 1, y + d));
+          gy += side * (coverAt(x + d, y + 1) - coverAt(x + d, y - 1));
         }
         const double slope = std::sqrt(double(gx) * gx + double(gy) * gy);
         // Towards the light: +1 for an edge facing the top left squarely.
