@@ -50,16 +50,20 @@ logo() {
 
 title() {
   render title "$work/title-mask.png" 640 400 -A Declare=Pass=0
-  # d: the distance from the edge in these pixels. A rim rises over the first
-  # 3, stays up to 5, then an inner bevel falls to the sunken face at 10.
+  # d: the distance from the edge in these pixels. A chamfer rises evenly
+  # over the first 6 (1.5 of the picture's), then the face is flat.
   convert "$work/title-mask.png" -colorspace Gray -threshold 50% \
     -morphology Distance Euclidean:4,6553 -depth 16 "$work/title-distance.png"
   convert "$work/title-distance.png" \
-    -fx 'd=u*10; d<3 ? d/3 : (d<5 ? 1 : (d<10 ? 1-(d-5)/5*0.45 : 0.55))' \
+    -fx 'd=u*10; d<6 ? d/6 : 1' \
     -blur 0x0.8 -depth 16 "$work/title-height.png"
   convert "$work/title-mask.png" -colorspace Gray -blur 0x12 -level 0,60% -resize 160x100 \
     -depth 8 "$work/title-glow.png"
   render title "$out/title.png" 160 100 $smooth Declare=Pass=1
+  # The letters' cover of each picture pixel, for the edge lights that the
+  # picture generator draws.
+  convert "$work/title-mask.png" -colorspace Gray -filter Box -resize 160x100 -depth 8 -strip \
+    -define png:exclude-chunks=date,time -define png:color-type=0 -define png:bit-depth=8 "$out/title-mask.png"
 }
 
 planet() {

@@ -102,6 +102,47 @@ TEST(Pictures, TableauFramesABlackMiddleWithTheLabelBar) {
   EXPECT_GE(blues, 8);
 }
 
+// The frame's twelve blues by their light (6-bit blue); every other entry 0.
+int TableauBlue(uint8_t c) {
+  static const int kBlue[14] = {0, 42, 0, 47, 44, 41, 38, 34, 31, 28, 25, 22, 19, 16};
+  return c < 14 ? kBlue[c] : 0;
+}
+
+TEST(Pictures, TableauPlatesAreLitFromTheUpperLeftThroughTheWholeRamp) {
+  const Bytes b = Asset("TABLEAU.DAT");
+  ASSERT_EQ(b.size(), 64000u);
+  auto blue = [&](int x, int y) { return TableauBlue(b[y * 320 + x]); };
+  // Each of the five plates of the top band and the two left of the label
+  // bar's slot below: the top and left edges catch the light, the bottom and
+  // right edges fall dark, and the face lies between them.
+  struct Plate {
+    int x0, y0;
+  };
+  std::vector<Plate> plates;
+  for (int p = 0; p < 5; ++p) plates.push_back({p * 64 + 1, 1});
+  for (int p = 0; p < 2; ++p) plates.push_back({p * 64 + 1, 176});
+  for (const Plate& p : plates) {
+    SCOPED_TRACE("plate at x " + std::to_string(p.x0) + " y " + std::to_string(p.y0));
+    const int x1 = p.x0 + 61, y1 = p.y0 + 22;
+    int top = 0, bottom = 0, left = 0, right = 0, face = 0;
+    for (int x = p.x0 + 2; x <= x1 - 2; ++x) top += blue(x, p.y0), bottom += blue(x, y1);
+    for (int y = p.y0 + 2; y <= y1 - 2; ++y) left += blue(p.x0, y), right += blue(x1, y);
+    for (int y = p.y0 + 8; y <= y1 - 8; ++y)
+      for (int x = p.x0 + 12; x <= x1 - 12; ++x) face += blue(x, y);
+    const int rows = x1 - p.x0 - 3, columns = y1 - p.y0 - 3;
+    const int faceMean = face / ((y1 - p.y0 - 15) * (x1 - p.x0 - 23));
+    EXPECT_GE(top / rows, 45);  // the two brightest blues
+    EXPECT_GE(left / columns, 45);
+    EXPECT_LE(bottom / rows, 22);  // the three darkest
+    EXPECT_LE(right / columns, 22);
+    EXPECT_GT(faceMean, bottom / rows + 6);
+    EXPECT_LT(faceMean, top / rows - 4);
+  }
+  // The drawing spans the whole ramp, its ends more than a few specks.
+  for (int c : {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13})
+    EXPECT_GT(std::count(b.begin(), b.end(), c), 60) << "colour " << c;
+}
+
 TEST(Pictures, PlanetSitsInTheMiddleOfItsSeeThroughGround) {
   const Bytes b = Asset("image.dat");
   ASSERT_EQ(b.size(), 16000u);
@@ -216,6 +257,19 @@ TEST(Pictures, TitleIsLitLetteringOnBlackWithRoomForTheTypedLine) {
   EXPECT_GT(count(1, 48), 500);
   EXPECT_GT(count(100, 200), 500);
   EXPECT_GT(count(230, 255), 50);
+  // Clean letters: hardly a pixel stands out brighter than all eight of its
+  // neighbours (grain or stray highlights make dozens; a few are left where
+  // two edges of a letter's foot meet).
+  int specks = 0;
+  for (int y = 1; y < 99; ++y)
+    for (int x = 1; x < 159; ++x) {
+      int brightest = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+          if (dx != 0 || dy != 0) brightest = std::max<int>(brightest, at(x + dx, y + dy));
+      specks += at(x, y) > brightest + 10;
+    }
+  EXPECT_LE(specks, 6);
 }
 
 TEST(Pictures, PortraitsAreHeadAndShouldersOnTheirGround) {

@@ -1,8 +1,9 @@
 // "TABLEAU.DAT": the tunnel's window, a band of riveted steel plates across
 // the top and the bottom of the screen around a black middle, with the slot
 // of the label bar sunk into the bottom band at the right. Rendered in greys
-// at 320 x 200: the picture generator turns the light into the frame's blues
-// and puts the label bar's colour into the slot.
+// at 320 x 200: this gives the plates' brushed faces; the picture generator
+// lays them on its own fall of light in the frame's blues and draws the
+// bevels, rivets and the slot's walls pixel by pixel on top.
 // Screen coordinates: x 0..320 to the right, y 0..200 downwards (the scene
 // is built with y up and turned at the camera).
 #version 3.7;
@@ -27,27 +28,15 @@ background { rgb 0 }
 #declare Steel = texture {
   pigment { rgb 0.6 }
   // Brushed along the band.
-  normal { bumps 0.08 scale <8, 0.35, 1> }
+  normal { bumps 0.22 scale <14, 0.4, 1> }
   finish { ambient 0.02 diffuse 0.62 specular 1.1 roughness 0.02 metallic brilliance 1.4 }
-}
-#declare Rivet = texture {
-  pigment { rgb 0.7 }
-  finish { ambient 0.02 diffuse 0.7 specular 1.6 roughness 0.008 metallic }
 }
 #declare Dark = texture { pigment { rgb 0.1 } finish { ambient 0 diffuse 0.5 } }
 
-// One plate: a slab with rounded, bevelled edges and a rivet in each corner.
+// One plate: a slab with rounded, bevelled edges (its rivets are drawn by
+// the picture generator).
 #macro Plate(X0, Y0, X1, Y1)
-  union {
-    object { Round_Box(<X0 + Seam / 2, Y0, -4>, <X1 - Seam / 2, Y1, 4>, 2.6, 0) texture { Steel } }
-    #local RivetInset = 6;
-    #for (Cx, 0, 1)
-      #for (Cy, 0, 1)
-        sphere { <X0 + RivetInset + Cx * (X1 - X0 - 2 * RivetInset),
-                  Y0 + 6 + Cy * (Y1 - Y0 - 12), -4>, 3.3 texture { Rivet } }
-      #end
-    #end
-  }
+  object { Round_Box(<X0 + Seam / 2, Y0, -4>, <X1 - Seam / 2, Y1, 4>, 2.6, 0) texture { Steel } }
 #end
 
 // The plates sit on a dark backing that shows in the seams.
@@ -70,7 +59,6 @@ difference {
 // The slot's floor.
 box { <162, -197, 1>, <317, -182, 2> texture { Dark } }
 
-// A key light from the upper left, low enough to rake the bevels and throw
-// the rivets' shadows.
+// A key light from the upper left, low enough to rake the brushing.
 light_source { <-240, 220, -380> rgb 1.3 parallel point_at <W / 2, -H / 2, 0> }
 light_source { <W + 400, -H, -300> rgb 0.15 parallel point_at <W / 2, -H / 2, 0> shadowless }

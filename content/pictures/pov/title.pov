@@ -3,8 +3,8 @@
 // Rendered in two passes by scripts/render-pictures.sh:
 //   Pass=0  the letters and the rule beneath them, white on black, at four
 //           times the picture's size; the script makes of it the height map
-//           title-height.png (a raised rim along every edge and an inner
-//           bevel falling to the sunken face) and the halo title-glow.png.
+//           title-height.png (a chamfer along every edge rising to a flat
+//           face) and the halo title-glow.png.
 //   Pass=1  the height map lit in greys at 160 x 100: the light of each
 //           pixel, which the final palette turns into fire (black, dark reds,
 //           oranges, light yellows).
@@ -50,18 +50,17 @@ camera {
   // camera; its face glows like a hot plate, streaked as flames rise.
   height_field {
     png "title-height.png" smooth water_level 0.01
-    scale <W, 3, H>
+    scale <W, 1.5, H>
     rotate -90 * x
     texture {
-      // Hotter towards the letters' tops, streaked by rising flames.
+      // Hotter towards the letters' feet, as if the fire burned below them:
+      // a smooth rise of light up the face, with no grain.
       pigment {
         gradient y
-        color_map { [0 rgb 0.22] [0.35 rgb 0.34] [0.8 rgb 0.62] [1 rgb 0.8] }
-        turbulence <0.05, 0.25, 0.05> octaves 3
+        color_map { [0 rgb 1] [1 rgb 0.55] }
         scale 31 translate 38 * y
       }
-      normal { bozo 0.25 turbulence 0.5 scale <2.5, 7, 2.5> }
-      finish { ambient 0 emission 0.45 diffuse 0.6 specular 1.3 roughness 0.025 }
+      finish { ambient 0 emission 0.3 diffuse 0.85 }
     }
   }
   // The halo behind the letters: the blurred letters, glowing on black.
@@ -74,8 +73,7 @@ camera {
     pigment { gradient x color_map { [0 rgb 0] [0.5 rgb 1] [1 rgb 0] } scale 124 translate <W / 2 - 62, 0, 0> }
     finish { ambient 0 emission 1 diffuse 0 }
   }
-  // Light from the top left for the bevels, a warm rim light from below
-  // that catches the letters' lower edges.
-  light_source { <-150, 260, -200> rgb 1.2 parallel point_at <W / 2, H / 2, 0> }
-  light_source { <W / 2 + 60, -300, -60> rgb 0.9 parallel point_at <W / 2, H / 2, 0> shadowless }
+  // One light from the top left for every bevel, low enough that the faces
+  // turned towards it shine and those turned away fall dark.
+  light_source { <W / 2 - 200, H / 2 + 200, -180> rgb 1.2 parallel point_at <W / 2, H / 2, 0> }
 #end
