@@ -72,10 +72,10 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   std::vector<uint8_t> plate(kFrameBytes);
   bool havePlate = false;
   // The lowest contrast on the dark plate per font shade (lit top edge 6,
-  // middle 8), taking for each pixel the better of the face's and the
-  // shadow's (shade 12) contrast with it; the greeting pixels on the plate
+  // middle 8, dark edge 9), taking for each pixel the better of the face's
+  // and the shadow's (shade 11) contrast with it; the greeting pixels on the plate
   // and how many of them lie on a highlight; the same for the plate itself.
-  constexpr int kShadowGrey = 64 - 4 * 12;
+  constexpr int kShadowGrey = 64 - 4 * 11;
   std::array<double, 13> lowest, lowestOnSteel;
   lowest.fill(1e9);
   lowestOnSteel.fill(1e9);
@@ -121,6 +121,7 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // plate, by themselves or by their shadow.
   EXPECT_GE(lowest[6], 3.0);
   EXPECT_GE(lowest[8], 3.0);
+  EXPECT_GE(lowest[9], 3.0);
   // Where they cross the bright faces of the lettering, the same by the
   // letter's face or its shadow.
   EXPECT_GT(onSteel, 1000u) << "the greetings cross the lettering";
@@ -133,6 +134,6 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   std::printf(
       "lowest contrast on the dark plate: lit %.2f, middle %.2f, edge %.2f; on the steel: lit "
       "%.2f, middle %.2f; highlights under the greetings %.1f %%, over the plate %.1f %%\n",
-      lowest[6], lowest[8], lowest[10], lowestOnSteel[6], lowestOnSteel[8], 100 * textShare,
+      lowest[6], lowest[8], lowest[9], lowestOnSteel[6], lowestOnSteel[8], 100 * textShare,
       100 * plateShare);
 }
