@@ -66,6 +66,7 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   constexpr int kDarkest = 8, kHighlight = 48;
   // The lettering's faces are bright steel from this grey up.
   constexpr int kSteelFace = 44;
+  constexpr uint8_t kGround = 156;
 
   // At wait n the back buffer holds pass n's freshly waved flag, before that
   // pass's lines are drawn over it; the screen shows the previous pass.
@@ -80,6 +81,9 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   lowest.fill(1e9);
   lowestOnSteel.fill(1e9);
   size_t onPlate = 0, onHighlight = 0, plateShown = 0, plateHighlight = 0, onSteel = 0;
+  // Greeting pixels anywhere on the lettering, and the lettering's share of
+  // the waving picture.
+  size_t onLettering = 0, letteringShown = 0;
   auto compare = [&](const uint8_t* shown) {
     for (int y = 40; y < 160; ++y) {
       for (int x = 70; x < 250; ++x) {
@@ -88,7 +92,9 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
         const int under = grey(plate[i]);
         ++plateShown;
         plateHighlight += under >= kHighlight;
+        letteringShown += plate[i] != kGround;
         if (shown[i] == plate[i]) continue;  // no text here
+        onLettering += plate[i] != kGround;
         const int shade = shown[i] / 4;
         ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
         if (under <= kDarkest) {
@@ -127,6 +133,13 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   EXPECT_GT(onSteel, 1000u) << "the greetings cross the lettering";
   EXPECT_GE(lowestOnSteel[6], 3.0);
   EXPECT_GE(lowestOnSteel[8], 3.0);
+  // The lettering stands between the lines' rows: as the flag waves it
+  // still drifts under them, but clearly less often than an even spread
+  // (a layout that ignores the rows comes out at about nine tenths).
+  const double underText = double(onLettering) / onPlate;
+  const double lettering = double(letteringShown) / plateShown;
+  EXPECT_LT(underText, 0.8 * lettering) << underText << " of the greetings on the lettering, "
+                                      << lettering << " of the picture";
   const double textShare = double(onHighlight) / onPlate;
   const double plateShare = double(plateHighlight) / plateShown;
   EXPECT_GT(plateHighlight, 0u) << "the steel has highlights";
