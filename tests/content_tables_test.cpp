@@ -225,7 +225,9 @@ TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
 TEST(ContentFonts, SmallCapitalsAndDigitsStandApart) {
   std::vector<uint8_t> font = Asset("FONT2.DAT");
   ASSERT_EQ(font.size(), 4224u);
-  auto face = [&](size_t g, int i) { return font[g * 64 + i] != 0 && font[g * 64 + i] != kSmallShadow; };
+  auto face = [&](size_t g, int i) {
+    return font[g * 64 + i] != 0 && font[g * 64 + i] != kSmallShadow;
+  };
   auto upright = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
   for (size_t a = 0; a < kSmallFontMap.size(); ++a)
     for (size_t b = a + 1; b < kSmallFontMap.size(); ++b) {

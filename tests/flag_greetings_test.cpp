@@ -138,8 +138,8 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // (a layout that ignores the rows comes out at about nine tenths).
   const double underText = double(onLettering) / onPlate;
   const double lettering = double(letteringShown) / plateShown;
-  EXPECT_LT(underText, 0.8 * lettering) << underText << " of the greetings on the lettering, "
-                                      << lettering << " of the picture";
+  EXPECT_LT(underText, 0.8 * lettering)
+      << underText << " of the greetings on the lettering, " << lettering << " of the picture";
   const double textShare = double(onHighlight) / onPlate;
   const double plateShare = double(plateHighlight) / plateShown;
   EXPECT_GT(plateHighlight, 0u) << "the steel has highlights";
