@@ -40,10 +40,11 @@ smooth="+A0.05 +AM2 +R3 -J"
 
 logo() {
   render logo "$work/logo-mask.png" 640 400 -A Declare=Pass=0
-  # The bevel: height rises evenly with the distance from the edge over 10 of
-  # these pixels (2.5 of the picture's), then stays flat.
+  # The bevel: height rises evenly with the distance from the edge over 6 of
+  # these pixels (1.5 of the picture's), then stays flat, so that even a
+  # three-pixel stroke keeps a flat face.
   convert "$work/logo-mask.png" -colorspace Gray -threshold 50% \
-    -morphology Distance Euclidean:4,6554 -blur 0x0.7 -depth 16 "$work/logo-height.png"
+    -morphology Distance Euclidean:4,10923 -blur 0x0.7 -depth 16 "$work/logo-height.png"
   render logo "$out/logo.png" 160 100 $smooth Declare=Pass=1
   render logo "$out/logo-ground.png" 160 100 -A Declare=Pass=2
 }

@@ -44,6 +44,9 @@ int32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 // ---- Fonts -------------------------------------------------------------------------
 
 constexpr int kLargeGlyphBytes = 272;
+// The small font's shadow: its darkest shade, 11, which every scene shows
+// (12 is black in the object scene, on its black ground).
+constexpr int kSmallShadow = 11;
 
 uint8_t LargePixel(const std::vector<uint8_t>& font, char c, int row, int col) {
   return font[kLargeFontMap.find(c) * kLargeGlyphBytes + row * 16 + col];
@@ -154,12 +157,12 @@ TEST(ContentFonts, SmallFontLayoutAndShades) {
     shapes.insert(std::vector<uint8_t>(glyph, glyph + 64));
   }
   EXPECT_EQ(shapes.size(), kSmallFontMap.size()) << "two glyphs look the same";
-  // A shaded face, not flat, and a shadow in the darkest shade.
+  // A shaded face, not flat, and a shadow in the darkest shade used.
   EXPECT_GE(shades.size(), 4u);
-  EXPECT_EQ(shades.count(12), 1u);
+  EXPECT_EQ(*shades.rbegin(), kSmallShadow);
 }
 
-// The darkest shade, 12, is the glyphs' shadow: it lies exactly on the empty
+// The darkest shade used is the glyphs' shadow: it lies exactly on the empty
 // pixels just below and right of the face, inside the cell, and never on the
 // face itself, so over anything mid grey the letters keep a dark edge.
 TEST(ContentFonts, SmallGlyphsCastTheirShadowDownAndRight) {
@@ -168,13 +171,13 @@ TEST(ContentFonts, SmallGlyphsCastTheirShadowDownAndRight) {
   for (size_t g = 0; g < kSmallFontMap.size(); ++g) {
     const uint8_t* glyph = &font[g * 64];
     auto face = [&](int x, int y) {
-      return x >= 0 && y >= 0 && glyph[y * 8 + x] != 0 && glyph[y * 8 + x] != 12;
+      return x >= 0 && y >= 0 && glyph[y * 8 + x] != 0 && glyph[y * 8 + x] != kSmallShadow;
     };
     for (int y = 0; y < 8; ++y) {
       EXPECT_FALSE(face(7, y)) << "'" << kSmallFontMap[g] << "' row " << y;
       for (int x = 0; x < 8; ++x) {
         const bool shadow = !face(x, y) && face(x - 1, y - 1);
-        EXPECT_EQ(glyph[y * 8 + x] == 12, shadow)
+        EXPECT_EQ(glyph[y * 8 + x] == kSmallShadow, shadow)
             << "'" << kSmallFontMap[g] << "' " << x << ", " << y;
       }
     }
@@ -187,7 +190,7 @@ TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
   // The face only, without the shadow.
   auto pixel = [&](char c, int row, int col) {
     const uint8_t v = SmallPixel(font, c, row, col);
-    return v != 0 && v != 12;
+    return v != 0 && v != kSmallShadow;
   };
   // Capitals and digits are six rows high, standing on row 5.
   for (char c : std::string_view("AHTZ08")) {
@@ -222,7 +225,9 @@ TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
 TEST(ContentFonts, SmallCapitalsAndDigitsStandApart) {
   std::vector<uint8_t> font = Asset("FONT2.DAT");
   ASSERT_EQ(font.size(), 4224u);
-  auto face = [&](size_t g, int i) { return font[g * 64 + i] != 0 && font[g * 64 + i] != 12; };
+  auto face = [&](size_t g, int i) {
+    return font[g * 64 + i] != 0 && font[g * 64 + i] != kSmallShadow;
+  };
   auto upright = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
   for (size_t a = 0; a < kSmallFontMap.size(); ++a)
     for (size_t b = a + 1; b < kSmallFontMap.size(); ++b) {

@@ -66,20 +66,24 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   constexpr int kDarkest = 8, kHighlight = 48;
   // The lettering's faces are bright steel from this grey up.
   constexpr int kSteelFace = 44;
+  constexpr uint8_t kGround = 156;
 
   // At wait n the back buffer holds pass n's freshly waved flag, before that
   // pass's lines are drawn over it; the screen shows the previous pass.
   std::vector<uint8_t> plate(kFrameBytes);
   bool havePlate = false;
   // The lowest contrast on the dark plate per font shade (lit top edge 6,
-  // middle 8), taking for each pixel the better of the face's and the
-  // shadow's (shade 12) contrast with it; the greeting pixels on the plate
+  // middle 8, dark edge 9), taking for each pixel the better of the face's
+  // and the shadow's (shade 11) contrast with it; the greeting pixels on the plate
   // and how many of them lie on a highlight; the same for the plate itself.
-  constexpr int kShadowGrey = 64 - 4 * 12;
+  constexpr int kShadowGrey = 64 - 4 * 11;
   std::array<double, 13> lowest, lowestOnSteel;
   lowest.fill(1e9);
   lowestOnSteel.fill(1e9);
   size_t onPlate = 0, onHighlight = 0, plateShown = 0, plateHighlight = 0, onSteel = 0;
+  // Greeting pixels anywhere on the lettering, and the lettering's share of
+  // the waving picture.
+  size_t onLettering = 0, letteringShown = 0;
   auto compare = [&](const uint8_t* shown) {
     for (int y = 40; y < 160; ++y) {
       for (int x = 70; x < 250; ++x) {
@@ -88,7 +92,9 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
         const int under = grey(plate[i]);
         ++plateShown;
         plateHighlight += under >= kHighlight;
+        letteringShown += plate[i] != kGround;
         if (shown[i] == plate[i]) continue;  // no text here
+        onLettering += plate[i] != kGround;
         const int shade = shown[i] / 4;
         ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
         if (under <= kDarkest) {
@@ -121,11 +127,19 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // plate, by themselves or by their shadow.
   EXPECT_GE(lowest[6], 3.0);
   EXPECT_GE(lowest[8], 3.0);
+  EXPECT_GE(lowest[9], 3.0);
   // Where they cross the bright faces of the lettering, the same by the
   // letter's face or its shadow.
   EXPECT_GT(onSteel, 1000u) << "the greetings cross the lettering";
   EXPECT_GE(lowestOnSteel[6], 3.0);
   EXPECT_GE(lowestOnSteel[8], 3.0);
+  // The lettering stands between the lines' rows: as the flag waves it
+  // still drifts under them, but clearly less often than an even spread
+  // (a layout that ignores the rows comes out at about nine tenths).
+  const double underText = double(onLettering) / onPlate;
+  const double lettering = double(letteringShown) / plateShown;
+  EXPECT_LT(underText, 0.8 * lettering)
+      << underText << " of the greetings on the lettering, " << lettering << " of the picture";
   const double textShare = double(onHighlight) / onPlate;
   const double plateShare = double(plateHighlight) / plateShown;
   EXPECT_GT(plateHighlight, 0u) << "the steel has highlights";
@@ -133,6 +147,6 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   std::printf(
       "lowest contrast on the dark plate: lit %.2f, middle %.2f, edge %.2f; on the steel: lit "
       "%.2f, middle %.2f; highlights under the greetings %.1f %%, over the plate %.1f %%\n",
-      lowest[6], lowest[8], lowest[10], lowestOnSteel[6], lowestOnSteel[8], 100 * textShare,
+      lowest[6], lowest[8], lowest[9], lowestOnSteel[6], lowestOnSteel[8], 100 * textShare,
       100 * plateShare);
 }

@@ -117,9 +117,11 @@ bool BuildLargeFont(const char* drawingsPath, std::vector<uint8_t>& file) {
 // from light at shade 1 to dark at 12, the object scene's mid grey turns black
 // at 12 and the ripple's reds brighten towards 12. The letters are mid tones,
 // a lighter top edge over a darker bottom-right one, so they read as dark on
-// a light ground and as light on a dark one; their shadow is the darkest
-// shade, which keeps them apart from anything mid grey beneath them.
-constexpr uint8_t kShadeLit = 6, kShadeBody = 8, kShadeEdge = 10, kShadeShadow = 12;
+// a light ground and as light on the flag's dark plate (even the dark edge,
+// grey 28 there, is over 3:1 on its grey 8). Their shadow is shade 11, dark
+// everywhere the greys run light to dark, but not 12: that is black in the
+// object scene, on its black ground, and a third of each letter would go.
+constexpr uint8_t kShadeLit = 6, kShadeBody = 8, kShadeEdge = 9, kShadeShadow = 11;
 
 bool SmallInk(const std::vector<std::string>& rows, int x, int y) {
   return x >= 0 && y >= 0 && x < kSmallSize && y < kSmallSize && rows[y][x] == '#';

@@ -1,10 +1,10 @@
-// "HRVNEW2.DAT": the logo of The Harvane Group, "HARVANE" between "THE" and
-// "GROUP" with rules and a rounded frame, in bold bevelled steel on a dark
-// plate. The render (pov/logo.pov) gives the steel's light; its ground pass
-// tells the plate from the steel, with hard edges: the plate is colour 156
-// (grey 8) and nothing else is, and every steel pixel takes its own grey from
-// 64 up, so that no dim fringe blurs the strokes when the rotozoom samples
-// the picture.
+// "HRVNEW2.DAT": the logo of The Harvane Group, "HARVANE" over "GROUP" and
+// the year, with heavy bars and racing stripes, in bold bevelled steel on a
+// dark plate, laid out between the rows the flag scene writes its lines on.
+// The render (pov/logo.pov) gives the steel's light; its ground pass tells
+// the plate from the steel, with hard edges: the plate is colour 156 (grey 8)
+// and nothing else is, and every steel pixel takes its own grey from 64 up,
+// so that no dim fringe blurs the strokes when the rotozoom samples it.
 #include "palettes.h"
 #include "pictures.h"
 #include "quantise.h"

@@ -16,24 +16,34 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 #declare Font = "DejaVuSans-Bold.ttf";
 
 // A text object scaled to a width and a cap height, centred on column cx
-// with its baseline on row y.
+// with its baseline on row y; drawn twice, a pixel apart in height, so that
+// its thin horizontal strokes come out as heavy as the stems.
 #macro Lettering(Face, Str, Width, CapHeight, Cx, Baseline)
   #local T = text { ttf Face Str 1, 0 }
   #local Mn = min_extent(T);
   #local Mx = max_extent(T);
-  object { T
+  #local Thicken = 1;
+  #local S = object { T
     translate <-(Mn.x + Mx.x) / 2, 0, 0>
-    scale <Width / (Mx.x - Mn.x), CapHeight / Mx.y, 1>
+    scale <Width / (Mx.x - Mn.x), (CapHeight - Thicken) / Mx.y, 1>
     translate <Cx, Baseline, 0> }
+  union { object { S } object { S translate y * Thicken } }
 #end
 
-#declare Name = Lettering(Font, "HARVANE", 132, 30, W / 2, 35)
-#declare The = Lettering(Font, "THE", 32, 11, W / 2, 74)
-#declare Group = Lettering(Font, "GROUP", 54, 11, W / 2, 14)
+// The layout keeps the bold shapes off the rows the flag scene's greetings
+// are written on, where the flag hangs at rest: the first page's lines cross
+// picture rows 6-13, 26-33, 46-53, 66-73 and 86-93 (counted from the top)
+// on the left and right, the second page's run down a staircase from the top
+// left. So "HARVANE" and "GROUP" stand right-aligned in the bands between,
+// a thick bar runs through the one band both pages leave free, and the
+// year and racing stripes take the bottom band either side of the stair.
+// Every stroke is at least three pixels, so that none breaks up when the
+// rotozoom samples the picture.
+#declare Top = H;  // rows are counted from the top: y = Top - row
+#declare Name = Lettering(Font, "HARVANE", 127, 12, 92.5, Top - 25.6)
+#declare Group = Lettering(Font, "GROUP", 96, 12, 108, Top - 45.6)
+#declare Year = Lettering(Font, "1996", 56, 11, 127.5, Top - 85.6)
 
-// The rules either side of "GROUP" and "THE" and the frame: a rounded band
-// near the edge, each at least four pixels wide so that they hold up when
-// the rotozoom squeezes and samples the picture.
 #macro RoundRect(X0, Y0, X1, Y1, R)
   union {
     box { <X0 + R, Y0, 0>, <X1 - R, Y1, 1> }
@@ -44,17 +54,29 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
     cylinder { <X1 - R, Y1 - R, 0>, <X1 - R, Y1 - R, 1>, R }
   }
 #end
-#declare Frame = difference {
-  RoundRect(2.5, 2.5, W - 2.5, H - 2.5, 8)
-  object { RoundRect(5.5, 5.5, W - 5.5, H - 5.5, 5) scale <1, 1, 3> translate -z }
+// A slanted stripe from row R0 to row R1, C wide, its foot at column X.
+#macro Stripe(X, R0, R1, C)
+  prism { linear_sweep linear_spline 0, 1, 5,
+    <X, Top - R1>, <X + C, Top - R1>, <X + C + (R1 - R0) * 0.6, Top - R0>,
+    <X + (R1 - R0) * 0.6, Top - R0>, <X, Top - R1>
+    rotate -90 * x }
+#end
+#declare Bars = union {
+  // The bar through rows 54-60, widening at both ends to the band's full
+  // height where no greeting crosses it.
+  RoundRect(3, Top - 60.5, 157, Top - 54, 2)
+  RoundRect(3, Top - 65.5, 27, Top - 54, 2.5)
+  RoundRect(133, Top - 65.5, 157, Top - 54, 2.5)
+  // A bar over the top, clear of the second page's first line.
+  RoundRect(40, Top - 4.5, 157, Top - 0.8, 1.5)
+  // Racing stripes at the lower left, and a bar under the year.
+  Stripe(3, 74.5, 85.5, 6)
+  Stripe(13, 74.5, 85.5, 6)
+  Stripe(23, 74.5, 85.5, 6)
+  RoundRect(98, Top - 99.2, 157, Top - 95, 1.5)
+  RoundRect(3, Top - 99.2, 46, Top - 95, 1.5)
 }
-#declare Rules = union {
-  RoundRect(W / 2 - 64, 18, W / 2 - 34, 21, 1.5)
-  RoundRect(W / 2 + 34, 18, W / 2 + 64, 21, 1.5)
-  RoundRect(W / 2 - 64, 78, W / 2 - 24, 81, 1.5)
-  RoundRect(W / 2 + 24, 78, W / 2 + 64, 81, 1.5)
-}
-#declare Shapes = union { object { Name } object { The } object { Group } object { Rules } object { Frame } }
+#declare Shapes = union { object { Name } object { Group } object { Year } object { Bars } }
 
 camera {
   orthographic
