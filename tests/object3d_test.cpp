@@ -381,7 +381,7 @@ std::vector<uint8_t> ReadAsset(const char* name) {
 
 }  // namespace
 
-TEST(ObjectMesh, EveryDrawnPointStaysOnScreenThroughTheWholeScene) {
+TEST(ObjectMesh, StaysOnScreenAndFillsMuchOfItThroughTheWholeScene) {
   if (!std::filesystem::exists(std::filesystem::path(FARHAVEN_ASSET_DIR) / "HRMOBI03.PTS")) {
     GTEST_SKIP() << "object files not built";
   }
@@ -421,19 +421,29 @@ TEST(ObjectMesh, EveryDrawnPointStaysOnScreenThroughTheWholeScene) {
   ObjectPose = kScenePose;
   int minX = INT_MAX, maxX = INT_MIN, minY = INT_MAX, maxY = INT_MIN;
   int minD = INT_MAX, maxD = INT_MIN;
+  // The object should fill the screen, not only stay on it: its outline in
+  // the frame where it looks narrowest and in the one where it looks lowest.
+  int narrowest = INT_MAX, lowest = INT_MAX;
   for (int frame = 0; frame <= 1400; ++frame) {
     ++ObjectPose.angleX;
     ++ObjectPose.angleY;
     ++ObjectPose.angleZ;
     DrawObject();
+    int left = INT_MAX, right = INT_MIN, top = INT_MAX, bottom = INT_MIN;
     for (int k : used) {
+      left = std::min(left, screen[2 * k]), right = std::max(right, screen[2 * k]);
+      top = std::min(top, screen[2 * k + 1]), bottom = std::max(bottom, screen[2 * k + 1]);
       int d = transformed[3 * k + 2] >> 9;
       ASSERT_NE(d, 0) << "frame " << frame << " point " << k;
       minD = std::min(minD, d), maxD = std::max(maxD, d);
       minX = std::min(minX, screen[2 * k]), maxX = std::max(maxX, screen[2 * k]);
       minY = std::min(minY, screen[2 * k + 1]), maxY = std::max(maxY, screen[2 * k + 1]);
     }
+    narrowest = std::min(narrowest, right - left), lowest = std::min(lowest, bottom - top);
   }
+  RecordProperty("smallest outline", std::to_string(narrowest) + " x " + std::to_string(lowest));
+  EXPECT_GE(narrowest, 150) << "half the screen's width at the least";
+  EXPECT_GE(lowest, 75) << "over a third of its height at the least";
   EXPECT_GE(minX, 0);
   EXPECT_LT(maxX, 320);
   EXPECT_GE(minY, 0);

@@ -1,22 +1,20 @@
 // Builds the object of the rotating object scene and its palette into the
 // directory given: "HRMOBI03.PTS", "HRMOBI03.FAC", "HRMOBI03.NOR", "3DFHV.PAL".
 //
-// The object is a cut gem, a round brilliant of eight-fold symmetry: an
-// octagonal table, a crown of star and bezel facets down to a girdle of 16
-// corners, and a pavilion of 16 facets meeting in the culet. It is a solid
-// with few large facets, so its wire model keeps a clear outline at every
-// angle: from the side the familiar kite of a diamond, from above or below a
-// star in a ring, and no flat part ever folds into a tangle. Only the edges
-// where two facets meet at an angle are drawn; the table's own triangles are
-// left out.
+// The object is a trefoil knot drawn as a tube: 56 rings of seven points
+// along the knot, each turned half a side from the one before, with the rings
+// and the slanting lines between them drawn, a woven band of triangles. From
+// any angle it keeps the outline of three interlaced loops, and the rings
+// show how each loop turns in depth. Each face is one triangle of the band;
+// the other triangles' lines are all drawn by their neighbours. The file
+// holds 40 more faces after the drawn ones that the scene never reads; they
+// repeat the first 40.
 //
-// Every edge is cut into pieces of about a third of the girdle's radius, and
-// every piece is a face whose third point is its second (its three lines fall
-// on one another), with both points carrying the piece's own normal: the mean
-// of the two facets' normals, leaned towards the direction from the gem's
-// middle. So the colour changes along a line as it runs from the near side of
-// the see-through gem to the far side. The file holds 40 more faces after the
-// drawn ones that the scene never reads; they repeat the first 40.
+// The knot is as large as the scene's poses allow: the generator finds the
+// largest size to a point unit at which it stays on the screen, with the knot
+// set out from the turning point along a direction that every pose keeps on
+// the upper side of the screen, so it fills the middle of the screen rather
+// than the lower part, where the pose puts the turning point.
 //
 // Every normal has length 255 and points into the solid. In the scene's pose a
 // normal's depth r gives the shade 129 - r / 4, so the shades run from 65 (an
@@ -24,22 +22,20 @@
 // from 64 climbs from near black through deep blue, violet, crimson, orange
 // and gold to a warm white, so the far lines lie dim behind the near ones,
 // and the scene's glow, which averages colour numbers towards 0, fades the
-// lines outwards.
+// lines outwards. The normal mixes the tube's own with the direction from
+// the knot's middle, so the far loops are dimmer than the near ones.
 //
 // The generator runs the scene's 1,401 poses through an integer model of the
 // transformation and fails unless every point of a drawn face has a divisor
-// other than 0 and lands inside screen columns 10 to 309 and rows 5 to 194, and
+// other than 0 and lands inside screen columns 2 to 317 and rows 2 to 197, and
 // every drawn face's colour lies on the ramp.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <numbers>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "object_model.h"
@@ -49,26 +45,31 @@ namespace {
 using object_model::Face;
 using object_model::Vec;
 
-// The gem, in point units: a round brilliant with eight-fold symmetry, its
-// axis upright. The girdle is a ring of 16 corners; the table above it an
-// octagon; the culet below it a point.
-constexpr int kFold = 8;
-constexpr double kGirdle = 1090.0;           // radius of the girdle
-constexpr double kTable = 0.56 * kGirdle;    // radius of the table's corners
-constexpr double kCrown = 0.36 * kGirdle;    // height of the table over the girdle
-constexpr double kPavilion = 0.9 * kGirdle;  // depth of the culet under the girdle
-constexpr double kCentre = -0.12 * kGirdle;  // height of the turning point
-// Edges are cut into pieces of about this length, each in the colour of its
-// own normal, so a long line fades from its near end to its far end.
-constexpr double kPiece = 0.29 * kGirdle;
-// Each piece's normal mixes the edge's normal (the two faces meeting there)
-// with the direction from the gem's middle: the facets catch the light in
-// turn, and the far side of the see-through gem stays dim behind the near.
-constexpr double kEdgeWeight = 1.0, kRadialWeight = 0.7;
+// The knot, in point units: a trefoil, the (2, 3) torus knot, its core
+// circle of radius kCore turned twice about the axis while it winds three
+// times about the core, kWind out from it. A tube of kSides sides follows the
+// curve in kSegments steps.
+constexpr int kSegments = 56;  // even, so the rings' half-step stagger closes
+constexpr int kSides = 7;
+constexpr double kCore = 1.0, kWind = 0.5, kTube = 0.2;  // in units of the knot's size
+// How the knot lies in the object's own space, found by trying many: turned
+// so that its widest spread never swings onto the bottom of the screen, where
+// the scene's pose leaves the least room.
+constexpr double kTiltX = std::numbers::pi / 2, kTiltY = 5 * std::numbers::pi / 8;
+// The scene's turns keep one direction of the object's space on the upper
+// side of the screen in every pose: (cos, 0, sin) of this angle, in the
+// file's axes. The knot sits out along it by kLift of its size, so it rides
+// in the middle of the screen, bobbing, instead of round the turning point
+// low down where the pose puts it.
+constexpr double kLiftTurn = 0.576, kLift = 1.2;
+// Each point's normal mixes the tube's own (out from the curve) with the
+// direction from the knot's middle: the near side of the tube lights up, and
+// the far loops of the see-through knot stay dim behind the near ones.
+constexpr double kTubeWeight = 1.0, kRadialWeight = 0.6;
 constexpr double kNormalLength = 255.0;
 constexpr int kSpareFaces = 40;
 
-constexpr int kMarginLeft = 10, kMarginRight = 309, kMarginTop = 5, kMarginBottom = 194;
+constexpr int kMarginLeft = 2, kMarginRight = 317, kMarginTop = 2, kMarginBottom = 197;
 constexpr int kRampFirst = 64;  // first colour of the palette's ramps
 
 struct V3 {
@@ -87,39 +88,24 @@ V3 Unit(V3 a) {
   return a * (1.0 / std::sqrt(Dot(a, a)));
 }
 
-struct Solid {
-  std::vector<V3> corners;
-  std::vector<std::array<int, 3>> triangles;
-};
-
-V3 OnCircle(double radius, double height, double turn) {
-  const double a = 2.0 * std::numbers::pi * turn;
-  return {radius * std::cos(a), height - kCentre, radius * std::sin(a)};
+// The knot's curve at t (one turn for t from 0 to 1) and its direction there.
+V3 KnotAt(double t) {
+  const double a = 2.0 * std::numbers::pi * t;
+  const double r = kCore + kWind * std::cos(3 * a);
+  return {r * std::cos(2 * a), kWind * std::sin(3 * a), r * std::sin(2 * a)};
+}
+V3 KnotDirection(double t) {
+  const double a = 2.0 * std::numbers::pi * t;
+  const double r = kCore + kWind * std::cos(3 * a), dr = -3 * kWind * std::sin(3 * a);
+  return Unit({dr * std::cos(2 * a) - 2 * r * std::sin(2 * a), 3 * kWind * std::cos(3 * a),
+               dr * std::sin(2 * a) + 2 * r * std::cos(2 * a)});
 }
 
-// The gem's corners and facets. The crown: between two neighbouring table
-// corners a star facet reaching down to the girdle, and from each table
-// corner a bezel down to the girdle corner beneath it and its two
-// neighbours. The pavilion: a facet from each girdle side to the culet.
-Solid BuildGem() {
-  Solid s;
-  const int girdle = 2 * kFold;
-  for (int i = 0; i < kFold; ++i) s.corners.push_back(OnCircle(kTable, kCrown, double(i) / kFold));
-  for (int k = 0; k < girdle; ++k) s.corners.push_back(OnCircle(kGirdle, 0, double(k) / girdle));
-  const int culet = static_cast<int>(s.corners.size());
-  s.corners.push_back({0, -kPavilion - kCentre, 0});
-  const int centre = culet + 1;  // the middle of the table, for its triangles
-  s.corners.push_back({0, kCrown - kCentre, 0});
-  auto T = [](int i) { return (i + kFold) % kFold; };
-  auto G = [&](int k) { return kFold + (k + girdle) % girdle; };
-  for (int i = 0; i < kFold; ++i) {
-    s.triangles.push_back({centre, T(i), T(i + 1)});
-    s.triangles.push_back({T(i), G(2 * i), G(2 * i + 1)});
-    s.triangles.push_back({T(i), G(2 * i + 1), T(i + 1)});
-    s.triangles.push_back({T(i + 1), G(2 * i + 1), G(2 * i + 2)});
-  }
-  for (int k = 0; k < girdle; ++k) s.triangles.push_back({G(k), G(k + 1), culet});
-  return s;
+V3 Tilt(V3 v, double tiltX, double tiltY) {
+  const double cx = std::cos(tiltX), sx = std::sin(tiltX);
+  const double cy = std::cos(tiltY), sy = std::sin(tiltY);
+  v = {v.x, v.y * cx - v.z * sx, v.y * sx + v.z * cx};
+  return {v.x * cy + v.z * sy, v.y, -v.x * sy + v.z * cy};
 }
 
 struct Mesh {
@@ -133,55 +119,67 @@ Vec Round(V3 v) {
           static_cast<int32_t>(std::lround(v.z))};
 }
 
-// The projection's divisor is negative, which turns both screen axes over;
-// screen rows already run downwards, so only x is mirrored here. The scene
-// starts a quarter turn about the depth axis, so the gem is laid a quarter
-// turn the other way: upright in the first pose. The normal points into the
-// solid: a side turned to the viewer then gets the highest shade, the
-// brightest colour of the ramps.
-uint16_t AddPoint(Mesh& mesh, V3 p, V3 outward) {
-  const Vec q = Round(p), n = Round(Unit(outward) * -kNormalLength);
-  mesh.points.push_back({q.y, q.x, q.z});
-  mesh.normals.push_back({n.y, n.x, n.z});
-  return static_cast<uint16_t>(mesh.points.size() - 1);
+// The tube as kSegments rings of kSides points, every other ring turned by
+// half a side, so the tube's surface is a band of triangles between each pair
+// of rings. One face for each side of a ring, the triangle it makes with the
+// point of the next ring between its ends, draws every line of the band: the
+// ring's side and the two slanting lines to the next ring. The projection's
+// divisor is negative, which turns both screen axes over; screen rows already
+// run downwards, so only x is mirrored. The normal points into the solid: a
+// side turned to the viewer then gets the highest shade, the brightest colour
+// of the ramp.
+Mesh BuildMesh(double size, double tiltX, double tiltY, double lift = kLift) {
+  const V3 shift = V3{std::cos(kLiftTurn), 0, std::sin(kLiftTurn)} * (lift * size);
+  Mesh mesh;
+  for (int s = 0; s < kSegments; ++s) {
+    const double t = double(s) / kSegments;
+    const V3 centre = KnotAt(t), along = KnotDirection(t);
+    const V3 side = Unit(Cross(along, {0, 1, 0})), up = Cross(side, along);
+    for (int k = 0; k < kSides; ++k) {
+      const double a = 2.0 * std::numbers::pi * (k + 0.5 * (s % 2)) / kSides;
+      const V3 out = side * std::cos(a) + up * std::sin(a);
+      const V3 onTube = centre + out * kTube;
+      const V3 p = Tilt(onTube, tiltX, tiltY) * size;
+      const V3 normal = Tilt(out * kTubeWeight + Unit(onTube) * kRadialWeight, tiltX, tiltY);
+      const Vec q = Round(V3{-p.x, p.y, p.z} + shift), n = Round(Unit(normal) * -kNormalLength);
+      mesh.points.push_back(q);
+      mesh.normals.push_back({-n.x, n.y, n.z});
+    }
+  }
+  auto at = [](int s, int k) {
+    return static_cast<uint16_t>((s + kSegments) % kSegments * kSides + (k + kSides) % kSides);
+  };
+  for (int s = 0; s < kSegments; ++s)
+    for (int k = 0; k < kSides; ++k) {
+      mesh.faces.push_back({at(s, k), at(s, k + 1), at(s + 1, k + s % 2)});
+    }
+  return mesh;
 }
 
-// Every edge between two facets that do not lie in one plane, cut into
-// pieces. A piece from a to b is drawn as a face whose third point is b: its
-// three lines all lie on the piece, so the wire model shows the gem's edges
-// and nothing across its facets.
-Mesh BuildMesh() {
-  const Solid gem = BuildGem();
-  V3 middle{0, 0, 0};
-  for (const V3& c : gem.corners) middle = middle + c;
-  middle = middle * (1.0 / gem.corners.size());
-  std::map<std::pair<int, int>, std::vector<V3>> edges;  // the outward normals of the facets
-  for (const auto& t : gem.triangles) {
-    V3 n =
-        Unit(Cross(gem.corners[t[1]] - gem.corners[t[0]], gem.corners[t[2]] - gem.corners[t[0]]));
-    if (Dot(n, gem.corners[t[0]] - middle) < 0) n = n * -1.0;
-    for (int k = 0; k < 3; ++k) {
-      const int a = t[k], b = t[(k + 1) % 3];
-      edges[{std::min(a, b), std::max(a, b)}].push_back(n);
+// Whether every point lands inside the safe area with a divisor other than 0
+// in every pose; the angles repeat every 512 frames.
+bool Fits(const Mesh& mesh) {
+  for (int frame = 0; frame < 512; ++frame) {
+    const object_model::Matrix m = object_model::BuildMatrix(object_model::ScenePose(frame));
+    for (const Vec& point : mesh.points) {
+      const Vec t = object_model::Transform(m, point);
+      if (object_model::Divisor(t) == 0) return false;
+      const object_model::ScreenPoint s = object_model::Project(t);
+      if (s.x < kMarginLeft || s.x > kMarginRight || s.y < kMarginTop || s.y > kMarginBottom)
+        return false;
     }
   }
-  Mesh mesh;
-  for (const auto& [ends, facets] : edges) {
-    if (facets.size() != 2 || Dot(facets[0], facets[1]) > 0.9999) continue;  // inside the table
-    const V3 edgeNormal = Unit(facets[0] + facets[1]);
-    const V3 a = gem.corners[ends.first], b = gem.corners[ends.second];
-    const int pieces =
-        std::max(1, static_cast<int>(std::lround(std::sqrt(Dot(b - a, b - a)) / kPiece)));
-    for (int p = 0; p < pieces; ++p) {
-      const V3 from = a + (b - a) * (double(p) / pieces),
-               to = a + (b - a) * (double(p + 1) / pieces);
-      const V3 radial = Unit((from + to) * 0.5);  // from the turning point
-      const V3 normal = edgeNormal * kEdgeWeight + radial * kRadialWeight;
-      const uint16_t i = AddPoint(mesh, from, normal), j = AddPoint(mesh, to, normal);
-      mesh.faces.push_back({i, j, j});
-    }
+  return true;
+}
+
+// The largest knot, to a point unit, that fits every pose.
+double LargestSize(double tiltX, double tiltY, double lift = kLift) {
+  int low = 100, high = 20000;  // low fits, high does not
+  while (high - low > 1) {
+    const int mid = (low + high) / 2;
+    (Fits(BuildMesh(mid, tiltX, tiltY, lift)) ? low : high) = mid;
   }
-  return mesh;
+  return low;
 }
 
 // Runs every pose of the scene; false (with the reason) when a drawn point is
@@ -278,7 +276,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string dir = argv[1];
-  Mesh mesh = BuildMesh();
+  Mesh mesh = BuildMesh(LargestSize(kTiltX, kTiltY), kTiltX, kTiltY);
   if (!CheckPoses(mesh, report)) return 1;
 
   std::vector<uint8_t> pts, fac, nor;
