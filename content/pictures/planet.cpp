@@ -4,8 +4,9 @@
 // (pov/planet.pov). Colour 161 (black) is the see-through ground where the
 // render is empty; every other pixel takes the nearest of the tunnel's colours
 // 162 to 255, with a 1-pixel checker only where a colour lies between two of
-// them, so that the bands and the storm stay flat when the zoom blows them up
-// to fill the screen. Each kind
+// them on the body, so that the bands and the storm stay flat when the zoom
+// blows them up to fill the screen, and none on the rings, which are shaded
+// in broad bands of their cyans. Each kind
 // of colour keeps to its own part of them, so that the checker never mixes a
 // grey into the bands or the rings: warm pixels (the body, the storm) take
 // the reds, oranges and browns, cool ones (the rings) the cyans, and the rest
@@ -84,7 +85,11 @@ Picture MakePlanet(const std::string& renders) {
     std::vector<int> forced(colours.size(), kGround);
     for (size_t i = 0; i < colours.size(); ++i)
       if (render.rgba[4 * i + 3] >= 128 && Kind(colours[i]) == kind) forced[i] = kFreePixel;
-    const Picture part = Remap(colours, W, palette, entries[kind], {Dither::kChecker, 45}, forced);
+    // The rings take their nearest colours in broad bands: a checker there
+    // turns into coarse squares when the zoom blows the picture up.
+    const DitherStyle dither =
+        kind == 1 ? DitherStyle{Dither::kNone, 0} : DitherStyle{Dither::kChecker, 45};
+    const Picture part = Remap(colours, W, palette, entries[kind], dither, forced);
     for (size_t i = 0; i < p.size(); ++i)
       if (forced[i] == kFreePixel) p[i] = part[i];
   }

@@ -37,7 +37,7 @@ struct Look {
 };
 constexpr std::array<Look, kMaterials> kLooks = {{
     {1.00f, 0.34f, 0.10f},  // skin
-    {0.20f, 0.25f, 0.45f},  // hair
+    {0.09f, 0.25f, 0.30f},  // hair
     {0.74f, 0.30f, 0.05f},  // cloth
     {0.52f, 0.26f, 0.05f},  // darker cloth (stripes, collar)
 }};
@@ -227,7 +227,11 @@ Picture Finish(const Sheet& sheet) {
         }
       if (count * 2 < kSub * kSub) continue;
       inside[size_t(y * w + x)] = true;
-      const float grey = kShadowGrey + (kLightGrey - kShadowGrey) * tone / count;
+      // A curve that deepens the middle tones, so that the shaded half of
+      // the figure reaches down into the darkest greys, while it keeps its
+      // slope at the top and the highlights stay near white.
+      const float t = tone / count;
+      const float grey = kShadowGrey + (kLightGrey - kShadowGrey) * t * t * (2 - t);
       const float threshold = (kBayer[(y % 4) * 4 + x % 4] + 0.5f) / 16;
       const int level = static_cast<int>(std::floor(grey + threshold));
       if (level < kDarkGrey)

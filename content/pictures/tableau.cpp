@@ -9,7 +9,8 @@
 // from the upper left and ordered-dithered between two steps, and the parts
 // that have to be crisp at this size are drawn pixel by pixel on top: the
 // bright top and left bevels and the dark bottom and right ones, the seams,
-// the domed rivets with their glint and cast shadow, and the slot's walls.
+// the domed rivets with their glint and cast shadow, the louvres of the one
+// vent plate in the middle of the top band, and the slot's walls.
 // The middle is black and the label bar colour 2, and neither colour
 // appears anywhere else.
 #include <algorithm>
@@ -68,7 +69,7 @@ int Grey(const RenderImage& render, int x, int y) {
 }
 
 // One plate, columns x0 to x1 and rows y0 to y1. The face takes light from
-// the upper left (step 3 at that corner to 7.2 at the other) and the
+// the upper left (step 3.6 at that corner to 8.6 at the other) and the
 // render's brushing on top of it, ordered-dithered between two steps; then
 // two-pixel bevels: bright along the top and left, dark along the bottom
 // and right, meeting on the diagonals at the other two corners.
@@ -77,12 +78,12 @@ void Plate(PlateCanvas& canvas, const RenderImage& render, int x0, int y0, int x
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       const double u = double(x - x0) / (x1 - x0), v = double(y - y0) / (y1 - y0);
-      const double light = 3.0 + 2.8 * u + 1.4 * v - (Grey(render, x, y) - meanGrey) / 10.0;
+      const double light = 3.6 + 3.4 * u + 1.6 * v - (Grey(render, x, y) - meanGrey) / 7.0;
       const double threshold = StreakThreshold(x, y);
       const int whole = static_cast<int>(std::floor(light));
       canvas.Set(x, y, whole + (light - whole > threshold ? 1 : 0));
     }
-  const int top[2] = {0, 1}, bottom[2] = {10, 8};
+  const int top[2] = {0, 0}, bottom[2] = {kDarkest, 10};
   for (int d = 0; d < 2; ++d) {
     for (int x = x0 + d; x <= x1 - d; ++x) {
       // On the top edge the right end turns dark along the corner's diagonal.
@@ -128,11 +129,28 @@ void Rivet(PlateCanvas& canvas, int cx, int cy) {
     }
 }
 
+// Louvres pressed into a plate between its rivets: each a dark opening with
+// a lit lip below it where the metal bends back towards the light, and the
+// plate's face a step brighter between them.
+void Louvres(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
+  const int left = x0 + 14, right = x1 - 14;
+  for (int y = y0 + 4; y + 3 <= y1 - 3; y += 4)
+    for (int x = left; x <= right; ++x) {
+      const bool end = x == left || x == right;
+      canvas.Set(x, y, end ? 9 : kDarkest);
+      canvas.Set(x, y + 1, end ? 9 : 10);
+      canvas.Set(x, y + 2, end ? 4 : 0);
+      canvas.Set(x, y + 3, 3);
+    }
+}
+
 void Band(PlateCanvas& canvas, const RenderImage& render, int top) {
   for (int p = 0; p < W / kPlatePitch; ++p) {
     const int x0 = p * kPlatePitch + 1, x1 = (p + 1) * kPlatePitch - 2;
     const int y0 = top + 1, y1 = top + kBand - 2;
     Plate(canvas, render, x0, y0, x1, y1);
+    // The middle plate of the top band is the vent.
+    if (top == 0 && p == W / kPlatePitch / 2) Louvres(canvas, x0, y0, x1, y1);
     for (int cx : {x0 + kRivetInset, x1 - kRivetInset})
       for (int cy : {y0 + kRivetInset, y1 - kRivetInset})
         if (!(cx + 5 >= kSlotLeft && cy + 5 >= kSlotTop)) Rivet(canvas, cx, cy);

@@ -1,5 +1,6 @@
 // "farhaven.dat": the title. "FARHAVEN" in heavy capitals on black, like
-// metal in a fire: a chamfer along every edge lit from the top left, a flat
+// metal in a fire, in front of a low sun cut into bars that fills the frame
+// down to the typed line: a chamfer along every edge lit from the top left, a flat
 // face that glows hotter towards the letters' feet, a halo around the
 // letters and a glowing wire beneath them. The render (pov/title.pov) is the
 // light of each pixel in greys; the final palette runs by brightness from

@@ -49,27 +49,29 @@ double WaveBase(int r) {
 }
 
 // The swell: one wave a cycle of the table, the full 20 at the centre and
-// fading towards the rim; short enough that five rings stand across the pool.
-constexpr double kSwellLength = 22.0;
+// fading towards the rim; long enough that its slopes climb a few pixels a
+// column, short enough that four and a half rings stand across the pool.
+constexpr double kSwellLength = 27.0;
 double SwellAmplitude(int r) {
   return 20.0 * std::exp(-r / 110.0);
 }
 
 // The chop: a shorter, quicker wave riding on the swell, three cycles of the
-// table at a third of its length, so the surface between the swell's crests
-// breaks into small rings. It is still at the centre (a drop's pit) and grows
-// over the first rings.
-constexpr double kChopLength = 8.0;
+// table at under half its length, so the surface between the swell's crests
+// breaks into small rings. It is still at the centre (a drop's pit), grows
+// over the first rings and stays low, so that it rocks the crests rather
+// than cutting them into teeth.
+constexpr double kChopLength = 12.0;
 constexpr int kChopCycles = 3;
 double ChopAmplitude(int r) {
-  return 7.5 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
+  return 5.0 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
 }
 
-// The swell's crests (its smallest offsets, highest on the screen) are drawn
-// to a point and its troughs widened by its second harmonic, in step with
-// it; still at the centre like the chop.
+// The swell's crests (its smallest offsets, highest on the screen) are
+// broadened into rounded backs and its troughs narrowed by its second
+// harmonic, in step with it; still at the centre like the chop.
 double SharpenAmplitude(int r) {
-  return 0.35 * SwellAmplitude(r) * std::min(1.0, r / 20.0);
+  return 0.18 * SwellAmplitude(r) * std::min(1.0, r / 20.0);
 }
 
 // All three held inside the table's 80 to 120 around the rising base: where
@@ -87,7 +89,7 @@ std::vector<uint8_t> BuildWaves() {
       const double t = 2.0 * kPi * p / kWavePhases;
       const double theta = t - 2.0 * kPi * r / kSwellLength;
       const double swell =
-          SwellAmplitude(r) * std::cos(theta) - SharpenAmplitude(r) * std::cos(2.0 * theta);
+          SwellAmplitude(r) * std::cos(theta) + SharpenAmplitude(r) * std::cos(2.0 * theta);
       const double chop =
           ChopAmplitude(r) * std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
       const double w = WaveBase(r) + WaveScale(r) * (swell + chop);

@@ -33,7 +33,9 @@ namespace {
 // to the right.
 using Letter = std::array<std::string_view, 5>;
 constexpr Letter kF = {"######", "##    ", "##### ", "##    ", "##    "};
-constexpr Letter kA = {" #### ", "##  ##", "######", "##  ##", "##  ##"};
+// A rises to a point and has its bar low; R is square at the top left, its
+// bowl closes on the middle row and its leg steps out to the right.
+constexpr Letter kA = {"  ##  ", " #### ", "##  ##", "######", "##  ##"};
 constexpr Letter kR = {"##### ", "##  ##", "##### ", "## ## ", "##  ##"};
 constexpr Letter kH = {"##  ##", "##  ##", "######", "##  ##", "##  ##"};
 constexpr Letter kV = {"##  ##", "##  ##", "##  ##", " #### ", "  ##  "};

@@ -87,10 +87,12 @@ sphere { 0, R
   transform Tilt
 }
 
-// The rings: an inner faint band, the bright main band, a dark gap and an
-// outer band, in pale cyans; they pass behind the planet above and in front
-// of it below, and cast their shadow across the body.
-disc { 0, y, 2.6 * R, 1.4 * R
+// The rings: a dim inner band that reaches in to the planet, the bright
+// main band, a dark but not empty gap and an outer band, in cyans shaded in
+// broad steps; they pass behind the planet above and in front of it below,
+// and cast their shadow across the body. No part of them is clear, so that
+// no hole inside them is left to fill.
+disc { 0, y, 2.6 * R, 1.04 * R
   texture {
     pigment {
       cylindrical
@@ -98,13 +100,14 @@ disc { 0, y, 2.6 * R, 1.4 * R
       color_map {
         [0.00 rgbt <0.10, 0.95, 0.95, 0.1>]
         [0.10 rgbt <0.30, 1.00, 1.00, 0.0>]
-        [0.17 rgbt <0.05, 0.80, 0.80, 0.2>]
-        [0.19 rgbt <0.00, 0.00, 0.00, 1.0>]
-        [0.23 rgbt <0.00, 0.00, 0.00, 1.0>]
+        [0.17 rgbt <0.05, 0.80, 0.80, 0.1>]
+        [0.19 rgbt <0.02, 0.26, 0.30, 0.2>]
+        [0.23 rgbt <0.02, 0.26, 0.30, 0.2>]
         [0.25 rgbt <0.20, 1.00, 1.00, 0.0>]
         [0.36 rgbt <0.00, 0.70, 0.70, 0.0>]
-        [0.40 rgbt <0.00, 0.45, 0.45, 0.3>]
-        [0.46 rgbt <0.00, 0.00, 0.00, 1.0>]
+        [0.42 rgbt <0.00, 0.42, 0.46, 0.1>]
+        [0.50 rgbt <0.02, 0.24, 0.32, 0.2>]
+        [0.60 rgbt <0.02, 0.18, 0.26, 0.3>]
       }
       scale 2.6 * R
     }

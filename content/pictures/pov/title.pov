@@ -68,6 +68,25 @@ camera {
     pigment { image_map { png "title-glow.png" interpolate 2 } scale <W, H, 1> }
     finish { ambient 0 emission 0.11 diffuse 0 }
   }
+  // The emblem behind the letters: a low sun that fills the frame from the
+  // top down to the typed line's rows, hot at its crown and cooling towards
+  // the horizon, its lower half cut into bars that widen as they sink.
+  #declare SunY = 46;
+  #declare SunR = 53;
+  difference {
+    cylinder { <W / 2, SunY, 0.3>, <W / 2, SunY, 0.35>, SunR }
+    box { <-1, -1, 0>, <W + 1, 15, 1> }
+    #for (I, 0, 6)
+      #local Top = SunY - 2 - I * (I + 5) * 0.52;
+      box { <-1, Top - 0.7 - 0.45 * I, 0>, <W + 1, Top, 1> }
+    #end
+    pigment {
+      gradient y
+      color_map { [0 rgb 0.11] [0.55 rgb 0.19] [1 rgb 0.32] }
+      scale 2 * SunR translate (SunY - SunR) * y
+    }
+    finish { ambient 0 emission 1 diffuse 0 }
+  }
   // The rule: a hot wire that fades towards its ends.
   cylinder { <W / 2 - 62, RuleY, -0.2>, <W / 2 + 62, RuleY, -0.2>, 0.75
     pigment { gradient x color_map { [0 rgb 0] [0.5 rgb 1] [1 rgb 0] } scale 124 translate <W / 2 - 62, 0, 0> }
