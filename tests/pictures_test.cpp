@@ -171,10 +171,10 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
   EXPECT_EQ(pal[0], 43);
   EXPECT_EQ(pal[3 * 156], 8);
   EXPECT_EQ(pal[3 * 255], 2);
-  // Lit steel on the plate: the lettering spans at least 48 grey levels up to
-  // the top of the ramp, its faces bright enough to carry the rotozoom's tiles
-  // and the greetings' dark shadows but not blown out, and none of it takes
-  // the ground's entry.
+  // Bevelled steel on the plate: the lettering spans at least 48 grey levels
+  // up to the top of the ramp (its lit edges), its faces and unlit sides mid
+  // to dark greys, so that the greetings' light letters read over them, and
+  // none of it takes the ground's entry.
   const Bytes logo = Asset("HRVNEW2.DAT");
   ASSERT_EQ(logo.size(), 16000u);
   std::vector<int> count(64, 0);
@@ -188,8 +188,8 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
   EXPECT_GE(highest - lowest, 48);
   int below = 0, median = 0;
   while (below + count[median] < total / 2) below += count[median++];
-  EXPECT_GE(median, 30);
-  EXPECT_LE(median, 56);
+  EXPECT_GE(median, 16);
+  EXPECT_LE(median, 32);
   for (int e = 64; e < 256; ++e)
     if (e != 156) {
       EXPECT_NE(pal[3 * e], 8) << "entry " << e << " looks like the ground";

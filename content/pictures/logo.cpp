@@ -1,7 +1,7 @@
-// "HRVNEW2.DAT": the logo of The Harvane Group, "HARVANE" over "GROUP" and
-// the year, with heavy bars and racing stripes, in bold bevelled steel on a
-// dark plate, laid out between the rows the flag scene writes its lines on.
-// The render (pov/logo.pov) gives the steel's light; its ground pass tells
+// "HRVNEW2.DAT": the logo of The Harvane Group, "HARVANE" over "GROUP" with
+// thin bars and racing stripes, in dark bevelled steel with lit edges on a
+// darker plate, laid out between the rows the flag scene writes its lines on.
+// The render (pov/logo.pov) gives the steel's greys; its ground pass tells
 // the plate from the steel, with hard edges: the plate is colour 156 (grey 8)
 // and nothing else is, and every steel pixel takes its own grey from 64 up,
 // so that no dim fringe blurs the strokes when the rotozoom samples it.

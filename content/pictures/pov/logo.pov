@@ -16,18 +16,22 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 #declare Font = "DejaVuSans-Bold.ttf";
 
 // A text object scaled to a width and a cap height, centred on column cx
-// with its baseline on row y; drawn twice, a pixel apart in height, so that
-// its thin horizontal strokes come out as heavy as the stems.
+// with its baseline on row y; drawn four times, a pixel apart in height and
+// most of one apart in width, so that every stroke comes out heavy.
 #macro Lettering(Face, Str, Width, CapHeight, Cx, Baseline)
   #local T = text { ttf Face Str 1, 0 }
   #local Mn = min_extent(T);
   #local Mx = max_extent(T);
   #local Thicken = 1;
+  #local Widen = 0.8;
   #local S = object { T
     translate <-(Mn.x + Mx.x) / 2, 0, 0>
-    scale <Width / (Mx.x - Mn.x), (CapHeight - Thicken) / Mx.y, 1>
-    translate <Cx, Baseline, 0> }
-  union { object { S } object { S translate y * Thicken } }
+    scale <(Width - Widen) / (Mx.x - Mn.x), (CapHeight - Thicken) / Mx.y, 1>
+    translate <Cx - Widen / 2, Baseline, 0> }
+  union {
+    object { S } object { S translate y * Thicken }
+    object { S translate x * Widen } object { S translate <Widen, Thicken, 0> }
+  }
 #end
 
 // The layout keeps the bold shapes off the rows the flag scene's greetings
@@ -35,14 +39,13 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 // picture rows 6-13, 26-33, 46-53, 66-73 and 86-93 (counted from the top)
 // on the left and right, the second page's run down a staircase from the top
 // left. So "HARVANE" and "GROUP" stand right-aligned in the bands between,
-// a thick bar runs through the one band both pages leave free, and the
-// year and racing stripes take the bottom band either side of the stair.
+// and thin bars and racing stripes keep to the edges; the middle and lower
+// right stay plain ground, where the wave carries the lines across.
 // Every stroke is at least three pixels, so that none breaks up when the
 // rotozoom samples the picture.
 #declare Top = H;  // rows are counted from the top: y = Top - row
-#declare Name = Lettering(Font, "HARVANE", 127, 12, 92.5, Top - 25.6)
-#declare Group = Lettering(Font, "GROUP", 96, 12, 108, Top - 45.6)
-#declare Year = Lettering(Font, "1996", 56, 11, 127.5, Top - 85.6)
+#declare Name = Lettering(Font, "HARVANE", 152, 12, 80, Top - 25.6)
+#declare Group = Lettering(Font, "GROUP", 124, 12, 94, Top - 45.6)
 
 #macro RoundRect(X0, Y0, X1, Y1, R)
   union {
@@ -62,21 +65,19 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
     rotate -90 * x }
 #end
 #declare Bars = union {
-  // The bar through rows 54-60, widening at both ends to the band's full
-  // height where no greeting crosses it.
-  RoundRect(3, Top - 60.5, 157, Top - 54, 2)
-  RoundRect(3, Top - 65.5, 27, Top - 54, 2.5)
-  RoundRect(133, Top - 65.5, 157, Top - 54, 2.5)
   // A bar over the top, clear of the second page's first line.
-  RoundRect(40, Top - 4.5, 157, Top - 0.8, 1.5)
-  // Racing stripes at the lower left, and a bar under the year.
+  RoundRect(40, Top - 5, 157, Top - 0.4, 1.5)
+  // Racing stripes at the lower corners, and bars along the foot.
   Stripe(3, 74.5, 85.5, 6)
   Stripe(13, 74.5, 85.5, 6)
   Stripe(23, 74.5, 85.5, 6)
-  RoundRect(98, Top - 99.2, 157, Top - 95, 1.5)
-  RoundRect(3, Top - 99.2, 46, Top - 95, 1.5)
+  Stripe(126, 74.5, 85.5, 6)
+  Stripe(136, 74.5, 85.5, 6)
+  Stripe(146, 74.5, 85.5, 5)
+  RoundRect(98, Top - 99.4, 157, Top - 94.5, 1.5)
+  RoundRect(3, Top - 99.4, 46, Top - 94.5, 1.5)
 }
-#declare Shapes = union { object { Name } object { Group } object { Year } object { Bars } }
+#declare Shapes = union { object { Name } object { Group } object { Bars } }
 
 camera {
   orthographic
@@ -98,20 +99,32 @@ camera {
 #else
   background { rgb 0 }
   // The bevelled steel: the height map lies in x-z with height along y;
-  // turned so that the height rises towards the camera. A flat chamfer, so
-  // that each side of a stroke takes one light: the sides facing the upper
-  // left shine, the faces are bright brushed steel and the sides facing the
-  // lower right fall dark.
+  // turned so that the height rises towards the camera. Its grey follows
+  // how squarely each point faces the light from the upper left: the flat
+  // faces take a dark mid grey, the chamfers facing the light a thin white
+  // edge, those facing away fall nearly black. Self-lit, so the greys are
+  // exactly these and repeat on every machine.
   #declare Relief = 2.2;
+  #declare ToLight = vnormalize(<-1, 1, -1.1>);
   height_field {
     png "logo-height.png" smooth water_level 0.02
     scale <W, Relief, H>
     rotate -90 * x
-    // No cast shadow: the plate stays one grey right up to the steel.
     no_shadow
     texture {
-      pigment { rgb 1 }
-      finish { ambient 0.01 diffuse 1.2 specular 0.25 roughness 0.05 }
+      pigment { slope { ToLight }
+        color_map {
+          [0.00 srgb 12 / 63]
+          [0.60 srgb 15 / 63]
+          [0.70 srgb 19 / 63]
+          [0.78 srgb 25 / 63]
+          [0.84 srgb 29 / 63]
+          [0.86 srgb 44 / 63]
+          [0.89 srgb 1]
+          [1.00 srgb 1]
+        }
+      }
+      finish { ambient 0 emission 1 diffuse 0 }
     }
   }
   // The plate: a flat dark grey.
