@@ -119,7 +119,7 @@ float Light(const Relief& relief, float x, float y, Material m) {
   const float wrap = std::max(0.0f, (lambert + 0.25f) / 1.25f);
   // The sheen: the half vector between the light and the viewer.
   const float hx = lx, hy = ly, hz = lz + 1, hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-  const float spec = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f);
+  const float specular = std::pow(std::max(0.0f, (nx * hx + ny * hy + nz * hz) / hl), 24.0f);
   // Cast shadows: a ray towards the light that passes under the relief (the
   // jaw over the neck, the nose, the hair over the brow) leaves the point in
   // shade, softened by how far under it passes.
@@ -132,8 +132,8 @@ float Light(const Relief& relief, float x, float y, Material m) {
   const Look& look = kLooks[m];
   const float direct = wrap * (0.35f + 0.65f * lit);
   return std::clamp(
-      look.albedo * (look.ambient + (1 - look.ambient) * direct) + look.sheen * spec * lit, 0.0f,
-      1.0f);
+      look.albedo * (look.ambient + (1 - look.ambient) * direct) + look.sheen * specular * lit,
+      0.0f, 1.0f);
 }
 
 // A picture being made: brightness per sample (0 = grey 30, 1 = grey 56)
