@@ -267,11 +267,12 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   ASSERT_EQ(waves.size(), 8192u);
   ASSERT_EQ(land.size(), 5120u);
   auto wave = [&](int p, int r) { return waves[p * 128 + r]; };
-  // The full swing at the centre.
-  EXPECT_EQ(wave(0, 0), 120);
+  // The centre at rest halfway through the phases, and at its highest and
+  // lowest a half-cycle apart: it swings about 100.
   EXPECT_EQ(wave(16, 0), 100);
-  EXPECT_EQ(wave(32, 0), 80);
   EXPECT_EQ(wave(48, 0), 100);
+  EXPECT_EQ(wave(0, 0) - 100, 100 - wave(32, 0));
+  EXPECT_GT(wave(0, 0), 100);
   for (uint8_t w : waves) {
     ASSERT_GE(w, 80);
     ASSERT_LE(w, 120);
@@ -301,8 +302,12 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
       EXPECT_GT(step, 0) << "cycles " << cycles << " r " << r;
     }
   }
-  EXPECT_GE(harmonic(0, 1).first, 19.0);  // the swell's full swing at the centre
-  EXPECT_LT(harmonic(0, 3).first, 1.0);   // no chop there
+  // The swell's full swing a few steps out; the centre eased to well under
+  // half of it, so it rises as a mound and not as a needle one column wide.
+  EXPECT_GE(harmonic(6, 1).first, 17.0);
+  EXPECT_LT(harmonic(0, 1).first, 0.5 * harmonic(6, 1).first);
+  EXPECT_GE(harmonic(0, 1).first, 4.0);
+  EXPECT_LT(harmonic(0, 3).first, 1.0);  // no chop there
   for (int r : {30, 50, 70}) EXPECT_GE(harmonic(r, 3).first, 3.0) << r;
   // Its crests stand closer together than the swell's: the lag per unit is larger.
   auto lagOver = [&](int cycles) {

@@ -48,12 +48,16 @@ double WaveBase(int r) {
   return 100.0 - 17.0 * std::pow(r / 127.0, 6.0);
 }
 
-// The swell: one wave a cycle of the table, the full 20 at the centre and
-// fading towards the rim; long enough that its slopes climb a few pixels a
-// column, short enough that four and a half rings stand across the pool.
+// The swell: one wave a cycle of the table, the full 20 a few steps out from
+// the centre and fading towards the rim; long enough that its slopes climb a
+// few pixels a column, short enough that four and a half rings stand across
+// the pool. At the very centre it is eased to a third, so that the middle
+// rises and falls as a mound rather than a needle one column wide.
 constexpr double kSwellLength = 27.0;
 double SwellAmplitude(int r) {
-  return 20.0 * std::exp(-r / 110.0);
+  const double x = std::min(1.0, r / 6.0);
+  const double ease = 1.0 / 3.0 + (2.0 / 3.0) * x * x * (3.0 - 2.0 * x);
+  return 20.0 * ease * std::exp(-r / 110.0);
 }
 
 // The chop: a shorter, quicker wave riding on the swell, three cycles of the
