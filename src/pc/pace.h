@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "pc/run_constants.h"
 #include "pc/services.h"
 
 enum class Pace : uint8_t { kHost, k1996 };
@@ -26,4 +27,4 @@ constexpr const char* kPaceNames = "1996";
 uint64_t WorkPicoseconds(Work kind, uint32_t amount);
 
 // One display frame (1 / 70.086 s), in picoseconds.
-constexpr uint64_t kFramePicoseconds = 1'000'000'000'000'000ull / 70'086;
+constexpr uint64_t kFramePicoseconds = 1'000'000'000'000'000ull / run::kFramesPerKilosecond;
