@@ -16,6 +16,11 @@ Needs fluidsynth, fluid-soundfont-gm and sox (Debian packages of the same names)
 Parameters of a `font` sample (times in seconds of the finished sample):
   file F            the WAV, relative to samples.txt
   program P | kit K a General MIDI program (0-127) or a drum kit of bank 128
+  stack P S C G...  more voices layered on the first, four numbers each: program P, its
+                    keys S semitones away, C cents off (a pitch bend), at G times the
+                    first voice's level; a detuned stack beats, so its loop should last
+                    a whole number of beats
+  lowpass F         a two-pole low-pass at F Hz over the mix (default none)
   key K...          MIDI note(s) played together (a chord for the pads)
   velocity V        note-on velocity, 1 to 127
   note N            the tracker note at which the sample sounds its keys (C-3: stored at
@@ -99,9 +104,10 @@ def signature(params):
     return "".join(k + " " + " ".join(params[k]) + "\n" for k in sorted(params))
 
 
-def midi_file(channel, program, keys, velocity, hold, total):
-    """A type-0 MIDI file: program change, the notes, their release, and a last event at
-    `total` seconds so that the release tail is rendered (120 bpm, 480 ticks a beat)."""
+def midi_file(channel, program, keys, velocity, hold, total, cents=0):
+    """A type-0 MIDI file: program change, the pitch bend for `cents` (the default bend
+    range of two semitones), the notes, their release, and a last event at `total`
+    seconds so that the release tail is rendered (120 bpm, 480 ticks a beat)."""
     def vlq(n):
         out = [n & 0x7F]
         n >>= 7
@@ -112,6 +118,8 @@ def midi_file(channel, program, keys, velocity, hold, total):
 
     ticks = lambda s: int(round(s * 960))
     ev = bytes([0x00, 0xC0 | channel, program])
+    bend = max(0, min(16383, 8192 + int(round(cents * 8192 / 200))))
+    ev += bytes([0x00, 0xE0 | channel, bend & 0x7F, bend >> 7])
     for k in keys:
         ev += bytes([0x00, 0x90 | channel, k, velocity])
     ev += vlq(ticks(hold)) + bytes([0x80 | channel, keys[0], 0])
@@ -140,6 +148,16 @@ def read_float_wav(path):
     return [sum(values[i:i + channels]) / channels for i in range(0, len(values), channels)]
 
 
+def write_float_wav(path, x, rate):
+    """A mono 32-bit float WAV, for sox."""
+    data = struct.pack("<%df" % len(x), *x)
+    fmt = struct.pack("<HHIIHH", 3, 1, rate, rate * 4, 4, 32)
+    with open(path, "wb") as f:
+        f.write(b"RIFF" + struct.pack("<I", 4 + 8 + len(fmt) + 8 + len(data)) + b"WAVE" +
+                b"fmt " + struct.pack("<I", len(fmt)) + fmt +
+                b"data" + struct.pack("<I", len(data)) + data)
+
+
 def render(params, work):
     p = {k: v for k, v in params.items()}
     num = lambda k, d=None: float(p[k][0]) if k in p else d
@@ -151,17 +169,34 @@ def render(params, work):
         channel, program = 9, int(p["kit"][0])
     else:
         channel, program = 0, int(p["program"][0])
-    mid = os.path.join(work, "note.mid")
-    raw = os.path.join(work, "raw.wav")
+    # The first voice, then each voice of the stack: (program, semitones, cents, gain).
+    voices = [(program, 0, 0.0, 1.0)]
+    stack = p.get("stack", [])
+    for i in range(0, len(stack) - 3, 4):
+        voices.append((int(stack[i]), int(stack[i + 1]), float(stack[i + 2]),
+                       float(stack[i + 3])))
+    mix = None
+    for n, (prog, semis, cents, gain) in enumerate(voices):
+        mid = os.path.join(work, "note%d.mid" % n)
+        raw = os.path.join(work, "raw%d.wav" % n)
+        with open(mid, "wb") as f:
+            f.write(midi_file(channel, prog, [k + semis for k in keys], velocity, hold,
+                              max(hold, length) + 0.3, cents))
+        subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.5",
+                        "-r", str(RENDER_RATE), "-O", "float", "-T", "wav", "-F", raw,
+                        SOUND_FONT, mid], check=True, stdout=subprocess.DEVNULL)
+        y = read_float_wav(raw)
+        if mix is None:
+            mix = [gain * v for v in y]
+        else:
+            mix = [a + gain * b for a, b in zip(mix, y + [0.0] * (len(mix) - len(y)))]
+    raw = os.path.join(work, "mix.wav")
+    write_float_wav(raw, mix, RENDER_RATE)
     out = os.path.join(work, "rate.wav")
-    with open(mid, "wb") as f:
-        f.write(midi_file(channel, program, keys, velocity, hold, max(hold, length) + 0.3))
-    subprocess.run(["fluidsynth", "-ni", "-q", "-R", "0", "-C", "0", "-g", "0.5",
-                    "-r", str(RENDER_RATE), "-O", "float", "-T", "wav", "-F", raw,
-                    SOUND_FONT, mid], check=True, stdout=subprocess.DEVNULL)
     rate = note_rate(p["note"][0])
-    subprocess.run(["sox", "-V1", "-D", raw, "-e", "floating-point", "-b", "32", "-c", "1", out,
-                    "rate", "-v", "%.3f" % rate], check=True)
+    effects = ["lowpass", "-2", p["lowpass"][0]] if "lowpass" in p else []
+    subprocess.run(["sox", "-V1", "-D", raw, "-e", "floating-point", "-b", "32", "-c", "1", out]
+                   + effects + ["rate", "-v", "%.3f" % rate], check=True)
     x = read_float_wav(out)
 
     # From the attack: skip what comes before the sound reaches 1/300 of its peak.
