@@ -1,4 +1,4 @@
-# Pattern "flag": the waving flag: after the orchestra hit, the hook on the brass in
+# Pattern "flag": the waving flag: after the orchestra hit, the hook on the stacked lead in
 # D minor (Dm B flat C A), scooped with tone portamento (3xx), falling off (2xx) before
 # its rests, echoed three rows later and softer on channel 5; rolling piano, two-step
 # drums, retriggered hats (E92); bass, piano and hats grow bar by bar to the drop. Row 1 sets the pans.

@@ -1,5 +1,5 @@
 # Pattern "roto-a": the rotozoom, the climax a tone higher (B minor): the hook on the
-# brass with its scoops and falls, the piano in arpeggio-effect chords (0xy; F sharp
+# stacked lead with its scoops and falls, the piano in arpeggio-effect chords (0xy; F sharp
 # turns to F sharp seven), the orchestra hit on the first row, rolling drums, the fullest bars of the song
 # first. Row 1 sets the pans.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
