@@ -82,7 +82,7 @@ const version = createHash('sha256');
 for (const name of cached) version.update(name).update('\0').update(read(name));
 write('sw.js', readFileSync(swTemplate, 'utf8')
   .replace('@VERSION@', version.digest('hex').slice(0, 16))
-  .replace('@FILES@', cached.map((name) => JSON.stringify(name)).join(', ')));
+  .replace('/* @FILES@ */', cached.map((name) => JSON.stringify(name)).join(', ')));
 
 // The page in one file: its files as JSON in an element the loader reads,
 // intro.js, and the page's modules as one module. Scripts go into the page

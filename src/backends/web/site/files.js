@@ -12,6 +12,7 @@ const kMostBytes = 128 * 1024 * 1024;
 
 // A name as it can be shown: control characters written out.
 function shownName(name) {
+  // eslint-disable-next-line no-control-regex -- the control characters are what it looks for
   return `"${name.replace(/[\u0000-\u001f\u007f-\u009f"\\]/g,
                            (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`)}"`;
 }

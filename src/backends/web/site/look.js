@@ -15,28 +15,6 @@ const { canvas: screen, stage, controls } = elements;
 // ?look=NAME, read once the program's rules are there (the first run).
 let asked = new URLSearchParams(location.search).get('look');
 
-// Once the program's rules are there: the look asked for, and the button's title.
-function takeRules() {
-  button.title = `How the picture is shown: ${rules.lookNames()}`;
-  if (asked === null) return;
-  const look = rules.look(asked);
-  if (look >= 0) {
-    state.look = rules.lookName(look);
-  } else {
-    // A line of its own, beside the page's: the intro plays on in sharp.
-    const refused = document.createElement('p');
-    refused.id = 'look-refused';
-    refused.setAttribute('role', 'status');
-    refused.textContent = `?look= takes ${rules.lookNames()}, not "${asked}"`;
-    Object.assign(refused.style, { position: 'absolute', left: '0', right: '0', bottom: '48px',
-                                   margin: '0', textAlign: 'center', color: '#ddd',
-                                   font: '16px/1.5 sans-serif', zIndex: '1' });
-    stage.appendChild(refused);
-  }
-  asked = null;
-  label();
-}
-
 const view = document.createElement('canvas');
 const gaps = document.createElement('canvas');
 // The gaps over the picture, both over #screen and under the page's lines
@@ -109,6 +87,28 @@ controls.insertBefore(button, controls.firstChild);
 
 export function nextLook() {
   if (rules.ready()) state.look = rules.lookName(rules.nextLook(rules.look(state.look)));
+  label();
+}
+
+// Once the program's rules are there: the look asked for, and the button's title.
+function takeRules() {
+  button.title = `How the picture is shown: ${rules.lookNames()}`;
+  if (asked === null) return;
+  const look = rules.look(asked);
+  if (look >= 0) {
+    state.look = rules.lookName(look);
+  } else {
+    // A line of its own, beside the page's: the intro plays on in sharp.
+    const refused = document.createElement('p');
+    refused.id = 'look-refused';
+    refused.setAttribute('role', 'status');
+    refused.textContent = `?look= takes ${rules.lookNames()}, not "${asked}"`;
+    Object.assign(refused.style, { position: 'absolute', left: '0', right: '0', bottom: '48px',
+                                   margin: '0', textAlign: 'center', color: '#ddd',
+                                   font: '16px/1.5 sans-serif', zIndex: '1' });
+    stage.appendChild(refused);
+  }
+  asked = null;
   label();
 }
 
