@@ -119,9 +119,11 @@ describe('the looks', () => {
   });
 
   // The menu is text mode (720x400); the moment in the rotozoomer is mode 13h
-  // (320x200), whose rows the look doubles before it draws its lines.
+  // (320x200), whose rows the look doubles before it draws its lines. Both
+  // are held (&paused), so that crt and sharp show the same picture: the
+  // menu's cursor blinks while it plays.
   const crtCases = [
-    { name: 'the text-mode menu', query: '', width: 720, height: 400 },
+    { name: 'the text-mode menu', query: '&paused', width: 720, height: 400 },
     { name: 'a mode 13h scene', query: '&t=1:32&paused', width: 320, height: 200 },
   ];
   for (const { name, query, width, height } of crtCases) {
