@@ -1,5 +1,5 @@
 # The browser build's site, ${CMAKE_BINARY_DIR}/dist: the page (index.html,
-# loader.js, page.js, sound.js, look.js, keys.json), the program (intro.js, intro.wasm) and
+# its modules, the sound worklet sound.js, keys.json), the program (intro.js, intro.wasm) and
 # the assets that the native build packed (assets.pack). Nothing outside that folder is loaded.
 set(FARHAVEN_SITE ${CMAKE_BINARY_DIR}/dist)
 set(FARHAVEN_PAGE_DIR ${CMAKE_SOURCE_DIR}/src/backends/web/site)
@@ -21,7 +21,9 @@ target_link_options(farhaven-web PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS']")
 
 set(site_files)
-foreach(name index.html loader.js page.js sound.js look.js keys.json)
+set(page_modules page.js state.js notice.js loader.js audio.js bridge.js controls.js files.js keys.js
+                 look.js)
+foreach(name index.html ${page_modules} sound.js keys.json)
   add_custom_command(OUTPUT ${FARHAVEN_SITE}/${name}
     COMMAND ${CMAKE_COMMAND} -E copy ${FARHAVEN_PAGE_DIR}/${name} ${FARHAVEN_SITE}/${name}
     DEPENDS ${FARHAVEN_PAGE_DIR}/${name}
@@ -57,6 +59,7 @@ add_custom_command(OUTPUT ${FARHAVEN_SITE}/farhaven.html ${FARHAVEN_SITE}/sw.js
   COMMAND ${FARHAVEN_NODE} ${CMAKE_SOURCE_DIR}/scripts/lib/finish-site.mjs ${FARHAVEN_SITE}
           ${FARHAVEN_PAGE_DIR}/sw.js ${icon_dir}
   DEPENDS ${site_files} farhaven-web ${CMAKE_SOURCE_DIR}/scripts/lib/finish-site.mjs
+          ${CMAKE_SOURCE_DIR}/scripts/lib/bundle-modules.mjs
           ${FARHAVEN_PAGE_DIR}/sw.js ${site_icons}
   COMMENT "Finishing the site: manifest, service worker, farhaven.html, compressed copies"
   VERBATIM)

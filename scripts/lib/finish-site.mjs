@@ -14,16 +14,27 @@ import { copyFileSync, existsSync, readdirSync, readFileSync, renameSync, rmSync
 import { join } from 'node:path';
 import { brotliCompressSync, constants, gzipSync } from 'node:zlib';
 
+import { bundleModules } from './bundle-modules.mjs';
+
 const kCompressAbove = 4096;
 const kIconSizes = [32, 192, 512];
-const kPageFiles = ['index.html', 'loader.js', 'page.js', 'look.js', 'sound.js', 'keys.json',
-                    'timeline.json', 'intro.js', 'intro.wasm', 'assets.pack'];
 
 const [dist, swTemplate, iconDir] = process.argv.slice(2);
 if (!dist || !swTemplate || !iconDir) {
   console.error('usage: node scripts/lib/finish-site.mjs DIST SW_TEMPLATE ICON_DIR');
   process.exit(2);
 }
+
+// The page's modules: page.js and what it imports.
+let bundle;
+try {
+  bundle = bundleModules(dist, 'page');
+} catch (error) {
+  console.error(`finish-site: ${error.message}`);
+  process.exit(1);
+}
+const kPageFiles = ['index.html', ...bundle.modules.map((name) => `${name}.js`), 'sound.js', 'keys.json',
+                    'timeline.json', 'intro.js', 'intro.wasm', 'assets.pack'];
 
 // Written under a temporary name and renamed, so that no half-written file
 // is ever served.
@@ -71,11 +82,14 @@ const version = createHash('sha256');
 for (const name of cached) version.update(name).update('\0').update(read(name));
 write('sw.js', readFileSync(swTemplate, 'utf8')
   .replace('@VERSION@', version.digest('hex').slice(0, 16))
-  .replace('@FILES@', cached.map((name) => JSON.stringify(name)).join(', ')));
+  .replace('/* @FILES@ */', cached.map((name) => JSON.stringify(name)).join(', ')));
 
-// The page in one file. Scripts go into the page as they are, but for any
-// "</script" in them, which would end the element early.
-const script = (text) => `<script>${text.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
+// The page in one file: its files as JSON in an element the loader reads,
+// intro.js, and the page's modules as one module. Scripts go into the page
+// as they are, but for any "</script" in them, which would end the element
+// early.
+const script = (text, attributes = '') =>
+  `<script${attributes}>${text.replace(/<\/(script)/gi, '<\\/$1')}</script>`;
 const files = Object.fromEntries(['intro.wasm', 'assets.pack', 'sound.js', 'keys.json', 'timeline.json']
   .map((name) => [name, read(name).toString('base64')]));
 let page = read('index.html').toString();
@@ -92,11 +106,9 @@ replace(/<link rel="apple-touch-icon"[^>]*>\n?/, '');
 const icon = existsSync(join(dist, 'icon-32.png'))
   ? `data:image/png;base64,${read('icon-32.png').toString('base64')}` : 'data:,';
 replace(/<link rel="icon"[^>]*>/, `<link rel="icon" href="${icon}">`);
-replace(/<script src="loader.js"><\/script>/,
-        `${script(`window.farhavenFiles = ${JSON.stringify(files)};`)}\n` +
-        `${script(read('intro.js').toString())}\n${script(read('loader.js').toString())}`);
-replace(/<script src="page.js"><\/script>/, script(read('page.js').toString()));
-replace(/<script src="look.js"><\/script>/, script(read('look.js').toString()));
+replace(/<script type="module" src="page.js"[^>]*><\/script>/,
+        `${script(JSON.stringify(files), ' type="application/json" id="farhaven-files"')}\n` +
+        `${script(read('intro.js').toString())}\n${script(bundle.script, ' type="module"')}`);
 write('farhaven.html', page);
 
 // Compressed copies, and none left of a file that is gone or small now.

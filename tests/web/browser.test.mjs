@@ -28,7 +28,6 @@ const dist = process.env.FARHAVEN_WEB_DIST || join(root, 'build-web/dist');
 const renderer = process.env.FARHAVEN_RENDER || join(root, 'build/farhaven-render');
 const chromiumPath = process.env.CHROMIUM || execFileSync('sh', ['-c', 'command -v chromium'])
   .toString().trim();
-const kFrameSeconds = 1000 / 70086;
 
 let site, browser;
 

@@ -3,7 +3,7 @@
 // picture on #screen, in whole blocks; crt draws 400 lines, each with a darker
 // last row, at least 80 % as bright as sharp, on the text-mode menu and on a
 // mode 13h scene held by a link; an unknown look is refused with a line and
-// the page shows sharp.
+// the page shows sharp; Alt+L and the Look button go to the next look.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
@@ -119,9 +119,11 @@ describe('the looks', () => {
   });
 
   // The menu is text mode (720x400); the moment in the rotozoomer is mode 13h
-  // (320x200), whose rows the look doubles before it draws its lines.
+  // (320x200), whose rows the look doubles before it draws its lines. Both
+  // are held (&paused), so that crt and sharp show the same picture: the
+  // menu's cursor blinks while it plays.
   const crtCases = [
-    { name: 'the text-mode menu', query: '', width: 720, height: 400 },
+    { name: 'the text-mode menu', query: '&paused', width: 720, height: 400 },
     { name: 'a mode 13h scene', query: '&t=1:32&paused', width: 320, height: 200 },
   ];
   for (const { name, query, width, height } of crtCases) {
@@ -151,5 +153,27 @@ describe('the looks', () => {
     const { look, line } = await menuIn('?look=blur');
     assert.equal(look, 'sharp');
     assert.match(line, /sharp, pixels or crt/);
+  });
+
+  // As in the window: Alt+L is the viewer's, and neither the Alt nor the L
+  // reaches the intro; the key after it does, alone.
+  test('Alt+L and the Look button go to the next look; no key of Alt+L reaches the intro', async () => {
+    const page = await browser.newPage({ viewport: kViewport, deviceScaleFactor: 1 });
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(`${site.url}index.html`);
+    await page.waitForFunction(() => window.farhavenStatus?.pictures > 0, null, { timeout: 20_000 });
+    await page.keyboard.press('Alt+KeyL');
+    assert.equal(await page.evaluate(() => window.farhavenLook()), 'pixels');
+    await page.click('#look');
+    assert.equal(await page.evaluate(() => window.farhavenLook()), 'crt');
+    assert.equal(await page.textContent('#look'), 'Look: crt');
+    await page.keyboard.press('Alt+KeyL');
+    assert.equal(await page.evaluate(() => window.farhavenLook()), 'sharp');
+    await page.keyboard.press('KeyN');
+    await page.waitForFunction(() => window.farhavenStatus.keysSent > 0, null, { timeout: 20_000 });
+    assert.equal(await page.evaluate(() => window.farhavenStatus.keysSent), 1);
+    await page.close();
+    assert.deepEqual(errors, []);
   });
 });

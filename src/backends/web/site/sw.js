@@ -7,7 +7,7 @@
 'use strict';
 
 const kVersion = '@VERSION@';
-const kFiles = [@FILES@];
+const kFiles = [/* @FILES@ */];
 const kCache = `farhaven-${kVersion}`;
 
 self.addEventListener('install', (event) => {
