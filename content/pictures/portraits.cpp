@@ -410,8 +410,10 @@ Picture MakeZep() {
                        return y < cy - 8 + 3 * u * u + tuft && (std::fabs(u) < 0.93f || y < cy);
                      }});
   for (int k = 0; k < 9; ++k) {
-    const float a = (200 + 140.0f * k / 8) * 3.14159265f / 180;
-    r.parts.push_back({{cx + 15.5f * std::cos(a), cy - 5 + 15 * std::sin(a), 4.2f, 3.4f, 4, 13},
+    // Tufts of uneven size, so that the crown's outline is tousled, not round.
+    const float a = (200 + 140.0f * k / 8) * 3.14159265f / 180, reach = 1.4f * std::sin(k * 2.3f);
+    r.parts.push_back({{cx + (15.5f + reach) * std::cos(a), cy - 5 + (15 + reach) * std::sin(a),
+                        4.2f - 0.4f * reach, 3.4f + 0.3f * reach, 4, 13},
                        kHair,
                        1.2f,
                        {}});
@@ -430,7 +432,7 @@ Picture MakeZep() {
       const float a = std::atan2(y - (cy + 4), x - cx), d = std::hypot(x - cx, y - (cy + 4));
       const float lit = light / kLooks[kHair].albedo;
       return std::clamp(
-          Strands(d, a * 19, light * 0.8f) + 0.85f * Sheen(d - 17.5f, 2.6f, a * 19, lit), 0.0f,
+          Strands(d, a * 19, light * 1.15f) + 0.85f * Sheen(d - 17.5f, 2.6f, a * 19, lit), 0.0f,
           1.0f);
     }
     if (m == kCloth) return light * (1 - 0.25f * Smooth(78, 93, y));  // darker towards the waist
@@ -577,6 +579,9 @@ Picture MakeTuva() {
   Pixels px = Downsample(s);
   Eye(px, 35, 38, -1, true);
   Eye(px, 48, 38, 1, true);
+  // The lips: the upper in shade over the dark line between them, the lower
+  // catching the light on its top, and the small shadow under it.
+  px.Stamp(37, 51, {".4322234.", "310000013", ".4678764.", "...444..."});
   Knit(px, kCloth, 4.5f, false);
   Knit(px, kClothDark, 3.0f, true);
   return Finish(px);
