@@ -90,8 +90,10 @@ void LightLimb(Picture& p) {
 }
 
 // Stars on the open sky around the planet, scattered by a fixed sequence:
-// most faint, single pixels in greys, some bright in blue-white, and a few
-// of the brightest with four short rays. They keep clear of the planet, the
+// most faint, single pixels in dark greys, some bright in blue-white, and a
+// few of the brightest with four short rays. Mostly faint, because the
+// tunnel's smear spreads each star that the zoom moves into a ring of the
+// colours between it and the ground. They keep clear of the planet, the
 // rings and each other, and off the picture's edges.
 void ScatterStars(Picture& p) {
   uint32_t seed = 0x2545F491u;
@@ -108,17 +110,17 @@ void ScatterStars(Picture& p) {
       }
     return true;
   };
-  static constexpr uint8_t kFaint[] = {176, 182, 188, 194, 201, 213};
+  static constexpr uint8_t kFaint[] = {170, 176, 182, 188};
   int placed = 0;
-  for (int attempt = 0; attempt < 400 && placed < 34; ++attempt) {
+  for (int attempt = 0; attempt < 400 && placed < 18; ++attempt) {
     const int x = 3 + static_cast<int>(next(W - 6)), y = 3 + static_cast<int>(next(H - 6));
-    if (!clear(x, y, 6)) continue;
+    if (!clear(x, y, 8)) continue;
     const uint32_t kind = next(16);
     uint8_t& c = p[static_cast<size_t>(y) * W + x];
-    if (kind < 10) {
-      c = kFaint[next(6)];
-    } else if (kind < 14) {
-      c = kind < 12 ? 252 : 254;
+    if (kind < 12) {
+      c = kFaint[next(4)];
+    } else if (kind < 15) {
+      c = kind < 14 ? 252 : 254;
     } else {
       c = 255;
       for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
