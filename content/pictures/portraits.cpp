@@ -490,7 +490,7 @@ Picture MakeZep() {
     s.Paint(
         [=](float x, float y) {
           const float d = std::hypot((x - ex) / 5.6f, (y - ey) / 4.9f);
-          return 1 - Smooth(0.1f, 0.22f, std::fabs(d - 1) * 5);
+          return 1 - Smooth(0.2f, 0.36f, std::fabs(d - 1) * 5);
         },
         0.0f);
     s.Shade(Disc(cx + side * 10, cy + 10, 3, 1.8f, 1.2f), 0.06f);  // cheeks
