@@ -503,6 +503,7 @@ Picture MakeZep() {
   Pixels px = Downsample(s);
   Eye(px, 31, 37, -1, false);
   Eye(px, 45, 37, 1, false);
+  Knit(px, kClothDark, 2.5f, true);  // the collar's rib
   return Finish(px);
 }
 
