@@ -10,9 +10,13 @@
 // of colour keeps to its own part of them, so that the checker never mixes a
 // grey into the bands or the rings: warm pixels (the body, the storm) take
 // the reds, oranges and browns, cool ones (the rings) the cyans, and the rest
-// (the stars, the rings' shadow) the greys.
+// (the stars, the rings' shadow) the greys. On top, pixel by pixel: the
+// sunlit limb's bright rim and a field of stars, faint and bright.
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "palettes.h"
@@ -25,6 +29,8 @@ namespace {
 constexpr int W = kHalfWidth, H = kHalfHeight;
 constexpr uint8_t kGround = 161;
 constexpr uint8_t kPocket = 163;  // grey 8, the darkest colour but the ground
+
+bool IsBody(uint8_t c);
 
 // Ground that the open ground around the picture cannot reach (the holes
 // between the rings and the planet) would let the tunnel's smear show through the middle of the
@@ -60,12 +66,80 @@ void FillEnclosedGround(Picture& p) {
     if (p[i] == kGround && !open[i]) p[i] = kPocket;
 }
 
+// The sunlit limb: the sun stands to the left, a little above, so the edge
+// of the body that faces it catches the light as a thin bright rim, the
+// outermost pixel palest, fading out where the edge turns away. The body's
+// outline is the circle of its radius round the picture's middle (the
+// camera is orthographic), also where the rings pass behind it.
+void LightLimb(Picture& p) {
+  constexpr double kRadius = 29, kLightX = -0.92, kLightY = -0.39;
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) {
+      uint8_t& c = p[static_cast<size_t>(y) * W + x];
+      if (c == kGround || c == kPocket || !IsBody(c)) continue;
+      const double nx = x + 0.5 - W / 2, ny = y + 0.5 - H / 2, n = std::hypot(nx, ny);
+      const double in = kRadius - n;  // pixels in from the edge
+      if (in > 2.2) continue;
+      const double facing = (nx * kLightX + ny * kLightY) / n;
+      if (facing < 0.3) continue;
+      if (in < 1.1)
+        c = facing > 0.65 ? 246 : 241;
+      else if (facing > 0.5)
+        c = facing > 0.8 ? 241 : 238;
+    }
+}
+
+// Stars on the open sky around the planet, scattered by a fixed sequence:
+// most faint, single pixels in dark greys, some bright in blue-white, and a
+// few of the brightest with four short rays. Mostly faint, because the
+// tunnel's smear spreads each star that the zoom moves into a ring of the
+// colours between it and the ground. They keep clear of the planet, the
+// rings and each other, and off the picture's edges.
+void ScatterStars(Picture& p) {
+  uint32_t seed = 0x2545F491u;
+  auto next = [&](uint32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  auto clear = [&](int x, int y, int r) {
+    for (int dy = -r; dy <= r; ++dy)
+      for (int dx = -r; dx <= r; ++dx) {
+        const int sx = x + dx, sy = y + dy;
+        if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
+        if (p[static_cast<size_t>(sy) * W + sx] != kGround) return false;
+      }
+    return true;
+  };
+  static constexpr uint8_t kFaint[] = {170, 176, 182, 188};
+  int placed = 0;
+  for (int attempt = 0; attempt < 400 && placed < 18; ++attempt) {
+    const int x = 3 + static_cast<int>(next(W - 6)), y = 3 + static_cast<int>(next(H - 6));
+    if (!clear(x, y, 8)) continue;
+    const uint32_t kind = next(16);
+    uint8_t& c = p[static_cast<size_t>(y) * W + x];
+    if (kind < 12) {
+      c = kFaint[next(4)];
+    } else if (kind < 15) {
+      c = kind < 14 ? 252 : 254;
+    } else {
+      c = 255;
+      for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+        p[static_cast<size_t>(y + dy) * W + x + dx] = 224;
+    }
+    ++placed;
+  }
+}
+
 // 0 warm, 1 cool, 2 grey (within a few levels of its own mean).
 int Kind(Colour8 c) {
   const int mean = (c.r + c.g + c.b) / 3;
   const int spread = std::max({std::abs(c.r - mean), std::abs(c.g - mean), std::abs(c.b - mean)});
   if (spread <= 12) return 2;
   return c.b > c.r ? 1 : 0;
+}
+
+bool IsBody(uint8_t c) {
+  return Kind(Shown(TunnelPalette(), c)) == 0;
 }
 
 }  // namespace
@@ -94,5 +168,7 @@ Picture MakePlanet(const std::string& renders) {
       if (forced[i] == kFreePixel) p[i] = part[i];
   }
   FillEnclosedGround(p);
+  LightLimb(p);
+  ScatterStars(p);
   return p;
 }

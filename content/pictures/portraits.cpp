@@ -15,7 +15,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 #include "pictures.h"
@@ -37,7 +39,7 @@ struct Look {
 };
 constexpr std::array<Look, kMaterials> kLooks = {{
     {1.00f, 0.34f, 0.10f},  // skin
-    {0.09f, 0.25f, 0.30f},  // hair
+    {0.50f, 0.22f, 0.25f},  // hair
     {0.74f, 0.30f, 0.05f},  // cloth
     {0.52f, 0.26f, 0.05f},  // darker cloth (stripes, collar)
 }};
@@ -142,8 +144,13 @@ struct Sheet {
   int width, height;  // in pixels
   std::vector<float> tone;
   std::vector<bool> figure;
+  std::vector<Material> material;
   Sheet(int w, int h)
-      : width(w), height(h), tone(size_t(w * h * kSub * kSub), 1), figure(tone.size(), false) {}
+      : width(w),
+        height(h),
+        tone(size_t(w * h * kSub * kSub), 1),
+        figure(tone.size(), false),
+        material(tone.size(), kSkin) {}
 
   template <typename F>
   void ForEach(F f) {
@@ -202,65 +209,143 @@ void LightRelief(Sheet& sheet, const Relief& relief,
     const Relief::Sample s = relief.At(x, y);
     if (s.z == kNone) return;
     sheet.figure[i] = true;
+    sheet.material[i] = s.material;
     sheet.tone[i] = texture(x, y, s.material, Light(relief, x, y, s.material));
   });
+}
+
+// The figure per pixel before its greys are dithered: a grey level 30 to 56
+// where the figure is, and pixels set by hand (catch-lights, the pupils,
+// single strands) that keep their grey exactly.
+struct Pixels {
+  int width, height;
+  std::vector<float> grey;
+  std::vector<bool> inside, exact;
+  std::vector<Material> material;  // the most common one under the pixel
+  bool In(int x, int y) const {
+    return x >= 0 && y >= 0 && x < width && y < height && inside[size_t(y * width + x)];
+  }
+  // Sets the pixels of a small sprite with its top-left corner at (x, y):
+  // '.' leaves a pixel, '0' to '9' set greys 30 to 56 in even steps.
+  // `mirror` flips the rows left to right.
+  void Stamp(int x, int y, std::initializer_list<const char*> rows, bool mirror = false) {
+    for (const char* row : rows) {
+      const int n = static_cast<int>(std::strlen(row));
+      for (int k = 0; k < n; ++k) {
+        const char c = row[mirror ? n - 1 - k : k];
+        if (c == '.' || !In(x + k, y)) continue;
+        grey[size_t(y * width + x + k)] =
+            kShadowGrey + (kLightGrey - kShadowGrey) * float(c - '0') / 9;
+        exact[size_t(y * width + x + k)] = true;
+      }
+      ++y;
+    }
+  }
+};
+
+// An eye drawn pixel by pixel around its pupil at column p, its lid on row
+// y: the dark line of the upper lid (with lashes flicked out at the outer
+// corner, on the side `outer` points to), the iris and pupil, and a
+// catch-light at the iris's upper left, towards the light.
+void Eye(Pixels& px, int p, int y, int outer, bool lashes) {
+  px.Stamp(p - 3, y, {".00000.", "0690261", ".52025.", ".35553."});
+  if (lashes) px.Stamp(outer < 0 ? p - 5 : p + 4, y - 1, {"0.", "10"}, outer > 0);
+}
+
+// Knitting laid over the pixels of one material: columns of V-shaped
+// stitches four pixels wide and three tall, each stitch's legs a little
+// lighter and the gaps between the rows of stitches darker, by up to `depth`
+// greys, less in the shade. The stitches take the place of the dither. `ribs` knits a rib instead:
+// lit columns two pixels wide between single dark furrows.
+void Knit(Pixels& px, Material m, float depth, bool ribs, int fromRow = 0) {
+  constexpr std::array<std::array<float, 4>, 3> kStitch = {{
+      {1.0f, -0.3f, -0.3f, 1.0f},
+      {-0.2f, 1.0f, 1.0f, -0.2f},
+      {-1.0f, 0.3f, 0.3f, -1.0f},
+  }};
+  for (int y = fromRow; y < px.height; ++y)
+    for (int x = 0; x < px.width; ++x) {
+      const size_t i = size_t(y * px.width + x);
+      if (!px.inside[i] || px.exact[i] || px.material[i] != m) continue;
+      const float lit = Smooth(kShadowGrey, kLightGrey, px.grey[i]);
+      const float offset =
+          ribs ? (x % 3 == 2 ? -1.0f : 0.5f) : kStitch[size_t(y % 3)][size_t(x % 4)];
+      px.grey[i] = std::clamp(px.grey[i] + depth * (0.4f + 0.6f * lit) * offset, kShadowGrey - 1,
+                              kLightGrey);
+      px.exact[i] = true;  // the stitches are the texture: no dither over them
+    }
+}
+
+// The samples averaged per pixel, a pixel of the figure where most samples
+// are, through a curve that deepens the middle tones, so that the shaded half
+// of the figure reaches down into the darkest greys, while it keeps its slope
+// at the top and the highlights stay near white.
+Pixels Downsample(const Sheet& sheet) {
+  const int w = sheet.width, h = sheet.height;
+  Pixels p{w,
+           h,
+           std::vector<float>(size_t(w * h), 0),
+           std::vector<bool>(size_t(w * h), false),
+           std::vector<bool>(size_t(w * h), false),
+           std::vector<Material>(size_t(w * h), kSkin)};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float tone = 0;
+      int count = 0;
+      std::array<int, kMaterials> materials{};
+      for (int sy = 0; sy < kSub; ++sy)
+        for (int sx = 0; sx < kSub; ++sx) {
+          const size_t i = size_t(y * kSub + sy) * w * kSub + x * kSub + sx;
+          if (sheet.figure[i]) tone += sheet.tone[i], ++count, ++materials[sheet.material[i]];
+        }
+      if (count * 2 < kSub * kSub) continue;
+      const float t = tone / count;
+      p.inside[size_t(y * w + x)] = true;
+      p.material[size_t(y * w + x)] =
+          Material(std::max_element(materials.begin(), materials.end()) - materials.begin());
+      p.grey[size_t(y * w + x)] = kShadowGrey + (kLightGrey - kShadowGrey) * t * t * (2 - t);
+    }
+  return p;
 }
 
 // 4 x 4 ordered dither thresholds.
 constexpr std::array<int, 16> kBayer = {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
 
-// The picture: the samples averaged per pixel, a pixel of the figure where
-// most samples are; its grey dithered onto the credits' greys; the ground
-// next to the figure becomes the outline.
-Picture Finish(const Sheet& sheet) {
-  const int w = sheet.width, h = sheet.height;
+// The picture: each pixel's grey dithered onto the credits' greys (the hand-set
+// ones rounded), the ground next to the figure the outline.
+Picture Finish(const Pixels& px) {
+  const int w = px.width, h = px.height;
   Picture p(size_t(w * h), kBackground);
-  std::vector<bool> inside(p.size(), false);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      float tone = 0;
-      int count = 0;
-      for (int sy = 0; sy < kSub; ++sy)
-        for (int sx = 0; sx < kSub; ++sx) {
-          const size_t i = size_t(y * kSub + sy) * w * kSub + x * kSub + sx;
-          if (sheet.figure[i]) tone += sheet.tone[i], ++count;
-        }
-      if (count * 2 < kSub * kSub) continue;
-      inside[size_t(y * w + x)] = true;
-      // A curve that deepens the middle tones, so that the shaded half of
-      // the figure reaches down into the darkest greys, while it keeps its
-      // slope at the top and the highlights stay near white.
-      const float t = tone / count;
-      const float grey = kShadowGrey + (kLightGrey - kShadowGrey) * t * t * (2 - t);
-      const float threshold = (kBayer[(y % 4) * 4 + x % 4] + 0.5f) / 16;
-      const int level = static_cast<int>(std::floor(grey + threshold));
+      const size_t i = size_t(y * w + x);
+      if (!px.inside[i]) continue;
+      const float threshold = px.exact[i] ? 0.5f : (kBayer[(y % 4) * 4 + x % 4] + 0.5f) / 16;
+      const int level = static_cast<int>(std::floor(px.grey[i] + threshold));
       if (level < kDarkGrey)
-        p[size_t(y * w + x)] = kDarkFill;
+        p[i] = kDarkFill;
       else
-        p[size_t(y * w + x)] =
-            static_cast<uint8_t>(std::clamp(63 - level, int(kLightest), int(kDarkest)));
+        p[i] = static_cast<uint8_t>(std::clamp(63 - level, int(kLightest), int(kDarkest)));
     }
-  auto in = [&](int x, int y) {
-    return x >= 0 && y >= 0 && x < w && y < h && inside[size_t(y * w + x)];
-  };
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x)
-      if (!in(x, y) && (in(x - 1, y) || in(x + 1, y) || in(x, y - 1) || in(x, y + 1)))
+      if (!px.In(x, y) &&
+          (px.In(x - 1, y) || px.In(x + 1, y) || px.In(x, y - 1) || px.In(x, y + 1)))
         p[size_t(y * w + x)] = kOutlineInk;
   return p;
 }
 
-// Hair: locks, broad bands with darker partings between them, and fine
-// strands inside each lock, all running along the direction the hair falls;
-// `across` counts pixels across that direction, `along` along it. A few
-// single hairs catch the light.
+// Hair: locks about four pixels across with dark partings between them, and
+// fine strands inside each lock, all running along the direction the hair
+// falls; `across` counts pixels across that direction, `along` along it. The
+// partings stay a full pixel wide so that they survive the averaging.
 float Strands(float along, float across, float light) {
-  const float lock = 0.5f + 0.5f * std::sin(across * 0.85f + 1.1f * std::sin(along * 0.19f));
+  const float phase = across / 4.2f + 0.35f * std::sin(along * 0.17f + across * 0.11f);
+  const float f = phase - std::floor(phase);
+  const float lock = std::pow(std::sin(3.14159265f * f), 0.7f);
   const float fine =
-      0.5f + 0.5f * std::sin(across * 1.9f + 0.9f * std::sin(along * 0.43f + across * 0.7f));
-  const float stray = Smooth(0.86f, 1.0f, std::sin(across * 1.37f + 0.4f * std::sin(along * 0.3f)));
-  return std::clamp(light * (0.35f + 0.6f * lock + 0.3f * fine) + 0.12f * stray * light, 0.0f,
-                    1.0f);
+      0.5f + 0.5f * std::sin(across * 2.7f + 0.9f * std::sin(along * 0.43f + across * 0.7f));
+  return std::clamp(light * (0.2f + 0.8f * lock * (0.7f + 0.3f * fine)), 0.0f, 1.0f);
 }
 
 // The sheen of hair: a soft band of light across the strands where they turn
@@ -325,8 +410,10 @@ Picture MakeZep() {
                        return y < cy - 8 + 3 * u * u + tuft && (std::fabs(u) < 0.93f || y < cy);
                      }});
   for (int k = 0; k < 9; ++k) {
-    const float a = (200 + 140.0f * k / 8) * 3.14159265f / 180;
-    r.parts.push_back({{cx + 15.5f * std::cos(a), cy - 5 + 15 * std::sin(a), 4.2f, 3.4f, 4, 13},
+    // Tufts of uneven size, so that the crown's outline is tousled, not round.
+    const float a = (200 + 140.0f * k / 8) * 3.14159265f / 180, reach = 1.4f * std::sin(k * 2.3f);
+    r.parts.push_back({{cx + (15.5f + reach) * std::cos(a), cy - 5 + (15 + reach) * std::sin(a),
+                        4.2f - 0.4f * reach, 3.4f + 0.3f * reach, 4, 13},
                        kHair,
                        1.2f,
                        {}});
@@ -345,7 +432,7 @@ Picture MakeZep() {
       const float a = std::atan2(y - (cy + 4), x - cx), d = std::hypot(x - cx, y - (cy + 4));
       const float lit = light / kLooks[kHair].albedo;
       return std::clamp(
-          Strands(d, a * 19, light * 0.7f) + 0.55f * Sheen(d - 17.5f, 2.6f, a * 19, lit), 0.0f,
+          Strands(d, a * 19, light * 1.15f) + 0.85f * Sheen(d - 17.5f, 2.6f, a * 19, lit), 0.0f,
           1.0f);
     }
     if (m == kCloth) return light * (1 - 0.25f * Smooth(78, 93, y));  // darker towards the waist
@@ -357,25 +444,55 @@ Picture MakeZep() {
   for (float side : {-1.0f, 1.0f}) {
     s.Shade(Stroke({cx + side * 23, 70}, {cx + side * 22, 82}, {cx + side * 25, 93}, 0.5f), 0.16f);
     Fold(s, {cx + side * 11, 72}, {cx + side * 15, 78}, {cx + side * 17, 86}, 0.9f, 0.1f);
-    Fold(s, {cx + side * 4, 74}, {cx + side * 6, 82}, {cx + side * 10, 90}, 0.8f, 0.07f);
     Fold(s, {cx + side * 27, 86}, {cx + side * 24, 89}, {cx + side * 21, 93}, 1.0f, 0.12f);
+  }
+  // A print on the chest: a ringed planet, the ring tilted and passing in
+  // front of the globe below its middle and behind it above. Printed ink
+  // darkens the cloth and keeps its shading; the globe's rim towards the
+  // light is left lighter.
+  {
+    const float px = cx + 0.5f, py = 82, tilt = -0.28f;
+    auto ring = [=](float x, float y, float* front) {
+      const float u = (x - px) * std::cos(tilt) - (y - py) * std::sin(tilt);
+      const float v = (x - px) * std::sin(tilt) + (y - py) * std::cos(tilt);
+      *front = v > 0;
+      // Distance from the ring's ellipse, about in pixels: the ring is a
+      // band some two pixels wide all round.
+      const float d = std::hypot(u / 12.5f, v / 3.6f), g = std::hypot(u / 156.0f, v / 13.0f);
+      return 1 - Smooth(0.7f, 1.3f, std::fabs(d - 1) / (g / std::max(d, 0.01f) + 1e-3f));
+    };
+    auto globe = Disc(px, py, 6.2f, 6.2f, 0.6f);
+    auto inner = Disc(px + 0.9f, py + 0.9f, 5.9f, 5.9f, 0.6f);
+    s.Shade(
+        [=](float x, float y) {
+          float front = 0;
+          const float r = ring(x, y, &front);
+          const float g = globe(x, y) * (1 - 0.6f * (1 - inner(x, y)));
+          return front > 0 ? std::max(g * (1 - r), r * 0.15f) : std::max(g, r);
+        },
+        0.55f);
+    // The ring's gap: a fine light line along its middle, and the globe's
+    // light edge where the ring crosses in front of it.
+    s.Shade(
+        [=](float x, float y) {
+          float front = 0;
+          const float r = ring(x, y, &front);
+          return front > 0 ? r * globe(x, y) : 0.0f;
+        },
+        -0.2f);
   }
   // Brows, then the eyes behind round glasses: lenses a little lighter, dark
   // rims, a glint.
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 7, ey = cy + 1;
     s.Shade(Stroke({ex - 4, ey - 6}, {ex, ey - 8.5f}, {ex + 4, ey - 6.3f}, 0.7f), 0.6f);
-    s.Paint(Disc(ex, ey, 3.0f, 1.9f), 0.95f);                // the white of the eye
-    s.Paint(Disc(ex + 0.3f, ey + 0.2f, 1.5f, 1.6f), 0.05f);  // iris and pupil
-    s.Shade(Stroke({ex - 3.2f, ey - 0.6f}, {ex, ey - 2.8f}, {ex + 3.2f, ey - 0.6f}, 0.45f), 0.5f);
     s.Shade(Disc(ex, ey, 5.6f, 4.9f, 0.6f), -0.06f);  // the lens
     s.Paint(
         [=](float x, float y) {
           const float d = std::hypot((x - ex) / 5.6f, (y - ey) / 4.9f);
-          return 1 - Smooth(0.1f, 0.22f, std::fabs(d - 1) * 5);
+          return 1 - Smooth(0.2f, 0.36f, std::fabs(d - 1) * 5);
         },
         0.0f);
-    s.Paint(Disc(ex - 2.6f, ey - 2.1f, 0.8f, 0.6f, 0.4f), 1.0f);   // glint
     s.Shade(Disc(cx + side * 10, cy + 10, 3, 1.8f, 1.2f), 0.06f);  // cheeks
   }
   s.Paint(Stroke({cx - 1.6f, cy}, {cx, cy - 0.6f}, {cx + 1.6f, cy}, 0.55f), 0.0f);  // bridge
@@ -383,7 +500,11 @@ Picture MakeZep() {
   s.Shade(Disc(cx + 1, cy + 10.2f, 2.8f, 1.0f, 0.8f), 0.25f);
   s.Shade(Stroke({cx - 6, cy + 12.2f}, {cx, cy + 16.5f}, {cx + 6, cy + 12.2f}, 0.6f), 0.65f);
   s.Shade(Stroke({cx - 3.5f, cy + 16.3f}, {cx, cy + 17.4f}, {cx + 3.5f, cy + 16.3f}, 0.6f), -0.1f);
-  return Finish(s);
+  Pixels px = Downsample(s);
+  Eye(px, 31, 37, -1, false);
+  Eye(px, 45, 37, 1, false);
+  Knit(px, kClothDark, 2.5f, true);  // the collar's rib
+  return Finish(px);
 }
 
 // Tuva: long straight hair with a fringe, falling on the shoulders; a
@@ -419,7 +540,7 @@ Picture MakeTuva() {
       const float across = (x - cx) * (1.2f + 0.01f * (y - cy));
       const float lit = light / kLooks[kHair].albedo;
       const float crown = std::hypot(x - cx, (y - (cy + 3)) * 1.05f) - 18.5f;
-      return std::clamp(Strands(y, across, light) + 0.6f * Sheen(crown, 2.8f, across, lit) +
+      return std::clamp(Strands(y, across, light) + 0.85f * Sheen(crown, 2.8f, across, lit) +
                             0.3f * Sheen(x - (cx - 17), 2.0f, y * 0.3f + across, lit) *
                                 Smooth(cy + 2, cy + 14, y),
                         0.0f, 1.0f);
@@ -432,8 +553,8 @@ Picture MakeTuva() {
           v > 0 ? Smooth(0.2f, 1.0f, 2.8f - std::fabs(std::fmod(v, 7.0f) - 2.8f)) : 0;
       return light * (1 - 0.3f * stripe) * (1 - 0.2f * Smooth(82, 97, y));
     }
-    if (m == kClothDark)  // the roll neck, knitted in fine ribs, as light as the jumper
-      return std::clamp(light * 1.3f * (0.9f + 0.1f * std::sin(x * 2.1f)), 0.0f, 1.0f);
+    if (m == kClothDark)  // the roll neck, as light as the jumper
+      return std::clamp(light * 1.3f, 0.0f, 1.0f);
     return light;
   });
   NeckDetails(s, cx, cy + 20, 64, 8);
@@ -448,13 +569,6 @@ Picture MakeTuva() {
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 6.5f, ey = cy + 1;
     s.Shade(Stroke({ex - 4.5f, ey - 4.5f}, {ex, ey - 7}, {ex + 4.5f, ey - 5}, 0.55f), 0.55f);
-    s.Paint(Disc(ex, ey, 3.6f, 1.9f), 0.95f);
-    s.Paint(Disc(ex + 0.3f, ey + 0.2f, 1.6f, 1.75f), 0.04f);
-    s.Paint(Disc(ex - 0.4f, ey - 0.5f, 0.5f, 0.45f, 0.3f), 1.0f);
-    s.Paint(Stroke({ex - 4, ey + 0.3f}, {ex, ey - 3.4f}, {ex + 4, ey}, 0.5f), 0.02f);  // lid
-    s.Paint(Stroke({ex + side * 3.6f, ey - 0.6f}, {ex + side * 4.4f, ey - 1.3f},
-                   {ex + side * 5.2f, ey - 1.9f}, 0.4f),
-            0.05f);  // lashes
     s.Shade(Disc(cx + side * 9, cy + 8, 3.2f, 2, 1.4f), 0.08f);
     s.Paint(Disc(cx + side * 15.8f, cy + 9, 1.2f, 1.2f, 0.4f), 0.15f);  // earrings
   }
@@ -463,5 +577,13 @@ Picture MakeTuva() {
   s.Paint(Disc(cx, cy + 13.4f, 4.2f, 1.9f, 0.7f), 0.42f);
   s.Shade(Disc(cx, cy + 14.2f, 2.8f, 0.8f, 0.6f), -0.15f);
   s.Shade(Stroke({cx - 4.2f, cy + 12.8f}, {cx, cy + 14.2f}, {cx + 4.2f, cy + 12.8f}, 0.45f), 0.4f);
-  return Finish(s);
+  Pixels px = Downsample(s);
+  Eye(px, 35, 38, -1, true);
+  Eye(px, 48, 38, 1, true);
+  // The lips: the upper in shade over the dark line between them, the lower
+  // catching the light on its top, and the small shadow under it.
+  px.Stamp(37, 51, {".4322234.", "310000013", ".4678764.", "...444..."});
+  Knit(px, kCloth, 4.5f, false);
+  Knit(px, kClothDark, 3.0f, true);
+  return Finish(px);
 }

@@ -9,13 +9,15 @@
 // from the upper left and ordered-dithered between two steps, and the parts
 // that have to be crisp at this size are drawn pixel by pixel on top: the
 // bright top and left bevels and the dark bottom and right ones, the seams,
-// the domed rivets with their glint and cast shadow, the louvres of the one
-// vent plate in the middle of the top band, and the slot's walls.
+// the domed rivets with their glint and cast shadow, the slot's walls, and
+// what sets the plates apart: a hatch, vent louvres, a stamped name plate
+// and perforations along the top band; hazard stripes and a gauge below.
 // The middle is black and the label bar colour 2, and neither colour
 // appears anywhere else.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 #include "palettes.h"
 #include "pictures.h"
@@ -144,16 +146,204 @@ void Louvres(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
     }
 }
 
+// A hatch let into the plate between its rivets: the gap round the door is
+// a dark line, the door's edge beside it lit on the top and left and shaded
+// on the bottom and right; two hinge knuckles on the left, a recessed grip
+// on the right.
+void Hatch(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
+  const int dx0 = x0 + 12, dx1 = x1 - 12, dy0 = y0 + 3, dy1 = y1 - 3;
+  // The door sits a little back from the plate, so its face is a step darker.
+  for (int y = dy0 + 1; y < dy1; ++y)
+    for (int x = dx0 + 1; x < dx1; ++x) canvas.Set(x, y, canvas.At(x, y) + 1);
+  for (int x = dx0; x <= dx1; ++x) {
+    canvas.Set(x, dy0, kDarkest);
+    canvas.Set(x, dy1, kDarkest);
+    canvas.Set(x + 1, dy1 + 1, 1);  // the gap's far wall, facing the light
+    if (x > dx0 && x < dx1) canvas.Set(x, dy0 + 1, 0), canvas.Set(x, dy1 - 1, 10);
+  }
+  for (int y = dy0; y <= dy1; ++y) {
+    canvas.Set(dx0, y, kDarkest);
+    canvas.Set(dx1, y, kDarkest);
+    canvas.Set(dx1 + 1, y + 1, 1);
+    if (y > dy0 && y < dy1) canvas.Set(dx0 + 1, y, 0), canvas.Set(dx1 - 1, y, 10);
+  }
+  // The hinges: short cylinders across the gap, lit on their upper side.
+  for (int hy : {dy0 + 3, dy1 - 6})
+    for (int y = hy; y < hy + 4; ++y) {
+      const int s = y == hy ? 0 : (y == hy + 3 ? kDarkest : (y == hy + 1 ? 2 : 6));
+      for (int x = dx0 - 2; x <= dx0 + 1; ++x) canvas.Set(x, y, s);
+    }
+  // The grip: a dark slot with a lit lip below it where the metal turns up.
+  const int gy = (dy0 + dy1) / 2 - 1;
+  for (int x = dx1 - 12; x <= dx1 - 4; ++x) {
+    const bool end = x == dx1 - 12 || x == dx1 - 4;
+    canvas.Set(x, gy - 1, end ? 7 : 9);
+    canvas.Set(x, gy, end ? 9 : kDarkest);
+    canvas.Set(x, gy + 1, end ? 9 : kDarkest);
+    canvas.Set(x, gy + 2, end ? 4 : 0);
+  }
+}
+
+// Glyphs of 3 x 5 pixels for the stamped lettering, one string of 15 bits
+// per glyph, row by row from the top.
+int GlyphBits(char c) {
+  switch (c) {
+    case 'D':
+      return 0b110101101101110;
+    case 'E':
+      return 0b111100110100111;
+    case 'C':
+      return 0b011100100100011;
+    case 'K':
+      return 0b101101110101101;
+    case '0':
+      return 0b111101101101111;
+    case '7':
+      return 0b111001010010010;
+    case '-':
+      return 0b000000111000000;
+    default:
+      return 0;
+  }
+}
+
+// A name plate riveted onto the plate: a raised plaque, a step brighter,
+// with its own bevel and a shadow cast down and to the right, four pin
+// heads, and the lettering stamped into it: dark strokes whose lower right
+// edge catches the light.
+void NamePlate(PlateCanvas& canvas, int cx, int cy, const char* text) {
+  const int length = static_cast<int>(std::char_traits<char>::length(text));
+  const int textWidth = length * 4 - 1;
+  const int px0 = cx - textWidth / 2 - 7, px1 = px0 + textWidth + 13, py0 = cy - 6, py1 = cy + 6;
+  for (int y = py0; y <= py1 + 1; ++y)
+    for (int x = px0; x <= px1 + 1; ++x) {
+      if (x == px1 + 1 || y == py1 + 1) {
+        if (x > px0 && y > py0) canvas.Set(x, y, kDarkest);  // the cast shadow
+        continue;
+      }
+      int s = 3 + ((x + 2 * y) % 5 == 0 ? 1 : 0);  // a faint grain
+      if (y == py0 || x == px0) s = 0;
+      if (y == py1 || x == px1) s = 9;
+      canvas.Set(x, y, s);
+    }
+  for (int x : {px0 + 2, px1 - 2})
+    for (int y : {py0 + 2, py1 - 2}) canvas.Set(x, y, 0), canvas.Set(x + 1, y + 1, 9);
+  const int tx = px0 + 7, ty = cy - 2;
+  auto ink = [&](int x, int y) {
+    const int k = (x - tx) / 4, col = (x - tx) % 4, row = y - ty;
+    if (x < tx || k >= length || col == 3 || row < 0 || row > 4) return false;
+    return ((GlyphBits(text[k]) >> (14 - row * 3 - col)) & 1) != 0;
+  };
+  for (int y = ty; y <= ty + 5; ++y)
+    for (int x = tx; x <= tx + textWidth; ++x) {
+      if (ink(x, y))
+        canvas.Set(x, y, 10);
+      else if (ink(x - 1, y - 1) || ink(x, y - 1) || ink(x - 1, y))
+        canvas.Set(x, y, 1);
+    }
+}
+
+// A perforated plate: staggered rows of small square holes between the
+// rivets, each hole dark with its lower right inner wall catching the light.
+void Perforations(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
+  int row = 0;
+  for (int y = y0 + 4; y + 1 <= y1 - 4; y += 3, ++row)
+    for (int x = x0 + 12 + (row % 2) * 2; x + 1 <= x1 - 12; x += 4) {
+      canvas.Set(x, y, kDarkest);
+      canvas.Set(x + 1, y, kDarkest);
+      canvas.Set(x, y + 1, kDarkest);
+      canvas.Set(x + 1, y + 1, 7);
+    }
+}
+
+// A round gauge in the middle of a plate: a raised bezel lit on its upper
+// left with its shadow cast down and to the right, a pale dial with seven
+// ticks over three quarters of a turn, the needle and a glint on the glass.
+void Gauge(PlateCanvas& canvas, int cx, int cy) {
+  constexpr double kPi = 3.14159265358979;
+  for (int dy = -10; dy <= 10; ++dy)
+    for (int dx = -10; dx <= 10; ++dx) {
+      const double r = std::hypot(dx, dy);
+      const int x = cx + dx, y = cy + dy;
+      if (r > 9.2) {
+        if (r < 10.2 && dx + dy > 4) canvas.Set(x, y, kDarkest);
+      } else if (r > 7.2) {
+        const double facing = -(dx + dy) / (r * std::sqrt(2.0));  // 1 up-left, -1 down-right
+        canvas.Set(x, y, static_cast<int>(std::lround(5 - 5 * facing)));
+      } else if (r > 6.4) {
+        canvas.Set(x, y, 9);  // the bezel's inner lip
+      } else {
+        canvas.Set(x, y, dx + dy > 6 ? 2 : 1);  // the dial, shaded under the bezel
+      }
+    }
+  for (int k = 0; k <= 6; ++k) {
+    const double a = 0.75 * kPi - k * 0.25 * kPi;  // from lower left over the top
+    canvas.Set(cx + static_cast<int>(std::lround(5.3 * std::cos(a))),
+               cy - static_cast<int>(std::lround(5.3 * std::sin(a))), 9);
+  }
+  // The needle, pointing up and to the right, and its hub.
+  const double needle = 0.3 * kPi;
+  for (double t = -1; t <= 4.6; t += 0.25)
+    canvas.Set(cx + static_cast<int>(std::lround(t * std::cos(needle))),
+               cy - static_cast<int>(std::lround(t * std::sin(needle))), kDarkest);
+  canvas.Set(cx, cy, 10);
+  canvas.Set(cx - 3, cy - 3, 0);
+  canvas.Set(cx - 4, cy - 2, 0);
+}
+
+// Hazard stripes painted in an inset panel: broad diagonal bands, pale and
+// dark in turn, with the panel's edge pressed in (dark top and left, lit
+// bottom and right).
+void Stripes(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
+  const int sx0 = x0 + 12, sx1 = x1 - 12, sy0 = y0 + 4, sy1 = y1 - 4;
+  for (int y = sy0; y <= sy1; ++y)
+    for (int x = sx0; x <= sx1; ++x) {
+      int s = ((x + y) / 5) % 2 == 0 ? 1 : 9;
+      if (x + y - (sx0 + sy0) < 3) s += 1;  // the shade inside the pressed edge
+      if (y == sy0 || x == sx0) s = kDarkest;
+      if (y == sy1 || x == sx1) s = 0;
+      canvas.Set(x, y, s);
+    }
+}
+
+// What each plate carries: the plates differ along each band, so that the
+// frame reads as a built thing and not as one plate repeated.
+enum Fitting { kPlain, kHatch, kVent, kName, kPerforated, kGauge, kStripes };
+constexpr Fitting kTopFittings[5] = {kPlain, kHatch, kVent, kName, kPerforated};
+constexpr Fitting kBottomFittings[5] = {kStripes, kGauge, kPlain, kPlain, kPlain};
+
 void Band(PlateCanvas& canvas, const RenderImage& render, int top) {
   for (int p = 0; p < W / kPlatePitch; ++p) {
     const int x0 = p * kPlatePitch + 1, x1 = (p + 1) * kPlatePitch - 2;
     const int y0 = top + 1, y1 = top + kBand - 2;
     Plate(canvas, render, x0, y0, x1, y1);
-    // The middle plate of the top band is the vent.
-    if (top == 0 && p == W / kPlatePitch / 2) Louvres(canvas, x0, y0, x1, y1);
-    for (int cx : {x0 + kRivetInset, x1 - kRivetInset})
-      for (int cy : {y0 + kRivetInset, y1 - kRivetInset})
-        if (!(cx + 5 >= kSlotLeft && cy + 5 >= kSlotTop)) Rivet(canvas, cx, cy);
+    const Fitting fitting = (top == 0 ? kTopFittings : kBottomFittings)[p];
+    const int cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
+    switch (fitting) {
+      case kHatch:
+        Hatch(canvas, x0, y0, x1, y1);
+        break;
+      case kVent:
+        Louvres(canvas, x0, y0, x1, y1);
+        break;
+      case kName:
+        NamePlate(canvas, cx, cy, "DECK-07");
+        break;
+      case kPerforated:
+        Perforations(canvas, x0, y0, x1, y1);
+        break;
+      case kGauge:
+        Gauge(canvas, cx, cy);
+        break;
+      case kStripes:
+        Stripes(canvas, x0, y0, x1, y1);
+        break;
+      case kPlain:
+        break;
+    }
+    for (int rx : {x0 + kRivetInset, x1 - kRivetInset})
+      for (int ry : {y0 + kRivetInset, y1 - kRivetInset})
+        if (!(rx + 5 >= kSlotLeft && ry + 5 >= kSlotTop)) Rivet(canvas, rx, ry);
   }
 }
 
