@@ -418,8 +418,10 @@ TEST(ContentObject, PaletteLayout) {
   EXPECT_EQ(entry(48), (std::vector<int>{0, 0, 0}));
   for (int i = 0; i < 768; ++i) ASSERT_LE(pal[i], 63) << i;
   for (size_t i = 768; i < pal.size(); ++i) ASSERT_EQ(pal[i], 0) << i;
-  // From 64 on, ramps of many hues: many different colours, and entries whose
-  // strongest component is red, green (with red) and blue.
+  // From 64 on, ramps of many hues: many different colours (over two thirds
+  // of the 192; red and green top out towards the warm white, so the last
+  // entries step in blue alone), and entries whose strongest component is
+  // red, green (with red) and blue.
   std::set<std::vector<int>> colours;
   bool reddish = false, bluish = false, yellowish = false;
   for (int c = 64; c < 256; ++c) {
@@ -429,7 +431,7 @@ TEST(ContentObject, PaletteLayout) {
     bluish |= e[2] > e[0] && e[2] > e[1];
     yellowish |= e[0] > 40 && e[1] > 40 && e[2] < 40;
   }
-  EXPECT_GT(colours.size(), 150u);
+  EXPECT_GT(colours.size(), 128u);
   EXPECT_TRUE(reddish && bluish && yellowish);
   // The shades run from 65 (far side) to 193 (near side): the ramp must grow
   // brighter all the way, or the far lines of the wire model stand out
@@ -438,8 +440,17 @@ TEST(ContentObject, PaletteLayout) {
     return 0.30 * pal[3 * c] + 0.59 * pal[3 * c + 1] + 0.11 * pal[3 * c + 2];
   };
   for (int c = 64; c + 8 <= 255; ++c) EXPECT_GT(luma(c + 8), luma(c)) << c;
-  EXPECT_LT(luma(65), 6.0) << "the far side fades to near black";
+  EXPECT_LT(luma(65), luma(193) / 3) << "the far side is dim";
   EXPECT_GT(luma(193), 55.0) << "the near side is near white";
+  // The glow leaves the object in about 50 to 100 over the mid grey of 1 to
+  // 47: those colours must stand out from that grey (a clearly different
+  // hue) and from the black ground.
+  for (int c = 50; c <= 100; ++c) {
+    const std::vector<int> e = entry(c);
+    const int hue = std::max({e[0], e[1], e[2]}) - std::min({e[0], e[1], e[2]});
+    EXPECT_GE(hue, 20) << c;
+    EXPECT_GT(luma(c), c < 64 ? 4.0 : 12.0) << c;
+  }
 }
 
 // ---- Reproducible builds ----------------------------------------------------------

@@ -19,11 +19,13 @@
 // Every normal has length 255 and points into the solid. In the scene's pose a
 // normal's depth r gives the shade 129 - r / 4, so the shades run from 65 (an
 // edge on the far side) to 193 (one turned to the viewer): the palette's ramp
-// from 64 climbs from near black through deep blue, violet, crimson, orange
-// and gold to a warm white, so the far lines lie dim behind the near ones,
-// and the scene's glow, which averages colour numbers towards 0, fades the
-// lines outwards. The normal mixes the tube's own with the direction from
-// the knot's middle, so the far loops are dimmer than the near ones.
+// from 64 climbs from a dim violet through magenta, orange and gold to a warm
+// white, so the far lines lie dim behind the near ones. The scene's glow
+// averages colour numbers towards 0 and leaves the object in about 48 to 100
+// over the mid grey of 1 to 47, so that part of the ramp is saturated and
+// bright enough to stand out from the grey: a violet smear with magenta and
+// orange heat where the lines crowd, rimmed in dark violet. The normal mixes the tube's own with
+// the direction from the knot's middle, so the far loops are dimmer than the near ones.
 //
 // The generator runs the scene's 1,401 poses through an integer model of the
 // transformation and fails unless every point of a drawn face has a divisor
@@ -229,17 +231,18 @@ bool CheckPoses(const Mesh& mesh, bool report) {
   return true;
 }
 
-// Colour 0 black, 1 to 47 a mid grey (the scene's text), 48 black, then a dim
-// ramp up to 64 and from 64 the shading ramp over many hues, its brightness
-// rising all the way; above 193, which no line reaches, on to pure white.
+// Colour 0 black, 1 to 47 a mid grey (the scene's text), 48 black, then a
+// dark violet from 50 up to 64 (the glow's rim) and from 64 the shading ramp
+// over many hues, its brightness rising all the way; above 193, which no line
+// reaches, on to pure white.
 std::vector<uint8_t> BuildPalette() {
   struct Key {
     int index, r, g, b;
   };
   const Key keys[] = {
-      {48, 0, 0, 0},    {64, 2, 2, 11},    {80, 5, 6, 26},    {96, 12, 10, 38},
-      {112, 25, 8, 40}, {127, 42, 9, 36},  {141, 56, 13, 20}, {155, 63, 27, 6},
-      {169, 63, 43, 6}, {182, 63, 56, 20}, {193, 63, 61, 32}, {255, 63, 63, 63},
+      {48, 0, 0, 0},     {50, 10, 2, 30},   {64, 30, 6, 52},   {80, 50, 10, 50},  {96, 63, 18, 36},
+      {112, 63, 26, 22}, {127, 63, 35, 10}, {141, 63, 43, 6},  {155, 63, 50, 12}, {169, 63, 56, 26},
+      {182, 63, 59, 32}, {193, 63, 62, 38}, {255, 63, 63, 63},
   };
   std::vector<uint8_t> pal(2058, 0);  // only the first 768 bytes are read
   for (int c = 1; c <= 47; ++c) pal[c * 3] = pal[c * 3 + 1] = pal[c * 3 + 2] = 32;

@@ -10,7 +10,8 @@
 
 // ---- State -------------------------------------------------------------------------
 
-// The title picture's palette, dark reds through oranges to light yellows.
+// The title picture's palette, dark reds through oranges to light yellows,
+// with the typed line's white-hot yellow to ember red at 4 to 48 in steps of 4.
 const uint8_t FinalPalette[768] = {
 #include "final_palette.inc"
 };
