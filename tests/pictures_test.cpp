@@ -196,17 +196,14 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
     }
 }
 
-bool IsFinalTextEntry(int e) {
-  return e >= 4 && e <= 48 && e % 4 == 0;
-}
-
 TEST(Pictures, FinalPaletteRunsFromBlackThroughRedsToYellows) {
   auto entry = [](int e) {
     return std::vector<int>{kFinalPalette[3 * e], kFinalPalette[3 * e + 1],
                             kFinalPalette[3 * e + 2]};
   };
   const std::vector<std::pair<int, std::vector<int>>> fixed = {
-      {0, {0, 0, 0}}, {1, {2, 0, 0}}, {160, {58, 20, 3}}, {252, {63, 59, 22}}, {255, {62, 57, 44}}};
+      {0, {0, 0, 0}},     {1, {2, 0, 0}},      {4, {6, 3, 0}},     {48, {31, 1, 0}},
+      {160, {58, 20, 3}}, {252, {63, 59, 22}}, {255, {62, 57, 44}}};
   for (const auto& [e, rgb] : fixed) EXPECT_EQ(entry(e), rgb) << "entry " << e;
   for (int e = 0; e < 256; ++e) {
     const auto c = entry(e);
@@ -214,29 +211,21 @@ TEST(Pictures, FinalPaletteRunsFromBlackThroughRedsToYellows) {
     EXPECT_GE(c[0], c[1]) << "entry " << e;
     EXPECT_GE(c[1], c[2]) << "entry " << e;
   }
-  // The picture's run, leaving out the text's entries: smooth and roughly in
-  // order of brightness, dark reds up to 48.
-  EXPECT_LE(entry(47)[0], 31);
+  // The final scene's text colours 4v are dark reds.
+  for (int v = 1; v <= 12; ++v) {
+    const auto c = entry(4 * v);
+    EXPECT_LE(c[0], 31) << "v " << v;
+    EXPECT_GE(c[0], 2 * c[1]) << "v " << v;
+    EXPECT_EQ(c[2], 0) << "v " << v;
+  }
+  // Smooth and roughly in order of brightness.
   for (int e = 0; e < 255; ++e) {
-    if (IsFinalTextEntry(e)) continue;
-    const int next = IsFinalTextEntry(e + 1) ? e + 2 : e + 1;
-    const auto a = entry(e), b = entry(next);
+    const auto a = entry(e), b = entry(e + 1);
     for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(a[k] - b[k]), 10) << "entry " << e;
     if (e < 252) {
       EXPECT_GE(b[0] + b[1] + b[2], a[0] + a[1] + a[2] - 1) << "entry " << e;
     }
   }
-  // The typed line's colours 4v on the black rows: the letters' shades (6 on
-  // top, 8 in the body, 9 on the lower edges) at least half bright and warm,
-  // each darker than the one before, and the shadow (11) a dim red.
-  auto brightness = [&](int v) {
-    const auto c = entry(4 * v);
-    return 3 * c[0] + 4 * c[1] + 2 * c[2];
-  };
-  for (int v : {6, 8, 9}) EXPECT_GE(brightness(v), 9 * 32) << "v " << v;
-  for (int v = 1; v < 12; ++v) EXPECT_GT(brightness(v), brightness(v + 1)) << "v " << v;
-  EXPECT_LE(brightness(11), 9 * 16);
-  EXPECT_GT(entry(44)[0], 2 * entry(44)[1]);
 }
 
 TEST(Pictures, FinalPaletteSourceIsExactlyItsNumbers) {
@@ -268,8 +257,6 @@ TEST(Pictures, TitleIsLitLetteringOnBlackWithRoomForTheTypedLine) {
   EXPECT_GT(count(1, 48), 500);
   EXPECT_GT(count(100, 200), 500);
   EXPECT_GT(count(230, 255), 50);
-  // The typed line's colours are not the picture's.
-  for (int e = 4; e <= 48; e += 4) EXPECT_EQ(count(e, e), 0) << "colour " << e;
   // Clean letters: hardly a pixel stands out brighter than all eight of its
   // neighbours (grain or stray highlights make dozens; a few are left where
   // two edges of a letter's foot meet).

@@ -151,13 +151,10 @@ int main(int argc, char** argv) {
        Grey(43), [](int v) { return Grey(64 - 4 * v); }},
       {// Flag, over the logo's ground
        Grey(8), [](int v) { return Grey(64 - 4 * v); }},
-      {// Final scene (white-hot yellow to ember red)
+      {// Final scene (dark reds)
        Grey(0),
        [](int v) {
-         const Rgb fire[] = {{63, 63, 52}, {63, 63, 46}, {63, 62, 40}, {63, 61, 34},
-                             {63, 59, 28}, {63, 57, 22}, {63, 52, 14}, {63, 45, 6},
-                             {60, 34, 2},  {48, 22, 0},  {30, 9, 0},   {14, 2, 0}};
-         return fire[v - 1];
+         return Rgb{6 + 25 * (v - 1) / 11, 3 - 2 * (v - 1) / 11, 0};
        }},
   };
   constexpr int kSceneRows = 44;  // screen rows per scene strip

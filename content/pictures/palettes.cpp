@@ -130,27 +130,8 @@ Palette FlagScenePalette() {
   return p;
 }
 
-namespace {
-
-// The final scene's typed line: a font shade v is drawn in colour 4 v, and the
-// font's letters use 6 on their top edges, 8 in the body, 9 on the bottom and
-// right edges and 11 for the shadow. So these entries carry the text's own
-// run, from a white-hot yellow down through gold and orange to an ember red,
-// bright on the black rows under the picture and in the same fire as it.
-constexpr uint8_t kFinalText[12][3] = {{63, 63, 52}, {63, 63, 46}, {63, 62, 40}, {63, 61, 34},
-                                       {63, 59, 28}, {63, 57, 22}, {63, 52, 14}, {63, 45, 6},
-                                       {60, 34, 2},  {48, 22, 0},  {30, 9, 0},   {14, 2, 0}};
-
-}  // namespace
-
-bool IsFinalTextEntry(int entry) {
-  return entry >= 4 && entry <= 48 && entry % 4 == 0;
-}
-
-// A fire run: black, dark reds up to 48, oranges through 160, light yellows at
-// the top, whitening in the last entries. The title picture is drawn in this
-// run; the text's entries 4 to 48 in steps of 4 interrupt it, and the picture
-// keeps off them.
+// A fire run: black, dark reds up to 48 (the final scene's text uses 4 to 48),
+// oranges through 160, light yellows at the top, whitening in the last entries.
 Palette FinalPalette() {
   const auto red = MonotoneRun({{0, 0}, {1, 2}, {4, 6}, {48, 31}, {160, 58}, {252, 63}, {255, 62}});
   const auto green =
@@ -163,8 +144,6 @@ Palette FinalPalette() {
     const uint8_t b = std::min(g, Six(blue[c]));
     p[c] = {r, g, b};
   }
-  for (int v = 1; v <= 12; ++v)
-    p[4 * v] = {kFinalText[v - 1][0], kFinalText[v - 1][1], kFinalText[v - 1][2]};
   return p;
 }
 

@@ -20,11 +20,8 @@ Palette CreditsPalette();
 Palette LogoPalette();
 // "HRVNEW2.PAL" with the flag scene's grey ramp over entries 1 to 63.
 Palette FlagScenePalette();
-// The final scene's palette: black, dark reds, oranges, light yellows, with
-// the typed line's bright colours at entries 4 to 48 in steps of 4.
+// The final scene's palette: black, dark reds, oranges, light yellows.
 Palette FinalPalette();
-// Whether a final palette entry is one of the typed line's colours.
-bool IsFinalTextEntry(int entry);
 
 // The entry in [first, last] nearest to a colour given in 6-bit units, by a
 // weighted distance that counts green most and blue least, as the eye does.

@@ -9,12 +9,10 @@
 // cover of each pixel) gets a crisp edge light, one pixel wide: bright where
 // the edge faces the top left, dark where it faces the bottom right. Colour
 // 161 is the blitter's see-through colour: light that lands on it takes 162
-// instead, and light on one of the typed line's colours takes the next entry. The rows where the
-// final scene types its line stay black.
+// instead. The rows where the final scene types its line stay black.
 #include <algorithm>
 #include <cmath>
 
-#include "palettes.h"
 #include "pictures.h"
 #include "render_image.h"
 
@@ -65,7 +63,7 @@ Picture MakeTitle(const std::string& renders) {
       }
       uint8_t& out = p[static_cast<size_t>(y) * W + x];
       out = light < kBlackBelow ? 0 : static_cast<uint8_t>(light);
-      if (out == kSeeThrough || IsFinalTextEntry(out)) ++out;
+      if (out == kSeeThrough) out = kSeeThrough + 1;
     }
   return p;
 }

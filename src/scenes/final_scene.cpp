@@ -10,8 +10,7 @@
 
 // ---- State -------------------------------------------------------------------------
 
-// The title picture's palette, dark reds through oranges to light yellows,
-// with the typed line's white-hot yellow to ember red at 4 to 48 in steps of 4.
+// The title picture's palette, dark reds through oranges to light yellows.
 const uint8_t FinalPalette[768] = {
 #include "final_palette.inc"
 };
