@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/run_constants.h"
 #include "viewer/virtual_clock.h"
 
 namespace viewer {
 
 constexpr uint64_t kNoFrame = UINT64_MAX;
 // The frames of the final screen that farhaven-render holds after the exit.
-constexpr uint32_t kFinalScreenFrames = 210;
+constexpr uint32_t kFinalScreenFrames = run::kHoldFrames;
 
 struct Chapter {
   std::string name;
