@@ -16,7 +16,7 @@ set_before_use=(
 )
 
 symbols=$("$nm" -C "$library" | awk '$2 ~ /^[BDb]$/ { $1 = ""; $2 = ""; print substr($0, 3) }' |
-  grep -v 'guard variable\|vtable\|typeinfo' | sort -u)
+  grep -v 'guard variable\|vtable\|typeinfo\|^__' | sort -u)  # ^__: the compiler's and sanitizers' own
 [ -n "$symbols" ] || { echo "no variables found in $library" >&2; exit 1; }
 
 missing=0
