@@ -192,10 +192,10 @@ void BM_RotozoomFrame(benchmark::State& state) {
   BuildRotozoomTexture();
   scene_test::BuildSinCosTables(sinCos.data());
   SinCosTables = sinCos.data();
-  RotozoomZoom = 400;
+  RotozoomState.zoom = 400;
   for (auto _ : state) {
     RotozoomFrame();
-    ++RotozoomAngle;
+    ++RotozoomState.angle;
     benchmark::DoNotOptimize(ScreenBuffer[100 * 320 + 160]);
   }
 }

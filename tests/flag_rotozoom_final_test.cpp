@@ -194,17 +194,17 @@ TEST(RotozoomFrame, StepsRoundTowardsZeroAndTheRowStepGrows) {
       {64, 600, 0, 600, -719, 0},    // SY = -307: -719.5 becomes -719
   };
   for (const Case& c : cases) {
-    RotozoomCentreU = 32768 + 1234;
-    RotozoomCentreV = 4321;
-    RotozoomAngle = c.angle;
-    RotozoomZoom = c.zoom;
+    RotozoomState.centreU = 32768 + 1234;
+    RotozoomState.centreV = 4321;
+    RotozoomState.angle = c.angle;
+    RotozoomState.zoom = c.zoom;
     RotozoomFrame();
     for (int64_t y = 0; y < 200; ++y) {
       for (int64_t x = 0; x < 320; ++x) {
-        int64_t u = int64_t(RotozoomCentreU) - 160 * c.du - 100 * c.duDown + y * c.duDown +
+        int64_t u = int64_t(RotozoomState.centreU) - 160 * c.du - 100 * c.duDown + y * c.duDown +
                     (x + 1) * (c.du + 3 * y);
-        int64_t v =
-            int64_t(RotozoomCentreV) - 160 * c.dv - 100 * c.dvDown + y * c.dvDown + (x + 1) * c.dv;
+        int64_t v = int64_t(RotozoomState.centreV) - 160 * c.dv - 100 * c.dvDown + y * c.dvDown +
+                    (x + 1) * c.dv;
         int row = int((v & 0xFFFF) >> 8), column = int((u & 0xFFFF) >> 8);
         ASSERT_EQ(ScreenBuffer[y * 320 + x], RotozoomTexture[row * 256 + column])
             << "angle " << int(c.angle) << " column " << x << " row " << y;
@@ -220,8 +220,8 @@ TEST(RotozoomScene, ThousandFramesZoomTurnsAtSixHundredAndTwoHundredOnce) {
   std::vector<int> angleUsed = {255};
   PlatformSeam seam;
   seam.afterWait = [&](uint32_t) {
-    zoomUsed.push_back(RotozoomZoom);
-    angleUsed.push_back(RotozoomAngle);
+    zoomUsed.push_back(RotozoomState.zoom);
+    angleUsed.push_back(RotozoomState.angle);
   };
   RotozoomScene();
   ASSERT_EQ(seam.waits, 1000u);
@@ -235,7 +235,7 @@ TEST(RotozoomScene, ThousandFramesZoomTurnsAtSixHundredAndTwoHundredOnce) {
   for (int32_t z : zoomUsed) ASSERT_TRUE(z >= 200 && z <= 600) << z;
   EXPECT_EQ(angleUsed[1], 0);
   EXPECT_EQ(angleUsed[256], 255);
-  EXPECT_EQ(RotozoomCentreU, 32768u + 1000 * 500);
+  EXPECT_EQ(RotozoomState.centreU, 32768u + 1000 * 500);
   EXPECT_EQ(RotozoomTexture[200 * 256], 156);
   EXPECT_EQ(RotozoomTexture[255], FlagPicture[318]);
   for (int i = 0; i < kFrameBytes; ++i) ASSERT_EQ(ScreenBuffer[i], 0);

@@ -90,16 +90,17 @@ int32_t ReferenceStep(int16_t t, int32_t zoom) {
 // Pixel (x, y) from the closed form: the texel at u = ru + y du' + (x + 1)(du + 3y)
 // and v = rv + y dv' + (x + 1) dv, modulo 65,536.
 void ReferenceRotozoomFrame(const int16_t* tables, const uint8_t* texture, uint8_t* screen) {
-  uint8_t a = RotozoomAngle;
-  int32_t du = ReferenceStep(tables[256 + a], RotozoomZoom);
-  int32_t dv = ReferenceStep(tables[a], RotozoomZoom);
-  int32_t duDown = ReferenceStep(tables[768 + a], RotozoomZoom);
-  int32_t dvDown = ReferenceStep(tables[512 + a], RotozoomZoom);
+  uint8_t a = RotozoomState.angle;
+  int32_t du = ReferenceStep(tables[256 + a], RotozoomState.zoom);
+  int32_t dv = ReferenceStep(tables[a], RotozoomState.zoom);
+  int32_t duDown = ReferenceStep(tables[768 + a], RotozoomState.zoom);
+  int32_t dvDown = ReferenceStep(tables[512 + a], RotozoomState.zoom);
   for (int64_t y = 0; y < kH; ++y) {
     for (int64_t x = 0; x < kW; ++x) {
-      int64_t u =
-          int64_t(RotozoomCentreU) - 160 * du - 100 * duDown + y * duDown + (x + 1) * (du + 3 * y);
-      int64_t v = int64_t(RotozoomCentreV) - 160 * dv - 100 * dvDown + y * dvDown + (x + 1) * dv;
+      int64_t u = int64_t(RotozoomState.centreU) - 160 * du - 100 * duDown + y * duDown +
+                  (x + 1) * (du + 3 * y);
+      int64_t v =
+          int64_t(RotozoomState.centreV) - 160 * dv - 100 * dvDown + y * dvDown + (x + 1) * dv;
       screen[y * kW + x] = texture[((v >> 8) & 0xFF) * 256 + ((u >> 8) & 0xFF)];
     }
   }
@@ -291,10 +292,10 @@ TEST(Kernels, RotozoomFrameUsesTheWorkedSteps) {
       {0, 600, 32768, 0, 600, 0, 0, 719},
   };
   for (const Case& c : cases) {
-    RotozoomAngle = c.angle;
-    RotozoomZoom = c.zoom;
-    RotozoomCentreU = c.centreU;
-    RotozoomCentreV = c.centreV;
+    RotozoomState.angle = c.angle;
+    RotozoomState.zoom = c.zoom;
+    RotozoomState.centreU = c.centreU;
+    RotozoomState.centreV = c.centreV;
     RotozoomTexture = columns.data();
     RotozoomFrame();
     std::vector<uint8_t> shownColumns(ScreenBuffer, ScreenBuffer + kFrameBytes);
@@ -317,7 +318,8 @@ TEST(Kernels, RotozoomFrameUsesTheWorkedSteps) {
   }
   // The first frame's top-left pixel, by hand: u = 32768 - 40000 - 700 + 250,
   // v = 800 - 29900 - 5, so texel row 142, column 225.
-  RotozoomAngle = 255, RotozoomZoom = 250, RotozoomCentreU = 32768, RotozoomCentreV = 0;
+  RotozoomState.angle = 255, RotozoomState.zoom = 250, RotozoomState.centreU = 32768,
+  RotozoomState.centreV = 0;
   RotozoomTexture = columns.data();
   RotozoomFrame();
   EXPECT_EQ(ScreenBuffer[0], 225);
@@ -342,10 +344,10 @@ TEST(Kernels, RotozoomFrameMatchesTheClosedFormAtEveryAngleAndZoom) {
   RotozoomTexture = texture.data();
   const int32_t zooms[] = {200, 250, 449, 600, 1, 1000};
   for (int angle = 0; angle < 256; ++angle) {
-    RotozoomAngle = uint8_t(angle);
-    RotozoomZoom = zooms[angle % 6];
-    RotozoomCentreU = rng();
-    RotozoomCentreV = rng();
+    RotozoomState.angle = uint8_t(angle);
+    RotozoomState.zoom = zooms[angle % 6];
+    RotozoomState.centreU = rng();
+    RotozoomState.centreV = rng();
     ReferenceRotozoomFrame(tables.data(), texture.data(), want.data());
     RotozoomFrame();
     ASSERT_TRUE(SameFrame(want.data(), ScreenBuffer)) << "angle " << angle;

@@ -35,7 +35,7 @@ const int16_t WobbleSine[256] = {
 };
 // clang-format on
 
-uint8_t FlagPhase = 0;  // wraps 255 to 0; never reset, the scene runs once
+uint8_t FlagPhase = 0;  // wraps 255 to 0; set back only when a run starts
 
 namespace {
 

@@ -10,14 +10,7 @@
 
 // ---- State -------------------------------------------------------------------------
 
-// Coordinates are 8.8 fixed point in their low 16 bits; they are kept unsigned
-// so that sums wrap modulo 2^32 and only those 16 bits (modulo 256 texels) count.
-uint32_t RotozoomCentreU = 32768;  // 128.0
-uint32_t RotozoomCentreV = 0;
-uint8_t RotozoomAngle = 255;  // index into the four tables, 256 steps a turn
-int32_t RotozoomZoom = 250;   // texture step scale, 200 to 600
-int32_t RotozoomZoomStep = 1;
-uint8_t RotozoomAngleStep = 1;
+RotozoomStateRecord RotozoomState;
 
 namespace {
 
@@ -48,14 +41,14 @@ int32_t ZoomedStep(int16_t t, int32_t zoom) {
 // ---- Per-frame step ------------------------------------------------------------------
 
 void RotozoomFrame() {
-  uint8_t a = RotozoomAngle;
-  int32_t du = ZoomedStep(TableEntry(kTableC, a), RotozoomZoom);
-  int32_t dv = ZoomedStep(TableEntry(kTableS, a), RotozoomZoom);
-  int32_t duDown = ZoomedStep(TableEntry(kTableSY, a), RotozoomZoom);
-  int32_t dvDown = ZoomedStep(TableEntry(kTableCY, a), RotozoomZoom);
+  uint8_t a = RotozoomState.angle;
+  int32_t du = ZoomedStep(TableEntry(kTableC, a), RotozoomState.zoom);
+  int32_t dv = ZoomedStep(TableEntry(kTableS, a), RotozoomState.zoom);
+  int32_t duDown = ZoomedStep(TableEntry(kTableSY, a), RotozoomState.zoom);
+  int32_t dvDown = ZoomedStep(TableEntry(kTableCY, a), RotozoomState.zoom);
 
-  uint32_t ru = RotozoomCentreU - uint32_t(160 * du) - uint32_t(100 * duDown);
-  uint32_t rv = RotozoomCentreV - uint32_t(160 * dv) - uint32_t(100 * dvDown);
+  uint32_t ru = RotozoomState.centreU - uint32_t(160 * du) - uint32_t(100 * duDown);
+  uint32_t rv = RotozoomState.centreV - uint32_t(160 * dv) - uint32_t(100 * dvDown);
   uint32_t s = uint32_t(du);
   uint8_t* screen = ScreenBuffer;
   const uint8_t* texture = RotozoomTexture;  // held here: the screen writes cannot move it
@@ -81,21 +74,16 @@ void RotozoomScene() {
   BuildRotozoomTexture();
   SetPalette(FlagPalette);  // replaces the flag scene's white at once
 
-  RotozoomCentreU = 32768;
-  RotozoomCentreV = 0;
-  RotozoomAngle = 255;
-  RotozoomZoom = 250;
-  RotozoomZoomStep = 1;
-  RotozoomAngleStep = 1;
+  RotozoomState = RotozoomStateRecord{};
 
   for (int frame = 0; frame < kFrames; ++frame) {
     RotozoomFrame();
-    int32_t zoom = RotozoomZoom + RotozoomZoomStep;
-    if (zoom <= kZoomLow || zoom >= kZoomHigh) RotozoomZoomStep = -RotozoomZoomStep;
-    RotozoomZoom = zoom;
-    RotozoomAngle = uint8_t(RotozoomAngle + RotozoomAngleStep);  // modulo 256
-    RotozoomCentreU += kDrift;
-    RotozoomCentreV += kDrift;
+    int32_t zoom = RotozoomState.zoom + RotozoomState.zoomStep;
+    if (zoom <= kZoomLow || zoom >= kZoomHigh) RotozoomState.zoomStep = -RotozoomState.zoomStep;
+    RotozoomState.zoom = zoom;
+    RotozoomState.angle = uint8_t(RotozoomState.angle + RotozoomState.angleStep);  // modulo 256
+    RotozoomState.centreU += kDrift;
+    RotozoomState.centreV += kDrift;
     WaitFrame();
   }
   ClearScreen();

@@ -16,7 +16,7 @@ struct TunnelStateRecord {
   uint8_t passCounter = 0;  // calls of TunnelStep; wraps 255 to 0
 };
 
-// Never reset: the scene runs once per program run.
+// Not set back by the scene, which runs once a run: only when a run starts.
 extern TunnelStateRecord TunnelState;
 
 // Spawn, move and plot the particles into the BackBuffer, update the radii.

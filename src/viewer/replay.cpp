@@ -7,80 +7,89 @@
 #include "driver/run_intro.h"
 #include "pc/backend.h"
 #include "pc/module_player.h"
+#include "pc/run_constants.h"
 #include "viewer/virtual_clock.h"
 
 namespace viewer {
 
 namespace {
 
-constexpr uint64_t kMenuFrames = 140;
 constexpr uint64_t kFramesPerSecond = 70;  // near enough, for "within its first second"
 // A move to the next chapter gives up when none starts within this many
 // frames (the opening without sound waits for a key): the run stays where it was.
 constexpr uint64_t kChapterSearchFrames = 20000;
 
-RunPlan plan;         // the run in progress
-RunPlan nextPlan;     // the one StartAgain asked for
-RunPlan afterSurvey;  // the plan a survey was given, to play once it is over
-bool replaying = false;
-uint64_t realFrames = 0;  // frames closed on the backend's clock (after the replay)
-std::vector<uint64_t> keys;
-std::vector<Chapter> chapters;
-bool openingKeyByReplay = false;  // the replay pressed the opening's key
-bool endedBeforeMoment = false;   // the run ended before the frame a replay was to close
 constexpr const char* kOpening = "OpeningScene";
 
-bool defaultKnown = false;
-std::vector<Chapter> defaultChapters;
-uint64_t defaultFrames = 0;
+// The run in progress, at its value when a run begins: Begin assigns a fresh one.
+struct RunState {
+  RunPlan plan;
+  bool replaying = false;
+  uint64_t realFrames = 0;  // frames closed on the backend's clock (after the replay)
+  std::vector<uint64_t> keys;
+  std::vector<Chapter> chapters;
+  bool openingKeyByReplay = false;  // the replay pressed the opening's key
+  bool endedBeforeMoment = false;   // the run ended before the frame a replay was to close
+};
+
+// What outlives a run: the next plan, and the default run once it is known.
+struct ViewerState {
+  RunState run;
+  RunPlan nextPlan;     // the one StartAgain asked for
+  RunPlan afterSurvey;  // the plan a survey was given, to play once it is over
+  bool defaultKnown = false;
+  std::vector<Chapter> defaultChapters;
+  uint64_t defaultFrames = 0;
+};
+
+ViewerState state;
+RunState& current = state.run;
 
 uint64_t ReplayTarget() {
-  return plan.replayTo;
+  return current.plan.replayTo;
 }
 
 void Begin(const RunPlan& next, void (*beforeRun)()) {
-  plan = next;
-  if (plan.survey) {
-    afterSurvey = next;
-    afterSurvey.survey = false;
+  current = RunState{};
+  current.plan = next;
+  if (current.plan.survey) {
+    state.afterSurvey = next;
+    state.afterSurvey.survey = false;
     // The run this machine plays, with or without its sound card: its sound
     // is only mixed, never played.
-    plan.keys = DefaultKeys();
-    plan.replayTo = kNoFrame;
-    plan.chapterAfter = kNoFrame;
+    current.plan.keys = DefaultKeys();
+    current.plan.replayTo = kNoFrame;
+    current.plan.chapterAfter = kNoFrame;
   }
-  if (!plan.survey && !plan.chapterName.empty() && defaultKnown) {
-    for (const Chapter& c : defaultChapters)
-      if (c.name == plan.chapterName) plan.replayTo = c.frame;
-    plan.keys = DefaultKeys();
-    plan.chapterName.clear();
+  if (!current.plan.survey && !current.plan.chapterName.empty() && state.defaultKnown) {
+    for (const Chapter& c : state.defaultChapters)
+      if (c.name == current.plan.chapterName) current.plan.replayTo = c.frame;
+    current.plan.keys = DefaultKeys();
+    current.plan.chapterName.clear();
   }
-  keys.clear();
-  for (uint64_t k : plan.keys)
-    if (plan.replayTo == kNoFrame || k < plan.replayTo) keys.push_back(k);
-  std::sort(keys.begin(), keys.end());
-  chapters.clear();
-  openingKeyByReplay = false;
-  endedBeforeMoment = false;
-  realFrames = 0;
-  replaying = plan.survey || plan.replayTo != kNoFrame || plan.chapterAfter != kNoFrame;
+  for (uint64_t k : current.plan.keys)
+    if (current.plan.replayTo == kNoFrame || k < current.plan.replayTo) current.keys.push_back(k);
+  std::sort(current.keys.begin(), current.keys.end());
+  current.replaying = current.plan.survey || current.plan.replayTo != kNoFrame ||
+                      current.plan.chapterAfter != kNoFrame;
 
   ResetIntroState();
   PlatformRestart();
-  EchoConsoleText(!plan.survey);    // the survey's text is the run's after it, written as it plays
-  SetSoundCardPresent(plan.sound);  // the run's card, which a survey has in any case
+  EchoConsoleText(
+      !current.plan.survey);  // the survey's text is the run's after it, written as it plays
+  SetSoundCardPresent(current.plan.sound);  // the run's card, which a survey has in any case
   virtual_clock::Rules rules;
-  rules.keyFrames = replaying ? keys : std::vector<uint64_t>{};
+  rules.keyFrames = current.replaying ? current.keys : std::vector<uint64_t>{};
   rules.menuFrames = UINT32_MAX;  // the menu's wait ends with a key of the history
-  rules.sound = plan.sound;
-  virtual_clock::Start(rules, plan.hashes);
+  rules.sound = current.plan.sound;
+  virtual_clock::Start(rules, current.plan.hashes);
   if (beforeRun) beforeRun();
 }
 
 // The replay is over: the backend's clock goes on from here.
 void HandOver() {
-  replaying = false;
-  realFrames = virtual_clock::FramesClosed();
+  current.replaying = false;
+  current.realFrames = virtual_clock::FramesClosed();
   virtual_clock::MixEachFrame();
 }
 
@@ -93,19 +102,19 @@ void Play(const RunPlan& first, void (*beforeRun)()) {
       Begin(next, beforeRun);
       RunIntro();
     } catch (const Restart&) {
-      next = nextPlan;
+      next = state.nextPlan;
     }
   }
 }
 
 void StartAgain(const RunPlan& next) {
-  nextPlan = next;
-  nextPlan.hashes = plan.hashes;
+  state.nextPlan = next;
+  state.nextPlan.hashes = current.plan.hashes;
   throw Restart{};
 }
 
 bool Replaying() {
-  return replaying;
+  return current.replaying;
 }
 
 bool ReplayBoundary(virtual_clock::Frame* closed) {
@@ -114,10 +123,11 @@ bool ReplayBoundary(virtual_clock::Frame* closed) {
   virtual_clock::Frame frame = virtual_clock::CloseFrame(false, closed != nullptr);
   if (closed) *closed = frame;
   uint64_t framesClosed = virtual_clock::FramesClosed();
-  if (plan.chapterAfter != kNoFrame && framesClosed > plan.chapterAfter + kChapterSearchFrames) {
-    RunPlan stay = plan;
+  if (current.plan.chapterAfter != kNoFrame &&
+      framesClosed > current.plan.chapterAfter + kChapterSearchFrames) {
+    RunPlan stay = current.plan;
     stay.chapterAfter = kNoFrame;
-    stay.replayTo = plan.chapterAfter;
+    stay.replayTo = current.plan.chapterAfter;
     StartAgain(stay);
   }
   if (ReplayTarget() == kNoFrame || framesClosed <= ReplayTarget()) return false;
@@ -131,60 +141,61 @@ void WaitKeyThroughBoundaries() {
 }
 
 void ReplayExit() {
-  if (plan.survey) {
-    defaultKnown = true;
-    defaultChapters = chapters;
-    defaultFrames = virtual_clock::FramesClosed() + kFinalScreenFrames;
-    RunPlan next = afterSurvey;
+  if (current.plan.survey) {
+    state.defaultKnown = true;
+    state.defaultChapters = current.chapters;
+    state.defaultFrames = virtual_clock::FramesClosed() + kFinalScreenFrames;
+    RunPlan next = state.afterSurvey;
     if (!next.chapterName.empty()) {
-      for (const Chapter& c : defaultChapters)
+      for (const Chapter& c : state.defaultChapters)
         if (c.name == next.chapterName) next.replayTo = c.frame;
       next.keys = DefaultKeys();
       next.chapterName.clear();
     }
     StartAgain(next);
   }
-  endedBeforeMoment = true;
+  current.endedBeforeMoment = true;
   HandOver();
 }
 
 bool EndedBeforeMoment() {
-  return endedBeforeMoment;
+  return current.endedBeforeMoment;
 }
 
 void BoundaryPassed() {
-  ++realFrames;
+  ++current.realFrames;
 }
 
 void KeyReachedIntro() {
-  if (!replaying && realFrames > 0) keys.push_back(realFrames - 1);
+  if (!current.replaying && current.realFrames > 0) current.keys.push_back(current.realFrames - 1);
 }
 
 // True when the history has a key at or after `frame`.
 bool KeyFrom(uint64_t frame) {
-  return std::any_of(keys.begin(), keys.end(), [frame](uint64_t k) { return k >= frame; });
+  return std::any_of(current.keys.begin(), current.keys.end(),
+                     [frame](uint64_t k) { return k >= frame; });
 }
 
 void ChapterMarked(const char* name) {
   uint64_t frame = Frame();
-  chapters.push_back({name, frame});
+  current.chapters.push_back({name, frame});
   // Without sound, a replay that goes on past the opening's start presses its
   // key at the first frame where a key ends it.
-  bool goesPast = plan.survey || plan.chapterAfter != kNoFrame ||
-                  (plan.replayTo != kNoFrame && plan.replayTo > frame);
-  if (replaying && !plan.sound && goesPast && std::string_view(name) == kOpening &&
+  bool goesPast = current.plan.survey || current.plan.chapterAfter != kNoFrame ||
+                  (current.plan.replayTo != kNoFrame && current.plan.replayTo > frame);
+  if (current.replaying && !current.plan.sound && goesPast && std::string_view(name) == kOpening &&
       !KeyFrom(frame)) {
-    keys.push_back(frame);
+    current.keys.push_back(frame);
     virtual_clock::AddKey(frame);
-    openingKeyByReplay = true;
+    current.openingKeyByReplay = true;
   }
-  if (replaying && plan.chapterAfter != kNoFrame && frame > plan.chapterAfter &&
-      plan.replayTo == kNoFrame)
-    plan.replayTo = frame;
+  if (current.replaying && current.plan.chapterAfter != kNoFrame &&
+      frame > current.plan.chapterAfter && current.plan.replayTo == kNoFrame)
+    current.plan.replayTo = frame;
 }
 
 uint64_t Frame() {
-  return replaying ? virtual_clock::FramesClosed() : realFrames;
+  return current.replaying ? virtual_clock::FramesClosed() : current.realFrames;
 }
 
 uint64_t FrameOnView() {
@@ -193,39 +204,40 @@ uint64_t FrameOnView() {
 }
 
 const std::vector<Chapter>& RunChapters() {
-  return chapters;
+  return current.chapters;
 }
 
 std::string ChapterAt(uint64_t frame) {
   std::string name;
-  for (const Chapter& c : chapters)
+  for (const Chapter& c : current.chapters)
     if (c.frame <= frame) name = c.name;
   return name;
 }
 
 std::vector<uint64_t> KeysBefore(uint64_t frame) {
   std::vector<uint64_t> before;
-  for (uint64_t k : keys)
+  for (uint64_t k : current.keys)
     if (k < frame) before.push_back(k);
   return before;
 }
 
 bool OpeningWaitsForKey() {
-  if (plan.sound || chapters.empty() || chapters.back().name != kOpening) return false;
-  return !KeyFrom(chapters.back().frame);
+  if (current.plan.sound || current.chapters.empty() || current.chapters.back().name != kOpening)
+    return false;
+  return !KeyFrom(current.chapters.back().frame);
 }
 
 bool OpeningKeyPressedByReplay() {
-  return openingKeyByReplay;
+  return current.openingKeyByReplay;
 }
 
 const RunPlan& CurrentPlan() {
-  return plan;
+  return current.plan;
 }
 
 void SeekTo(uint64_t frame) {
   RunPlan next;
-  next.sound = plan.sound;
+  next.sound = current.plan.sound;
   // Forward, the keys still to come are those of the default run's menu, if
   // the run has not had its menu key yet.
   next.keys = KeysBefore(frame);
@@ -236,7 +248,7 @@ void SeekTo(uint64_t frame) {
 
 void NextChapter() {
   RunPlan next;
-  next.sound = plan.sound;
+  next.sound = current.plan.sound;
   uint64_t now = FrameOnView();
   next.keys = KeysBefore(now + 1);
   if (next.keys.empty()) next.keys = DefaultKeys();
@@ -249,41 +261,41 @@ void NextChapter() {
 void PreviousChapter() {
   uint64_t now = FrameOnView();
   uint64_t target = 0;
-  for (size_t i = 0; i < chapters.size(); ++i) {
-    if (chapters[i].frame > now) break;
-    bool early = now - chapters[i].frame < kFramesPerSecond;
-    target = early && i > 0 ? chapters[i - 1].frame : chapters[i].frame;
+  for (size_t i = 0; i < current.chapters.size(); ++i) {
+    if (current.chapters[i].frame > now) break;
+    bool early = now - current.chapters[i].frame < kFramesPerSecond;
+    target = early && i > 0 ? current.chapters[i - 1].frame : current.chapters[i].frame;
   }
   SeekTo(target);
 }
 
 void RestartRun() {
   RunPlan next;
-  next.sound = plan.sound;
+  next.sound = current.plan.sound;
   next.replayTo = 0;
   StartAgain(next);
 }
 
 std::vector<uint64_t> DefaultKeys() {
-  return {kMenuFrames - 1};
+  return {run::kMenuFrames - 1};
 }
 
 bool DefaultRunKnown() {
-  return defaultKnown;
+  return state.defaultKnown;
 }
 
 void SetDefaultRun(const std::vector<Chapter>& known, uint64_t frameCount) {
-  defaultKnown = true;
-  defaultChapters = known;
-  defaultFrames = frameCount;
+  state.defaultKnown = true;
+  state.defaultChapters = known;
+  state.defaultFrames = frameCount;
 }
 
 const std::vector<Chapter>& DefaultChapters() {
-  return defaultChapters;
+  return state.defaultChapters;
 }
 
 uint64_t DefaultFrameCount() {
-  return defaultFrames;
+  return state.defaultFrames;
 }
 
 }  // namespace viewer

@@ -17,13 +17,14 @@
 #include <string>
 #include <vector>
 
+#include "pc/run_constants.h"
 #include "viewer/virtual_clock.h"
 
 namespace viewer {
 
 constexpr uint64_t kNoFrame = UINT64_MAX;
 // The frames of the final screen that farhaven-render holds after the exit.
-constexpr uint32_t kFinalScreenFrames = 210;
+constexpr uint32_t kFinalScreenFrames = run::kHoldFrames;
 
 struct Chapter {
   std::string name;
@@ -122,13 +123,13 @@ const RunPlan& CurrentPlan();
                                       // one before within its first second
 [[noreturn]] void RestartRun();       // frame 0, no keys
 
-// ---- The default run: the menu's key after 140 frames, no other key ----------
+// ---- The default run: the menu's key after run::kMenuFrames, no other key ----
 
-// Its keys (the menu's wait ends at the boundary that closes frame 139).
+// Its keys (the menu's wait ends at the boundary that closes frame kMenuFrames - 1).
 std::vector<uint64_t> DefaultKeys();
 
 // Known once a survey has run (RunPlan::survey): its chapters and its frame
-// count with the 210 frames of the held final screen, as farhaven-render counts.
+// count with the kHoldFrames frames of the held final screen, as farhaven-render counts.
 // The survey is of the run this machine plays: without a sound card, the one
 // with the opening's key at its first frame.
 bool DefaultRunKnown();

@@ -10,15 +10,16 @@
 #include <cstdio>
 #include <vector>
 
+#include "pc/run_constants.h"
 #include "pc/vga.h"
 
 namespace virtual_clock {
 
 struct Rules {
-  std::vector<uint64_t> keyFrames;  // a key (scan code 39h) at each of these boundaries
-  uint32_t menuFrames = 140;        // frames that pass at WaitKey before its key
-  uint32_t holdFrames = 210;        // frames of the final screen after the exit
-  bool sound = true;                // false: no sound card
+  std::vector<uint64_t> keyFrames;         // a key (scan code 39h) at each of these boundaries
+  uint32_t menuFrames = run::kMenuFrames;  // frames that pass at WaitKey before its key
+  uint32_t holdFrames = run::kHoldFrames;  // frames of the final screen after the exit
+  bool sound = true;                       // false: no sound card
 };
 
 // A frame that has closed, for the backend's own outputs.
@@ -31,7 +32,7 @@ struct Frame {
 
 // Starts a run on these rules, from frame 0 (also again within the process). `hashes`, when not
 // null, receives a line per frame (its number, the hash of its picture and, with sound, of its
-// samples) and a "chapter NAME" line at each mark; the caller closes it after Finish.
+// samples) and a "chapter NAME" line at each mark; the caller closes it once the run is over.
 void Start(const Rules& rules, std::FILE* hashes);
 
 const Rules& CurrentRules();
