@@ -12,6 +12,7 @@
 #include "host/host_system.h"
 #include "pack_options.h"
 #include "programs/option_help.h"
+#include "viewer/options.h"
 
 namespace fs = std::filesystem;
 
@@ -510,26 +511,17 @@ int RunPackTool(int argc, char** argv) {
   if (argc == 2 && command == "--version") {
     return PrintOut("farhaven-pack", "farhaven-pack " FARHAVEN_VERSION "\n") ? 0 : 1;
   }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<viewer::GivenOption> given;
   std::vector<std::string> operands;
-  std::string output;
-  bool haveOutput = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-o") {
-      if (haveOutput || i + 1 >= argc) {
-        std::fputs(usage.c_str(), stderr);
-        return 2;
-      }
-      output = argv[++i];
-      haveOutput = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", Printable(arg).c_str(),
-                   usage.c_str());
-      return 2;
-    } else {
-      operands.push_back(arg);
-    }
+  std::string error;
+  if (!viewer::ReadOptions(args, kPackCommandOptions, {}, &given, &error, viewer::Values::kChecked,
+                           &operands)) {
+    std::fprintf(stderr, "farhaven-pack: %s\n%s", Printable(error).c_str(), usage.c_str());
+    return 2;
   }
+  const bool haveOutput = !given.empty();
+  const std::string output = haveOutput ? given[0].value : std::string();
   if (command == "list" && !haveOutput && operands.size() == 1) return ListCommand(operands[0]);
   if (command == "unpack" && haveOutput && !operands.empty())
     return UnpackCommand(operands[0], output, {operands.begin() + 1, operands.end()});

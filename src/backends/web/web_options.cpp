@@ -1,85 +1,85 @@
 #include "backends/web/web_options.h"
 
-#include <charconv>
-#include <string_view>
+#include <vector>
 
 #include "pc/pace.h"
 #include "viewer/moment.h"
+#include "viewer/options.h"
+#include "viewer/options_pace.h"
 #include "viewer/sound_choice.h"
 
 namespace {
 
-bool ReadNumber(const char* text, uint64_t* value) {
-  std::string_view s(text);
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), *value);
-  return !s.empty() && ec == std::errc() && end == s.data() + s.size();
-}
+// The page's settings; the page makes them from its address (page.js), and
+// shows no --help, so the rows' text is left empty.
+constexpr OptionRow kWebOptions[] = {
+    {.name = "--clock",
+     .value = "real|virtual",
+     .text = "",
+     .completes = Completes::kWords,
+     .words = "real virtual"},
+    {.name = "--key",
+     .value = "N",
+     .text = "",
+     .repeats = true,
+     .number = {.most = UINT64_MAX, .says = "needs a frame number", .stated = false}},
+    {"--no-sound", "", ""},
+    {"--start", "MOMENT", ""},
+    {"--paused", "", ""},
+    viewer::kSoundOptionRows[0],
+    viewer::kSoundOptionRows[1],
+    viewer::kSoundOptionRows[2],
+    kPaceOptionRow,
+};
 
 }  // namespace
 
 bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error,
                      std::string* refused) {
+  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  std::vector<viewer::GivenOption> given;
+  if (!viewer::ReadOptions(args, kWebOptions, {}, &given, error, viewer::Values::kLeft))
+    return false;
   WebSettings read;
-  WebSettings viewerDefaults;  // the viewer's choices as they are without any
-  bool viewerRefused = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (arg == "--no-sound") {
+  // The page's own settings first: a bad one ends the run.
+  for (viewer::GivenOption& option : given) {
+    const std::string_view name = option.row->name;
+    if (*option.row->value && (name == "--clock" || name == "--key" || name == "--pace") &&
+        !viewer::CheckValue(*option.row, option.value, &option.number, error))
+      return false;
+    if (name == "--clock") {
+      read.virtualClock = viewer::SameWord(option.value, "virtual");
+    } else if (name == "--key") {
+      read.rules.keyFrames.push_back(option.number);
+    } else if (name == "--no-sound") {
       read.rules.sound = false;
-      continue;
-    }
-    if (arg == "--paused") {
-      read.paused = true;
-      continue;
-    }
-    if (arg != "--clock" && arg != "--key" && arg != "--start" && arg != "--pace" &&
-        !viewer::IsSoundOption(arg)) {
-      *error = "unknown setting \"" + std::string(arg) + "\"";
+    } else if (name == "--pace" && !PaceFromName(option.value, &read.pace)) {
+      *error = "--pace takes " + std::string(kPaceNames) + ", not \"" + option.value + "\"";
       return false;
     }
-    if (i + 1 >= argc) {
-      *error = std::string(arg) + " needs a value";
-      return false;
-    }
-    const char* value = argv[++i];
-    if (arg == "--clock") {
-      std::string_view clock = value;
-      if (clock != "real" && clock != "virtual") {
-        *error = "clock must be real or virtual, not \"" + std::string(clock) + "\"";
-        return false;
-      }
-      read.virtualClock = clock == "virtual";
-    } else if (arg == "--pace") {
-      if (!PaceFromName(value, &read.pace)) {
-        *error = std::string("pace must be ") + kPaceNames + ", not \"" + value + "\"";
-        return false;
-      }
-    } else if (arg == "--key") {
-      uint64_t frame = 0;
-      if (!ReadNumber(value, &frame)) {
-        *error = "key needs a frame number, not \"" + std::string(value) + "\"";
-        return false;
-      }
-      read.rules.keyFrames.push_back(frame);
-    } else if (viewerRefused) {
-      continue;  // the first refusal is the one shown
-    } else if (arg == "--start") {
+  }
+  // The viewer's choices: a bad one leaves them all at their defaults, with
+  // the first reason shown beside the picture.
+  WebSettings chosen = read;
+  bool viewerRefused = false;
+  for (const viewer::GivenOption& option : given) {
+    const std::string_view name = option.row->name;
+    if (name == "--paused") {
+      chosen.paused = true;
+    } else if (name == "--start") {
       std::string why;
-      read.start = viewer::ParseMoment(value, &read.moment, &why);
-      if (!read.start) {
+      chosen.start = viewer::ParseMoment(option.value, &chosen.moment, &why);
+      if (!chosen.start) {
         *refused = "t: " + why;
         viewerRefused = true;
+        break;
       }
-    } else if (!viewer::ReadSoundOption(arg, value, &read.sound, refused)) {
+    } else if (viewer::IsSoundOption(name) &&
+               !viewer::ReadSoundOption(name, option.value, &chosen.sound, refused)) {
       viewerRefused = true;
+      break;
     }
   }
-  if (viewerRefused) {
-    read.start = viewerDefaults.start;
-    read.moment = viewerDefaults.moment;
-    read.paused = viewerDefaults.paused;
-    read.sound = viewerDefaults.sound;
-  }
-  *out = read;
+  *out = viewerRefused ? read : chosen;
   return true;
 }
