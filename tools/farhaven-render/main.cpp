@@ -3,7 +3,6 @@
 // (2: bad options; 3: an output could not be written; 4: the run did not end
 // within --max-frames; 130, 143 and 129: interrupted by SIGINT, SIGTERM or
 // SIGHUP).
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "programs/option_help.h"
 #include "render_args.h"
 #include "render_options.h"
+#include "viewer/options.h"
 
 namespace {
 
@@ -56,8 +56,7 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   std::string_view last(output);
   last.remove_prefix(last.rfind('\n') == std::string_view::npos ? 0 : last.rfind('\n') + 1);
   uint64_t frames = 0;
-  auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), frames);
-  return ec == std::errc() && end == last.data() + last.size() ? frames : 0;
+  return viewer::ReadNumber(last, &frames) ? frames : 0;
 }
 
 // Reads the options and sets up the backend; returns 0 when the run can

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backends/headless/video_settings.h"
+#include "pc/run_constants.h"
 
 namespace headless {
 
@@ -23,10 +24,10 @@ struct Options {
   std::string hashesPath;           // a line per frame: its number and the hash of its picture
   std::string frameTimesPath;       // a line per frame: the time the intro worked in it
   std::vector<uint64_t> keyFrames;  // a key (scan code 39h) at each of these boundaries
-  uint32_t menuFrames = 140;        // frames that pass at WaitKey before its key
-  uint32_t holdFrames = 210;        // frames of the final screen after the exit
-  bool sound = true;                // false: no sound card
-  uint64_t expectedFrames = 0;      // the run's length for the progress bar, if known
+  uint32_t menuFrames = run::kMenuFrames;  // frames that pass at WaitKey before its key
+  uint32_t holdFrames = run::kHoldFrames;  // frames of the final screen after the exit
+  bool sound = true;                       // false: no sound card
+  uint64_t expectedFrames = 0;             // the run's length for the progress bar, if known
   bool printFrameCount = false;     // at exit, the number of frames as the last line of stdout
   uint64_t maxFrames = UINT64_MAX;  // a run that has not ended by then stops (exit 4)
   bool stopAfterLast = false;       // end once frame lastFrame is written (exit 0)

@@ -9,6 +9,7 @@
 #include "formats/bmp_frame.h"
 #include "host/host_files.h"
 #include "host/host_system.h"
+#include "pc/run_constants.h"
 
 namespace headless {
 
@@ -85,7 +86,8 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
       if (c == '=' || c == ';' || c == '#' || c == '\\' || c == '\n') title += '\\';
       title += c;
     }
-    std::fprintf(f, "\n[CHAPTER]\nTIMEBASE=1000/70086\nSTART=%llu\nEND=%llu\ntitle=%s\n",
+    std::fprintf(f, "\n[CHAPTER]\nTIMEBASE=1000/%llu\nSTART=%llu\nEND=%llu\ntitle=%s\n",
+                 (unsigned long long)run::kFramesPerKilosecond,
                  (unsigned long long)chapters[i].frame, (unsigned long long)end, title.c_str());
   }
   return std::fclose(f) == 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/run_constants.h"
 #include "viewer/look.h"
 
 namespace headless {
@@ -17,7 +18,7 @@ struct Chapter {
 };
 
 // The display's rate, 70.086 frames a second, in frames a kilosecond.
-constexpr uint32_t kDisplayRate = 70086;
+constexpr uint32_t kDisplayRate = uint32_t(run::kFramesPerKilosecond);
 
 struct VideoSettings {
   Look look = Look::kSharp;
