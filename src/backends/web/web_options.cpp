@@ -5,34 +5,7 @@
 #include "pc/pace.h"
 #include "viewer/moment.h"
 #include "viewer/options.h"
-#include "viewer/options_pace.h"
 #include "viewer/sound_choice.h"
-
-namespace {
-
-// The page's settings; the page makes them from its address (page.js), and
-// shows no --help, so the rows' text is left empty.
-constexpr OptionRow kWebOptions[] = {
-    {.name = "--clock",
-     .value = "real|virtual",
-     .text = "",
-     .completes = Completes::kWords,
-     .words = "real virtual"},
-    {.name = "--key",
-     .value = "N",
-     .text = "",
-     .repeats = true,
-     .number = {.most = UINT64_MAX, .says = "needs a frame number", .stated = false}},
-    {"--no-sound", "", ""},
-    {"--start", "MOMENT", ""},
-    {"--paused", "", ""},
-    viewer::kSoundOptionRows[0],
-    viewer::kSoundOptionRows[1],
-    viewer::kSoundOptionRows[2],
-    kPaceOptionRow,
-};
-
-}  // namespace
 
 bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error,
                      std::string* refused) {
