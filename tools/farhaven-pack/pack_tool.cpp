@@ -47,12 +47,12 @@ constexpr uint64_t kLargestImage = 0xFFFFFFFFu;
 
 bool ReadFileToPack(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
   return host::ReadRegularFile(path, kMaxUnpackedSize, "4194303 a packed file can hold", data,
-                               reason);
+                               &reason);
 }
 
 bool ReadImage(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
   return host::ReadRegularFile(path, kLargestImage, "4294967295 a linked image can reach", data,
-                               reason);
+                               &reason);
 }
 
 // Every output of a command, made ready before anything is written: each is
@@ -82,7 +82,7 @@ class Outputs {
       }
     }
     files_.push_back(std::make_unique<host::PendingFile>());
-    if (!files_.back()->Create(path, error.reason)) {
+    if (!files_.back()->Create(path, &error.reason)) {
       error.reason = "cannot write: " + error.reason;
       return false;
     }
@@ -111,13 +111,13 @@ int WriteOutputs(Outputs& outputs, const std::vector<const std::vector<uint8_t>*
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (!outputs.Write(i, *data[i]))
       return Fail(paths[i], "cannot write: " + std::string(std::strerror(errno)));
-    if (!outputs[i].Close(reason)) return Fail(paths[i], "cannot write: " + reason);
+    if (!outputs[i].Close(&reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!outputs[i].StillThere(reason)) return Fail(paths[i], "cannot write: " + reason);
+    if (!outputs[i].StillThere(&reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!outputs[i].Commit(reason)) return Fail(paths[i], "cannot write: " + reason);
+    if (!outputs[i].Commit(&reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   return 0;
 }

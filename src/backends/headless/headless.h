@@ -36,14 +36,27 @@ struct Options {
 // Before any work: every file output can be created, none is a folder, another
 // output or one of `inputs` (as the file system tells them apart); false with
 // a one-line reason.
-bool CheckOutputs(const Options& options, const std::vector<std::string>& inputs,
-                  std::string* error);
+[[nodiscard]] bool CheckOutputs(const Options& options, const std::vector<std::string>& inputs,
+                                std::string* error);
 
 // Takes the settings and opens the outputs, each under a temporary name until
 // the run ends; on failure returns false with a one-line reason.
-bool ConfigureHeadless(const Options& options, std::string* error);
+[[nodiscard]] bool ConfigureHeadless(const Options& options, std::string* error);
 
 // Frames closed so far (the number of the frame in progress).
 uint64_t FramesClosed();
+
+// A run that ends before the intro does, thrown out of the intro's run to the
+// program's main: an output that fails (3), a run past --max-frames (4), or
+// the last frame asked for written (0, the frames in place). `why` is the
+// reason, empty when there is none to give.
+struct EarlyEnd {
+  int code;
+  std::string why;
+};
+
+// Ends such a run: the outputs abandoned and the reason on stderr; returns
+// the exit code for main.
+[[nodiscard]] int EndEarly(const EarlyEnd& end);
 
 }  // namespace headless

@@ -126,10 +126,10 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
   // video is renamed into place; for a device or a FIFO, which takes a copy,
   // in the system's folder for temporary files.
   bool direct = false;
-  std::string beside = host::OutputTarget(path, direct);
+  std::string beside = host::OutputTarget(path, &direct);
   std::error_code ec;
   if (direct) beside = Utf8FromPath(std::filesystem::temp_directory_path(ec) / "video");
-  if (!host::MakeWorkFolder(beside, "farhaven-video", workDir_, *error)) return false;
+  if (!host::MakeWorkFolder(beside, "farhaven-video", &workDir_, error)) return false;
   errors_ = workDir_ + "/ffmpeg-errors.txt";
   host::RemoveOnInterrupt(errors_);
   // Said now, not after the first piece.
@@ -441,18 +441,18 @@ bool VideoFile::Commit(std::string* error) {
   std::string video = workDir_ + "/video.mp4";
   std::string reason;
   bool direct = false;
-  std::string target = host::OutputTarget(path_, direct);
+  std::string target = host::OutputTarget(path_, &direct);
   bool ok;
   if (direct) {
     host::PendingFile out;
-    ok = out.Create(path_, reason);
+    ok = out.Create(path_, &reason);
     if (ok && !AppendFile(video, out.File())) {
       reason = std::strerror(errno);
       ok = false;
     }
-    ok = ok && out.Commit(reason);
+    ok = ok && out.Commit(&reason);
   } else {
-    ok = host::RenameOver(video, target, reason);
+    ok = host::RenameOver(video, target, &reason);
   }
   if (!ok) return Fail("cannot write " + path_ + ": " + reason, error);
   RemoveWorkDir();
