@@ -48,24 +48,28 @@ bool ReadNumber(std::string_view text, uint64_t* value) {
   return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
+std::string Refusal(const OptionRow& row, std::string_view value) {
+  const std::string quoted = "\"" + std::string(value) + "\"";
+  if (row.completes == Completes::kWords)
+    return std::string(row.name) + " takes " + WordList(row.words) + ", not " + quoted;
+  const NumberRange& range = row.number;
+  std::string line = std::string(row.name) + " " + range.says;
+  if (range.stated)
+    line +=
+        " from " + std::to_string(range.least) + " to " + std::to_string(range.most) + range.unit;
+  return line + ", not " + quoted;
+}
+
 bool CheckValue(const OptionRow& row, std::string_view value, uint64_t* number,
                 std::string* error) {
-  const std::string quoted = "\"" + std::string(value) + "\"";
-  if (row.completes == Completes::kWords && !row.otherValues) {
-    if (IsWordOf(value, row.words)) return true;
-    *error = std::string(row.name) + " takes " + WordList(row.words) + ", not " + quoted;
-    return false;
-  }
   const NumberRange& range = row.number;
-  if (range.most == 0) return true;
-  if (ReadNumber(value, number) && *number >= range.least && *number <= range.most) return true;
-  *error = std::string(row.name) + " " + range.says;
-  if (range.stated) {
-    *error +=
-        " from " + std::to_string(range.least) + " to " + std::to_string(range.most) + range.unit;
-  }
-  *error += ", not " + quoted;
-  return false;
+  bool taken = true;
+  if (row.completes == Completes::kWords && !row.otherValues)
+    taken = IsWordOf(value, row.words);
+  else if (range.most > 0)
+    taken = ReadNumber(value, number) && *number >= range.least && *number <= range.most;
+  if (!taken) *error = Refusal(row, value);
+  return taken;
 }
 
 bool ReadOptions(std::span<const std::string> args, std::span<const OptionRow> rows,

@@ -44,6 +44,10 @@ enum class Values : uint8_t { kChecked, kLeft };
 [[nodiscard]] bool CheckValue(const OptionRow& row, std::string_view value, uint64_t* number,
                               std::string* error);
 
+// The line that refuses `value` for `row`: "NAME takes a, b or c, not
+// "VALUE"" for a row of words, the range for a row of numbers.
+std::string Refusal(const OptionRow& row, std::string_view value);
+
 // Whether `name` is among `given`.
 bool Given(const std::vector<GivenOption>& given, std::string_view name);
 

@@ -55,13 +55,13 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
       options.videoPath = value;
     } else if (name == "--look") {
       if (!LookFromName(value, &options.video.look)) {
-        *error = std::string("--look takes ") + kLookNames + ", not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
       videoOnly = "--look";
     } else if (name == "--fps") {
       if (!headless::VideoRateFromText(value, &options.video.rate)) {
-        *error = "--fps takes 70.086, 60 or 30, not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
       videoOnly = "--fps";
@@ -74,7 +74,7 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
       videoOnly = "--video-size";
     } else if (name == "--pace") {
       if (!PaceFromName(value, &read.pace)) {
-        *error = std::string("--pace takes ") + kPaceNames + ", not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
       read.passedOn.insert(read.passedOn.end(), {"--pace", value});

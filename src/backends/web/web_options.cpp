@@ -27,7 +27,7 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
     } else if (name == "--no-sound") {
       read.rules.sound = false;
     } else if (name == "--pace" && !PaceFromName(option.value, &read.pace)) {
-      *error = "--pace takes " + std::string(kPaceNames) + ", not \"" + option.value + "\"";
+      *error = viewer::Refusal(*option.row, option.value);
       return false;
     }
   }
