@@ -1,3 +1,4 @@
+// ReadWebSettings (web_options.h).
 #include "backends/web/web_options.h"
 
 #include <vector>
@@ -17,9 +18,8 @@ bool ReadWebSettings(int argc, char** argv, WebSettings* out, std::string* error
   // The page's own settings first: a bad one ends the run.
   for (viewer::GivenOption& option : given) {
     const std::string_view name = option.row->name;
-    if (*option.row->value && (name == "--clock" || name == "--key" || name == "--pace") &&
-        !viewer::CheckValue(*option.row, option.value, &option.number, error))
-      return false;
+    const bool own = name == "--clock" || name == "--key" || name == "--pace";
+    if (own && !viewer::CheckValue(*option.row, option.value, &option.number, error)) return false;
     if (name == "--clock") {
       read.virtualClock = viewer::SameWord(option.value, "virtual");
     } else if (name == "--key") {
