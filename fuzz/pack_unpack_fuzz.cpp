@@ -12,10 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PackError error;
   for (const std::vector<std::string>& names :
        {std::vector<std::string>{}, std::vector<std::string>{"LAND.DAT", "a"}}) {
-    if (!UnpackImage(image, "FUZZ.BIN", names, files, error)) continue;
+    if (!UnpackImage(image, "FUZZ.BIN", names, files, &error)) continue;
     for (const UnpackedFile& f : files) {
       std::string reason;
-      if (!SafeEntryName(f.name, reason)) std::abort();  // would be written outside
+      if (!SafeEntryName(f.name, &reason)) std::abort();  // would be written outside
     }
   }
   return 0;

@@ -35,7 +35,7 @@ class LoadFileTest : public ::testing::Test {
     std::vector<uint8_t> image;
     PackError error;
     EXPECT_TRUE(LinkImage(RandomBytes(5000, 4), {"assets/land.dat", "Waves.dat", "HRVNEW2.PAL"},
-                          {land, waves, palette}, image, error))
+                          {land, waves, palette}, image, &error))
         << error.reason;
     return image;
   }

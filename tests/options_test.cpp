@@ -1,7 +1,8 @@
-// The programs' options as the window and the renderer read them: every
-// option of each table is taken with a value it names, the ends of the ranges
-// are kept, repeats and gaps are refused alike in both, words are taken in any
-// case, and each interpolation is a mix of its own.
+// The programs' options as the window, the renderer and the page read them:
+// every option of each table is taken with a value it names and refused with
+// a bad one, the ends of the ranges are kept, repeats and gaps are refused
+// alike, words are taken in any case, and each interpolation is a mix of its
+// own.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "backends/web/web_options.h"
 #include "farhaven-render/render_args.h"
 #include "farhaven-render/render_options.h"
 #include "pc/module_player.h"
@@ -39,6 +41,23 @@ bool Render(const Args& args, std::string* error, RenderSettings* settings = nul
   if (!ok) {
     EXPECT_EQ(error->find('\n'), std::string::npos) << *error;
   }
+  return ok;
+}
+
+// The page's settings as the page hands them over (argv[0] first).
+bool Web(const Args& args, std::string* error, std::string* refused,
+         WebSettings* settings = nullptr) {
+  std::vector<std::string> owned = {"farhaven"};
+  owned.insert(owned.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : owned) argv.push_back(arg.data());
+  WebSettings read;
+  error->clear();
+  refused->clear();
+  bool ok =
+      ReadWebSettings(int(argv.size()), argv.data(), settings ? settings : &read, error, refused);
+  EXPECT_EQ(error->find('\n'), std::string::npos) << *error;
+  EXPECT_EQ(refused->find('\n'), std::string::npos) << *refused;
   return ok;
 }
 
@@ -105,10 +124,87 @@ TEST(Options, EveryOptionOfEachTableIsTakenWithTheValuesItNames) {
           << "farhaven-render " << row.name << " " << value << ": " << error;
     }
   }
+  for (const OptionRow& row : kWebOptions) {
+    for (const std::string& value : ValuesFor(row)) {
+      Args args = {row.name};
+      if (*row.value) args.push_back(value);
+      std::string error, refused;
+      EXPECT_TRUE(Web(args, &error, &refused))
+          << "page " << row.name << " " << value << ": " << error;
+      EXPECT_EQ(refused, "") << "page " << row.name << " " << value;
+    }
+  }
   // --start completes the chapters, all of them.
   std::vector<std::string> chapters(std::begin(viewer::kChapterNames),
                                     std::end(viewer::kChapterNames));
   EXPECT_EQ(Words(viewer::kChapterWords), chapters);
+}
+
+// A value an option does not take: a word of none of the lists, a number
+// out of its range or not a number, a moment or file that is not there; the
+// empty value for an option that takes any other.
+std::string BadValueFor(const OptionRow& row) {
+  const std::string name = row.name;
+  if (name == "--start") return "nowhere";
+  if (name == "--assets") return FARHAVEN_BUILD_DIR "/no-such-assets";
+  if (name == "--video-size") return "321x200";
+  if (name == "--max-frames") return "0";
+  if (name == "--menu-frames" || name == "--hold-frames") return "4294967296";
+  if (name == "--first" || name == "--key") return "18446744073709551616";
+  if (name == "--last" || name == "--memory") return "12x";
+  if (row.completes == Completes::kWords) return "nonesuch";
+  if (row.number.most > 0) return "-1";
+  return "";
+}
+
+TEST(Options, EveryOptionOfEachTableIsRefusedWithABadValueNamingIt) {
+  for (const OptionRow& row : kWindowOptions) {
+    if (!*row.value) continue;
+    std::string error;
+    EXPECT_FALSE(Window({row.name, BadValueFor(row)}, &error)) << "farhaven " << row.name;
+    EXPECT_NE(error.find(row.name), std::string::npos) << error;
+  }
+  for (const OptionRow& row : kRenderOptions) {
+    if (!*row.value) continue;
+    Args args = RenderCompanions(row);
+    args.insert(args.end(), {row.name, BadValueFor(row)});
+    std::string error;
+    EXPECT_FALSE(Render(args, &error)) << "farhaven-render " << row.name;
+    EXPECT_NE(error.find(row.name), std::string::npos) << error;
+  }
+  // On the page a bad setting of its own ends the run; a bad choice of the
+  // viewer's is shown and the run plays with the viewer's defaults.
+  for (const OptionRow& row : kWebOptions) {
+    if (!*row.value) continue;
+    const std::string name = row.name;
+    std::string error, refused;
+    WebSettings settings;
+    const bool own = name == "--clock" || name == "--key" || name == "--pace";
+    EXPECT_EQ(Web({"--paused", row.name, BadValueFor(row)}, &error, &refused, &settings), !own)
+        << "page " << name;
+    const std::string& says = own ? error : refused;
+    EXPECT_NE(says.find(name == "--start" ? "t: " : name), std::string::npos) << says;
+    if (!own) {
+      EXPECT_FALSE(settings.paused) << name;
+      EXPECT_FALSE(settings.start) << name;
+    }
+  }
+  std::string error, refused;
+  WebSettings settings;
+  ASSERT_TRUE(Web({"--mix-rate", "48000", "--clock", "virtual", "--key", "7", "--separation", "300",
+                   "--start", "nowhere", "--no-sound"},
+                  &error, &refused, &settings));
+  EXPECT_EQ(refused, "--separation takes a percentage from 0 to 200, not \"300\"");
+  EXPECT_TRUE(settings.virtualClock);
+  EXPECT_EQ(settings.rules.keyFrames, (std::vector<uint64_t>{7}));
+  EXPECT_FALSE(settings.rules.sound);
+  EXPECT_EQ(settings.sound.mixRate, ModuleRenderSettings().mixRate);
+  EXPECT_FALSE(Web({"--clock", "real", "--clock", "real"}, &error, &refused));
+  EXPECT_EQ(error, "--clock is given twice");
+  EXPECT_FALSE(Web({"--key", "soon"}, &error, &refused));
+  EXPECT_EQ(error, "--key needs a frame number, not \"soon\"");
+  EXPECT_FALSE(Web({"--help"}, &error, &refused));
+  EXPECT_EQ(error, "unknown option \"--help\"");
 }
 
 TEST(Options, TheEndsOfEachRangeAreTakenAndOnePastIsRefused) {

@@ -51,12 +51,12 @@ TEST(PendingFile, ATemporaryNameThatIsTakenIsSkippedAndNeverTruncated) {
   host::SetTemporarySuffixSource(FixedSuffix);
   host::PendingFile file;
   std::string reason;
-  bool created = file.Create((dir / "out").string(), reason);
+  bool created = file.Create((dir / "out").string(), &reason);
   host::SetTemporarySuffixSource(nullptr);
   ASSERT_TRUE(created) << reason;
   EXPECT_EQ(fs::path(file.TempPath()).filename(), ".out.cccccc");
   std::fputs("new", file.File());
-  ASSERT_TRUE(file.Commit(reason)) << reason;
+  ASSERT_TRUE(file.Commit(&reason)) << reason;
   EXPECT_EQ(ReadWhole(dir / "out"), "new");
   EXPECT_EQ(ReadWhole(dir / ".out.aaaaaa"), "someone's file");
   EXPECT_EQ(ReadWhole(dir / "elsewhere"), "the link's target");
@@ -74,9 +74,9 @@ TEST(PendingFile, NamesUpToTheLimitAreWritten) {
     std::string name(length, 'n');
     host::PendingFile file;
     std::string reason;
-    ASSERT_TRUE(file.Create((dir / name).string(), reason)) << length << ": " << reason;
+    ASSERT_TRUE(file.Create((dir / name).string(), &reason)) << length << ": " << reason;
     EXPECT_LE(fs::path(file.TempPath()).filename().string().size(), size_t(limit));
-    ASSERT_TRUE(file.Commit(reason)) << length << ": " << reason;
+    ASSERT_TRUE(file.Commit(&reason)) << length << ": " << reason;
     EXPECT_TRUE(fs::exists(dir / name)) << length;
   }
   fs::remove_all(dir);
@@ -89,7 +89,7 @@ TEST(PendingFile, EveryTemporaryIsRemovedWhenTheRunIsAbandoned) {
   std::vector<host::PendingFile> files(100);
   std::string reason;
   for (size_t i = 0; i < files.size(); ++i)
-    ASSERT_TRUE(files[i].Create((dir / ("f" + std::to_string(i))).string(), reason)) << reason;
+    ASSERT_TRUE(files[i].Create((dir / ("f" + std::to_string(i))).string(), &reason)) << reason;
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 100);
   host::AbandonOutputs();
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 0);
@@ -102,13 +102,14 @@ TEST(PendingFile, EveryTemporaryIsRemovedWhenTheRunIsAbandoned) {
 TEST(WavFile, SoundPastFourGibibytesIsRefusedBeforeItIsWritten) {
   fs::path dir = WorkDir();
   headless::WavFile wav;
-  ASSERT_TRUE(wav.Open((dir / "a.wav").string(), 22000)) << wav.Error();
+  std::string error;
+  ASSERT_TRUE(wav.Open((dir / "a.wav").string(), 22000, &error)) << error;
   const int16_t one[2] = {1, -1};
-  ASSERT_TRUE(wav.Append(one, 1)) << wav.Error();
-  EXPECT_FALSE(wav.Append(nullptr, uint32_t(headless::WavFile::kMaxFrames)));
-  EXPECT_NE(wav.Error().find("4 GiB"), std::string::npos) << wav.Error();
-  ASSERT_TRUE(wav.Close(44100)) << wav.Error();
-  ASSERT_TRUE(wav.Commit()) << wav.Error();
+  ASSERT_TRUE(wav.Append(one, 1, &error)) << error;
+  EXPECT_FALSE(wav.Append(nullptr, uint32_t(headless::WavFile::kMaxFrames), &error));
+  EXPECT_NE(error.find("4 GiB"), std::string::npos) << error;
+  ASSERT_TRUE(wav.Close(44100, &error)) << error;
+  ASSERT_TRUE(wav.Commit(&error)) << error;
   std::string bytes = ReadWhole(dir / "a.wav");
   ASSERT_EQ(bytes.size(), 48u);
   EXPECT_EQ(uint8_t(bytes[40]), 4);  // the data chunk: one sample frame

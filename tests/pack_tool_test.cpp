@@ -372,4 +372,25 @@ TEST_F(PackToolTest, BadUsageShowsTheUsage) {
   }
 }
 
+TEST_F(PackToolTest, ItsOptionIsReadAsEveryProgramReadsOptions) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"pack", "-o", "a", "-o", "b", "f"}, "farhaven-pack: -o is given twice\n"},
+      {{"pack", "f", "-o"}, "farhaven-pack: -o needs a value: DIR\n"},
+      {{"pack", "-o", "", "f"}, "farhaven-pack: -o needs a value: DIR\n"},
+      {{"list", "--help"}, "farhaven-pack: unknown option \"--help\"\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun r = Run(c.args);
+    EXPECT_EQ(r.code, 2) << c.says;
+    EXPECT_EQ(r.err.rfind(c.says, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("usage: farhaven-pack"), std::string::npos);
+  }
+  // "-" is an operand (standing for no file here), not an option.
+  EXPECT_EQ(Run({"list", "-"}).code, 1);
+}
+
 }  // namespace

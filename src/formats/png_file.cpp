@@ -60,7 +60,7 @@ bool WriteImage(png_structp png, png_infop info, std::FILE* file, const vga::Pic
 bool WritePng(const std::string& path, const vga::Picture& picture, std::string* reason) {
   host::PendingFile pending;  // a frame is there whole or not at all
   std::string why;
-  bool ok = pending.Create(path, why);
+  bool ok = pending.Create(path, &why);
   if (ok) {
     std::FILE* file = pending.File();
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -70,7 +70,7 @@ bool WritePng(const std::string& path, const vga::Picture& picture, std::string*
     ok = png && info && WriteImage(png, info, file, picture, row.data());
     png_destroy_write_struct(&png, &info);
     if (!ok) why = errno ? std::strerror(errno) : "the PNG could not be made";
-    ok = ok && pending.Commit(why);
+    ok = ok && pending.Commit(&why);
   }
   if (!ok && reason) *reason = why;
   return ok;

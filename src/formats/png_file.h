@@ -11,7 +11,8 @@ namespace headless {
 
 // Mode 13h as an 8-bit indexed PNG whose palette is the DAC; text mode as RGB.
 // On failure `reason` (when given) says why.
-bool WritePng(const std::string& path, const vga::Picture& picture, std::string* reason = nullptr);
+[[nodiscard]] bool WritePng(const std::string& path, const vga::Picture& picture,
+                            std::string* reason = nullptr);
 
 // A PNG read back as 8-bit RGB (for tests); `indexed` tells whether the file
 // had a palette.
@@ -20,6 +21,6 @@ struct PngImage {
   bool indexed = false;
   std::vector<uint8_t> rgb;  // width x height x (r, g, b)
 };
-bool ReadPng(const std::string& path, PngImage* image);
+[[nodiscard]] bool ReadPng(const std::string& path, PngImage* image);
 
 }  // namespace headless

@@ -38,58 +38,59 @@ void MakeHeader(uint8_t* h, uint64_t frames, uint32_t rate) {
 
 }  // namespace
 
-bool WavFile::Failed(const std::string& reason) {
-  error_ = reason;
+namespace {
+
+bool Failed(const std::string& reason, std::string* error) {
+  *error = reason;
   return false;
 }
 
-bool WavFile::Open(const std::string& path, uint32_t rate) {
-  if (!pending_.Create(path, error_)) return false;
+}  // namespace
+
+bool WavFile::Open(const std::string& path, uint32_t rate, std::string* error) {
+  if (!pending_.Create(path, error)) return false;
   file_ = pending_.File();
   uint8_t header[kHeaderBytes];
   // A device or a FIFO keeps this header: the one that follows the sound
   // cannot go back to replace it.
   MakeHeader(header, UINT64_MAX, rate);
   if (std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes)
-    return Failed(std::strerror(errno));
+    return Failed(std::strerror(errno), error);
   return true;
 }
 
-bool WavFile::Append(const int16_t* samples, uint32_t count) {
+bool WavFile::Append(const int16_t* samples, uint32_t count, std::string* error) {
   if (frames_ + count > kMaxFrames) {
     return Failed("the sound passes the " + std::to_string(kMaxFrames) +
-                  " sample frames (4 GiB) a WAV file holds");
+                      " sample frames (4 GiB) a WAV file holds",
+                  error);
   }
   uint8_t bytes[4096];
   uint32_t done = 0;
   while (done < count) {
     uint32_t n = count - done < 1024 ? count - done : 1024;
     for (uint32_t i = 0; i < 2 * n; ++i) Put16(&bytes[i * 2], uint16_t(samples[2 * done + i]));
-    if (std::fwrite(bytes, 4, n, file_) != n) return Failed(std::strerror(errno));
+    if (std::fwrite(bytes, 4, n, file_) != n) return Failed(std::strerror(errno), error);
     done += n;
   }
   frames_ += count;
   return true;
 }
 
-bool WavFile::Close(uint32_t rate) {
+bool WavFile::Close(uint32_t rate, std::string* error) {
   uint8_t h[kHeaderBytes];
   MakeHeader(h, frames_, rate);
   // A FIFO cannot go back: its reader has the header written first.
   bool ok = std::fseek(file_, 0, SEEK_SET) == 0
                 ? std::fwrite(h, 1, kHeaderBytes, file_) == kHeaderBytes
                 : pending_.Direct() && errno == ESPIPE;
-  if (!ok) error_ = std::strerror(errno);
+  if (!ok) *error = std::strerror(errno);
   file_ = nullptr;
   if (!ok) {
     pending_.Discard();
     return false;
   }
-  return pending_.Close(error_);
-}
-
-bool WavFile::Commit() {
-  return pending_.Commit(error_);
+  return pending_.Close(error);
 }
 
 }  // namespace headless

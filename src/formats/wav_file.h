@@ -18,29 +18,25 @@ class WavFile {
   // its data, within 32 bits.
   static constexpr uint64_t kMaxFrames = (0xFFFFFFFFu - 36) / 4;
 
+  // Each call is false with the reason in `error` when it fails.
   // `rate` goes into the header at once: a device or a FIFO keeps it.
-  bool Open(const std::string& path, uint32_t rate);
+  [[nodiscard]] bool Open(const std::string& path, uint32_t rate, std::string* error);
   // `count` interleaved stereo sample frames; none of them is written when
   // they would take the file past kMaxFrames.
-  bool Append(const int16_t* samples, uint32_t count);
+  [[nodiscard]] bool Append(const int16_t* samples, uint32_t count, std::string* error);
   // Completes the header and closes the file, still under its temporary
   // name, which Path gives; Commit renames it into place.
-  bool Close(uint32_t rate);
-  bool StillThere() { return pending_.StillThere(error_); }
-  bool Commit();
+  [[nodiscard]] bool Close(uint32_t rate, std::string* error);
+  [[nodiscard]] bool StillThere(std::string* error) const { return pending_.StillThere(error); }
+  [[nodiscard]] bool Commit(std::string* error) { return pending_.Commit(error); }
   bool IsOpen() const { return file_ != nullptr; }
   // The temporary name; empty for a device or a FIFO, written directly.
   const std::string& Path() const { return pending_.TempPath(); }
-  // Why the last call failed.
-  const std::string& Error() const { return error_; }
 
  private:
-  bool Failed(const std::string& reason);
-
   host::PendingFile pending_;
   std::FILE* file_ = nullptr;
   uint64_t frames_ = 0;
-  std::string error_;
 };
 
 }  // namespace headless

@@ -23,14 +23,14 @@ class ChildProcess {
   // adds ".exe"). Returns false with a one-line reason; a program not on the
   // PATH is named as such. With `errorsTo` the program's stderr is added to
   // the end of that file instead.
-  bool Start(const std::vector<std::string>& args, Pipe pipe, std::string* error,
-             const std::string& errorsTo = {});
+  [[nodiscard]] bool Start(const std::vector<std::string>& args, Pipe pipe, std::string* error,
+                           const std::string& errorsTo = {});
   bool Running() const { return process_ != kNone; }
   // The system's id of the running program (for host::StopOnInterrupt), or -1.
   int Id() const;
 
   // All of `size` bytes into the program's stdin; false once it has gone.
-  bool Write(const void* data, size_t size);
+  [[nodiscard]] bool Write(const void* data, size_t size);
   // The program's stdout from here to its end.
   std::string ReadAll();
   // Closes this end of the pipe: the program sees the end of its input.

@@ -184,7 +184,7 @@ std::string FolderOf(const std::string& path) {
 
 // Creates `path` as a new file for writing; `taken` when a file of that name
 // is there already.
-std::FILE* OpenNewFile(const std::string& path, bool& taken, std::string& reason);
+std::FILE* OpenNewFile(const std::string& path, bool* taken, std::string* reason);
 
 #ifdef _WIN32
 // The volume and file index of what `path` names, folders too.
@@ -211,14 +211,14 @@ std::string ErrorText(DWORD code) {
 }
 #endif
 
-std::FILE* OpenNewFile(const std::string& path, bool& taken, std::string& reason) {
+std::FILE* OpenNewFile(const std::string& path, bool* taken, std::string* reason) {
 #ifdef _WIN32
   HANDLE h = CreateFileW(PathFromUtf8(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     DWORD code = GetLastError();
-    taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
-    reason = ErrorText(code);
+    *taken = code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS;
+    *reason = ErrorText(code);
     return nullptr;
   }
   int fd = _open_osfhandle(intptr_t(h), _O_WRONLY | _O_BINARY);
@@ -229,22 +229,22 @@ std::FILE* OpenNewFile(const std::string& path, bool& taken, std::string& reason
   // O_EXCL: a name that is there, as a file or as a link, is never opened.
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
-    taken = errno == EEXIST;
-    reason = std::strerror(errno);
+    *taken = errno == EEXIST;
+    *reason = std::strerror(errno);
     return nullptr;
   }
   std::FILE* file = fdopen(fd, "wb");
   if (!file) close(fd);
 #endif
   if (!file) {
-    reason = std::strerror(errno);
+    *reason = std::strerror(errno);
     RemovePath(path.c_str());
   }
   return file;
 }
 
 // Opens the device or FIFO at `path` for writing, as it is.
-std::FILE* OpenInPlace(const std::string& path, std::string& reason) {
+std::FILE* OpenInPlace(const std::string& path, std::string* reason) {
 #ifdef _WIN32
   std::FILE* file = OpenFile(PathFromUtf8(path), "wb");
 #else
@@ -252,7 +252,7 @@ std::FILE* OpenInPlace(const std::string& path, std::string& reason) {
   int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd >= 0 && !(file = fdopen(fd, "wb"))) close(fd);
 #endif
-  if (!file) reason = std::strerror(errno);
+  if (!file) *reason = std::strerror(errno);
   return file;
 }
 
@@ -278,11 +278,11 @@ std::string CutName(const std::string& name, size_t bytes) {
 }  // namespace
 
 bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string& limitText,
-                     std::vector<uint8_t>& data, std::string& reason) {
+                     std::vector<uint8_t>& data, std::string* reason) {
 #ifdef _WIN32
   std::error_code ec;
   if (fs::is_directory(PathFromUtf8(path), ec)) {
-    reason = "is a folder";
+    *reason = "is a folder";
     return false;
   }
   int fd = _wopen(PathFromUtf8(path).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
@@ -296,20 +296,20 @@ bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string&
   struct stat st;
 #endif
   if (fd < 0) {
-    reason = std::string("cannot open: ") + std::strerror(errno);
+    *reason = std::string("cannot open: ") + std::strerror(errno);
     return false;
   }
   bool ok = fstat(fd, &st) == 0;
   if (!ok) {
-    reason = std::string("cannot read: ") + std::strerror(errno);
+    *reason = std::string("cannot read: ") + std::strerror(errno);
   } else if (S_ISDIR(st.st_mode)) {
-    reason = "is a folder";
+    *reason = "is a folder";
     ok = false;
   } else if (!S_ISREG(st.st_mode)) {
-    reason = "not a regular file";
+    *reason = "not a regular file";
     ok = false;
   } else if (uint64_t(st.st_size) > limit) {
-    reason = std::to_string(st.st_size) + " bytes, more than the " + limitText;
+    *reason = std::to_string(st.st_size) + " bytes, more than the " + limitText;
     ok = false;
   }
   if (ok) {
@@ -324,14 +324,14 @@ bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string&
       auto n = read(fd, into, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
+        *reason = std::string("cannot read: ") + std::strerror(errno);
         ok = false;
       } else if (n == 0) {
         data.resize(got);
         break;
       } else if (into == &extra) {
         if (data.size() >= limit) {
-          reason = "grew past the " + limitText + " while it was read";
+          *reason = "grew past the " + limitText + " while it was read";
           ok = false;
         }
         data.push_back(extra);
@@ -454,20 +454,20 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b) {
          a.name == b.name;
 }
 
-std::string OutputTarget(const std::string& path, bool& direct) {
+std::string OutputTarget(const std::string& path, bool* direct) {
   // Opened by the name given: the end of /dev/stdout's links may be a name
   // such as "pipe:[1234]", which only the system can open.
-  direct = WrittenInPlace(path);
-  return direct ? path : LinkEnd(path);
+  *direct = WrittenInPlace(path);
+  return *direct ? path : LinkEnd(path);
 }
 
-bool InFolder(const std::string& path, const std::string& folder, std::string& name) {
+bool InFolder(const std::string& path, const std::string& folder, std::string* name) {
   std::error_code ec;
   fs::path within = fs::weakly_canonical(fs::absolute(PathFromUtf8(LinkEnd(path)), ec), ec);
   if (ec) return false;
   fs::path around = fs::weakly_canonical(fs::absolute(PathFromUtf8(NormalName(folder)), ec), ec);
   if (ec) return false;
-  name = Utf8FromPath(within.filename());
+  *name = Utf8FromPath(within.filename());
   fs::path up = within.parent_path();
   if (up == around) return true;
   // The same folder by another name (a bind mount, a hard-linked path).
@@ -475,15 +475,15 @@ bool InFolder(const std::string& path, const std::string& folder, std::string& n
   return upId.exists && folderId.exists && SameFile(upId, folderId);
 }
 
-bool CheckOutput(const std::string& path, std::string& reason) {
+bool CheckOutput(const std::string& path, std::string* reason) {
   bool direct = false;
-  std::string target = OutputTarget(path, direct);
+  std::string target = OutputTarget(path, &direct);
   if (direct) {
 #ifdef _WIN32
     return true;
 #else
     if (access(target.c_str(), W_OK) == 0) return true;
-    reason = std::strerror(errno);
+    *reason = std::strerror(errno);
     return false;
 #endif
   }
@@ -495,9 +495,9 @@ void SetTemporarySuffixSource(std::string (*source)()) {
   suffixSource = source;
 }
 
-bool PendingFile::Create(const std::string& path, std::string& reason) {
+bool PendingFile::Create(const std::string& path, std::string* reason) {
   Discard();
-  target_ = OutputTarget(path, direct_);
+  target_ = OutputTarget(path, &direct_);
   closed_ = false;
   if (direct_) {
     file_ = OpenInPlace(target_, reason);
@@ -513,18 +513,18 @@ bool PendingFile::Create(const std::string& path, std::string& reason) {
         Utf8FromPath(PathFromUtf8(folder) / PathFromUtf8("." + base + "." + UniqueSuffix()));
     SignalsHeld held;
     bool taken = false;
-    file_ = OpenNewFile(temp, taken, reason);
+    file_ = OpenNewFile(temp, &taken, reason);
     if (taken) continue;
     if (!file_) return false;
     temp_ = temp;
     RemoveOnInterrupt(temp_);
     return true;
   }
-  reason = "no free temporary name in " + folder;
+  *reason = "no free temporary name in " + folder;
   return false;
 }
 
-bool PendingFile::Close(std::string& reason) {
+bool PendingFile::Close(std::string* reason) {
   if (!file_) return closed_ || !temp_.empty();
   errno = 0;
   bool ok = std::fflush(file_) == 0 && !std::ferror(file_);
@@ -534,23 +534,23 @@ bool PendingFile::Close(std::string& reason) {
   file_ = nullptr;
   closed_ = true;
   if (!ok) {
-    reason = std::strerror(error ? error : EIO);
+    *reason = std::strerror(error ? error : EIO);
     Discard();
   }
   return ok;
 }
 
-bool PendingFile::StillThere(std::string& reason) const {
+bool PendingFile::StillThere(std::string* reason) const {
   if (direct_ || temp_.empty()) return true;
   std::error_code ec;
   if (fs::is_regular_file(PathFromUtf8(temp_), ec)) return true;
-  reason = ec ? ec.message() : "its temporary file is gone";
+  *reason = ec ? ec.message() : "its temporary file is gone";
   return false;
 }
 
-bool PendingFile::Commit(std::string& reason) {
+bool PendingFile::Commit(std::string* reason) {
   if (temp_.empty() && !direct_) {
-    reason = "not open";
+    *reason = "not open";
     return false;
   }
   if (!Close(reason)) return false;
@@ -575,26 +575,26 @@ void PendingFile::Discard() {
   temp_.clear();
 }
 
-bool RenameOver(const std::string& from, const std::string& to, std::string& reason) {
+bool RenameOver(const std::string& from, const std::string& to, std::string* reason) {
 #ifdef _WIN32
   if (MoveFileExW(PathFromUtf8(from).c_str(), PathFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING))
     return true;
-  reason = ErrorText(GetLastError());
+  *reason = ErrorText(GetLastError());
 #else
   if (std::rename(from.c_str(), to.c_str()) == 0) return true;
-  reason = std::strerror(errno);
+  *reason = std::strerror(errno);
 #endif
   return false;
 }
 
 bool RenameAllOver(const std::vector<std::pair<std::string, std::string>>& moves,
-                   std::string& failed, std::string& reason) {
+                   std::string* failed, std::string* reason) {
   SignalsHeld held;
   bool ok = true;
   size_t done = 0;
   for (; done < moves.size() && ok; ++done) {
     ok = RenameOver(moves[done].first, moves[done].second, reason);
-    if (!ok) failed = moves[done].second;
+    if (!ok) *failed = moves[done].second;
   }
   // What was renamed is no longer the run's to remove.
   std::vector<std::string> renamed;
@@ -606,17 +606,17 @@ bool RenameAllOver(const std::vector<std::pair<std::string, std::string>>& moves
   return ok;
 }
 
-bool MakeWorkFolder(const std::string& path, const std::string& stem, std::string& folder,
-                    std::string& reason) {
+bool MakeWorkFolder(const std::string& path, const std::string& stem, std::string* folder,
+                    std::string* reason) {
   SignalsHeld held;
   std::string error;
   fs::path made = MakeTemporaryDirectory(PathFromUtf8(FolderOf(path)), "." + stem + "-", &error);
   if (made.empty()) {
-    reason = FolderOf(path) + ": cannot make a work folder: " + error;
+    *reason = FolderOf(path) + ": cannot make a work folder: " + error;
     return false;
   }
-  folder = Utf8FromPath(made);
-  RemoveOnInterrupt(folder);
+  *folder = Utf8FromPath(made);
+  RemoveOnInterrupt(*folder);
   return true;
 }
 

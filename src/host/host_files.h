@@ -18,8 +18,9 @@ namespace host {
 // Reads the regular file `path` whole. A folder, a device or a pipe is
 // refused, and so is a file of more than `limit` bytes, before any of it is
 // read ("N bytes, more than the " + `limitText`).
-bool ReadRegularFile(const std::string& path, uint64_t limit, const std::string& limitText,
-                     std::vector<uint8_t>& data, std::string& reason);
+[[nodiscard]] bool ReadRegularFile(const std::string& path, uint64_t limit,
+                                   const std::string& limitText, std::vector<uint8_t>& data,
+                                   std::string* reason);
 
 // True when `path` names a regular file (following links).
 bool IsRegularFile(const std::string& path);
@@ -45,16 +46,16 @@ bool SameFile(const FileIdentity& a, const FileIdentity& b);
 // stays a link and its target is replaced), and whether that is a file that
 // is written directly, in place (a device or a FIFO that is there already:
 // it cannot be replaced by renaming, and must never be).
-std::string OutputTarget(const std::string& path, bool& direct);
+std::string OutputTarget(const std::string& path, bool* direct);
 
 // Whether the output `path` lands directly in `folder`, both as the file
 // system resolves them (links followed, a link to a name not there yet too,
 // any spelling of the folder), and under which `name` there.
-bool InFolder(const std::string& path, const std::string& folder, std::string& name);
+bool InFolder(const std::string& path, const std::string& folder, std::string* name);
 
 // Before any work: whether `path` can be written as an output. A device or a
 // FIFO is checked without being opened (a FIFO's reader would see an end).
-bool CheckOutput(const std::string& path, std::string& reason);
+[[nodiscard]] bool CheckOutput(const std::string& path, std::string* reason);
 
 // A file written under a temporary name, ".NAME.XXXXXX" beside the output's
 // target (NAME shortened where the whole would pass the file system's limit
@@ -69,7 +70,7 @@ class PendingFile {
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
 
-  bool Create(const std::string& path, std::string& reason);
+  [[nodiscard]] bool Create(const std::string& path, std::string* reason);
   std::FILE* File() const { return file_; }
   bool IsOpen() const { return file_ != nullptr; }
   // The temporary name; empty for a file written directly.
@@ -77,12 +78,12 @@ class PendingFile {
   bool Direct() const { return direct_; }
   // Flushes and closes the file, still under its temporary name. The reason
   // is the system's ("No space left on device").
-  bool Close(std::string& reason);
+  [[nodiscard]] bool Close(std::string* reason);
   // Whether the closed file is still there under its temporary name, to be
   // renamed: asked of every output before any of them is renamed.
-  bool StillThere(std::string& reason) const;
+  [[nodiscard]] bool StillThere(std::string* reason) const;
   // Closes the file if it is open, then renames it over the final name.
-  bool Commit(std::string& reason);
+  [[nodiscard]] bool Commit(std::string* reason);
   // Closes and removes the temporary file.
   void Discard();
 
@@ -97,21 +98,21 @@ class PendingFile {
 void SetTemporarySuffixSource(std::string (*source)());
 
 // Renames `from` over `to`, replacing a file that is there.
-bool RenameOver(const std::string& from, const std::string& to, std::string& reason);
+[[nodiscard]] bool RenameOver(const std::string& from, const std::string& to, std::string* reason);
 
 // Renames each pair's first over its second, in order, with SIGINT, SIGTERM
 // and SIGHUP held until the last is done; the files renamed are no longer
 // removed on an interrupt. On a failure the rest are left and `failed` names
 // the file not replaced.
-bool RenameAllOver(const std::vector<std::pair<std::string, std::string>>& moves,
-                   std::string& failed, std::string& reason);
+[[nodiscard]] bool RenameAllOver(const std::vector<std::pair<std::string, std::string>>& moves,
+                                 std::string* failed, std::string* reason);
 
 // A new folder of its own beside `path` (".STEM-XXXXXX"), for work files,
 // named by a path relative to the current folder where `path` is (so it works
 // under a current folder of any length). It is removed on SIGINT, SIGTERM and
 // SIGHUP, after the files named to RemoveOnInterrupt inside it.
-bool MakeWorkFolder(const std::string& path, const std::string& stem, std::string& folder,
-                    std::string& reason);
+[[nodiscard]] bool MakeWorkFolder(const std::string& path, const std::string& stem,
+                                  std::string* folder, std::string* reason);
 
 // Paths removed (files, or empty folders) when the run is interrupted or
 // abandoned, the latest first; Forget takes one off the list.

@@ -1,18 +1,21 @@
 // The window program's options, as --help and the manual page show them.
 #pragma once
 
-#include "pace_option.h"
 #include "viewer/moment.h"
 #include "viewer/option_table.h"
+#include "viewer/options_pace.h"
 #include "viewer/sound_choice.h"
 
 inline constexpr const char* kWindowUsage = "farhaven [options]";
 
 inline constexpr OptionRow kWindowOptions[] = {
-    {"--start", "MOMENT",
-     "Opens at a moment of the run: seconds (75.5), minutes and seconds (1:15.5) or a chapter "
-     "name (ObjectScene, in any case), as in farhaven-render's default run.",
-     Completes::kWords, viewer::kChapterWords},
+    {.name = "--start",
+     .value = "MOMENT",
+     .text = "Opens at a moment of the run: seconds (75.5), minutes and seconds (1:15.5) or a "
+             "chapter name (ObjectScene, in any case), as in farhaven-render's default run.",
+     .completes = Completes::kWords,
+     .words = viewer::kChapterWords,
+     .otherValues = true},
     {"--paused", "", "Holds the first frame on view until Pause is pressed."},
     {"--assets", "PATH",
      "Plays the assets of PATH: a file with a linked directory, or a folder of separate files "

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "backends/web/web_backend.h"
+#include "backends/web/web_options.h"
 
 int main(int argc, char** argv) {
   WebSettings settings;

@@ -26,12 +26,12 @@ bool ReadWindowOptions(const std::vector<std::string>& args, WindowSettings* set
       read.paused = true;
     } else if (name == "--look") {
       if (!LookFromName(value, &read.look)) {
-        *error = std::string("--look takes ") + kLookNames + ", not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
     } else if (name == "--pace") {
       if (!PaceFromName(value, &read.pace)) {
-        *error = std::string("--pace takes ") + kPaceNames + ", not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
     } else if (name == "--start") {

@@ -5,6 +5,7 @@
 
 #include <iterator>
 
+#include "pc/run_constants.h"
 #include "viewer/options.h"
 
 namespace viewer {
@@ -19,7 +20,7 @@ const char* const kChapterNames[14] = {"Start",        "OpeningSweep",
 
 namespace {
 
-constexpr uint64_t kFramesPer1000Seconds = 70086;
+constexpr uint64_t kFramesPer1000Seconds = run::kFramesPerKilosecond;
 constexpr uint64_t kMostSeconds = 1000000;  // about eleven days: far past any run
 constexpr size_t kMostDecimals = 6;
 

@@ -21,6 +21,6 @@ inline constexpr const char* kChapterWords =
     "RippleScene FlagScene RotozoomScene FinalScene MusicFade ClosingSweep End";
 
 // False with a one-line reason naming what is accepted.
-bool ParseMoment(std::string_view text, Moment* moment, std::string* error);
+[[nodiscard]] bool ParseMoment(std::string_view text, Moment* moment, std::string* error);
 
 }  // namespace viewer

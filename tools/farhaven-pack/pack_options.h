@@ -18,3 +18,6 @@ inline constexpr OptionRow kPackOptions[] = {
     {"--help", "", "Shows these commands and exits."},
     {"--version", "", "Shows the program's version and exits."},
 };
+
+// The one option a command takes (its rows above name it): where it writes.
+inline constexpr OptionRow kPackCommandOptions[] = {{"-o", "DIR", "Where the command writes."}};

@@ -12,6 +12,7 @@
 #include "host/host_system.h"
 #include "pack_options.h"
 #include "programs/option_help.h"
+#include "viewer/options.h"
 
 namespace fs = std::filesystem;
 
@@ -44,12 +45,12 @@ int Fail(const PackError& error) {
 // reach.
 constexpr uint64_t kLargestImage = 0xFFFFFFFFu;
 
-bool ReadFileToPack(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+bool ReadFileToPack(const std::string& path, std::vector<uint8_t>& data, std::string* reason) {
   return host::ReadRegularFile(path, kMaxUnpackedSize, "4194303 a packed file can hold", data,
                                reason);
 }
 
-bool ReadImage(const std::string& path, std::vector<uint8_t>& data, std::string& reason) {
+bool ReadImage(const std::string& path, std::vector<uint8_t>& data, std::string* reason) {
   return host::ReadRegularFile(path, kLargestImage, "4294967295 a linked image can reach", data,
                                reason);
 }
@@ -61,28 +62,28 @@ bool ReadImage(const std::string& path, std::vector<uint8_t>& data, std::string&
 class Outputs {
  public:
   bool Add(const std::string& path, const std::string& from, const std::vector<std::string>& inputs,
-           PackError& error) {
-    error.subject = path;
+           PackError* error) {
+    error->subject = path;
     host::FileIdentity id = host::IdentifyFile(path);
     if (id.folder) {
-      error.reason = "is a folder";
+      error->reason = "is a folder";
       return false;
     }
     for (size_t i = 0; i < ids_.size(); ++i) {
       if (host::SameFile(id, ids_[i])) {
-        error.reason = "both " + from_[i] + " and " + from + " would be written here";
+        error->reason = "both " + from_[i] + " and " + from + " would be written here";
         return false;
       }
     }
     for (const std::string& input : inputs) {
       if (host::SameFile(id, host::IdentifyFile(input))) {
-        error.reason = "would replace the input " + input;
+        error->reason = "would replace the input " + input;
         return false;
       }
     }
     files_.push_back(std::make_unique<host::PendingFile>());
-    if (!files_.back()->Create(path, error.reason)) {
-      error.reason = "cannot write: " + error.reason;
+    if (!files_.back()->Create(path, &error->reason)) {
+      error->reason = "cannot write: " + error->reason;
       return false;
     }
     ids_.push_back(id);
@@ -110,23 +111,23 @@ int WriteOutputs(Outputs& outputs, const std::vector<const std::vector<uint8_t>*
   for (size_t i = 0; i < outputs.size(); ++i) {
     if (!outputs.Write(i, *data[i]))
       return Fail(paths[i], "cannot write: " + std::string(std::strerror(errno)));
-    if (!outputs[i].Close(reason)) return Fail(paths[i], "cannot write: " + reason);
+    if (!outputs[i].Close(&reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!outputs[i].StillThere(reason)) return Fail(paths[i], "cannot write: " + reason);
+    if (!outputs[i].StillThere(&reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   for (size_t i = 0; i < outputs.size(); ++i) {
-    if (!outputs[i].Commit(reason)) return Fail(paths[i], "cannot write: " + reason);
+    if (!outputs[i].Commit(&reason)) return Fail(paths[i], "cannot write: " + reason);
   }
   return 0;
 }
 
-bool MakeFolder(const std::string& name, std::string& reason) {
+bool MakeFolder(const std::string& name, std::string* reason) {
   fs::path dir = PathFromUtf8(name);
   std::error_code ec;
   fs::create_directories(dir, ec);
   if (ec || !fs::is_directory(dir, ec)) {
-    reason = "cannot make the folder";
+    *reason = "cannot make the folder";
     return false;
   }
   return true;
@@ -184,21 +185,21 @@ std::string SoughtName(const std::string& name) {
 
 // The header of the linked file at `offset`: it must be all there and say "EOS".
 bool ReadLinkedHeader(const std::vector<uint8_t>& image, uint32_t offset, PackedHeader& header,
-                      std::string& reason) {
+                      std::string* reason) {
   if (uint64_t(offset) + kPackedHeaderSize > image.size()) {
-    reason = "its header at offset " + std::to_string(offset) + " is past the end of the file";
+    *reason = "its header at offset " + std::to_string(offset) + " is past the end of the file";
     return false;
   }
   header = ReadPackedHeader(image.data() + offset);
   if (header.signature != PackedSignature::kLinked) {
-    reason = "no \"EOS\" header at offset " + std::to_string(offset);
+    *reason = "no \"EOS\" header at offset " + std::to_string(offset);
     return false;
   }
   return true;
 }
 
 bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t size,
-              std::vector<uint8_t>& out, std::string& reason) {
+              std::vector<uint8_t>& out, std::string* reason) {
   // One buffer for every decode, neither cleared nor taken anew: a header can
   // ask for 4 MiB, and a damaged stream fails long before it fills them. A
   // stream that decodes writes exactly `size` bytes.
@@ -207,7 +208,7 @@ bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t s
   PackedInput in = PackedMemoryInput(image.data(), image.size(), streamOffset);
   DecodeResult result = DecodePackedStream(in, decoded.data(), size);
   if (result.status != DecodeStatus::kOk) {
-    reason = DecodeStatusText(result.status);
+    *reason = DecodeStatusText(result.status);
     return false;
   }
   out.assign(decoded.begin(), decoded.begin() + size);
@@ -219,7 +220,7 @@ bool DecodeAt(const std::vector<uint8_t>& image, size_t streamOffset, uint32_t s
 int ListCommand(const std::string& file) {
   std::vector<uint8_t> image;
   std::string reason;
-  if (!ReadImage(file, image, reason)) return Fail(file, reason);
+  if (!ReadImage(file, image, &reason)) return Fail(file, reason);
   LinkedDirectory directory;
   DirectoryStatus status = ReadImageDirectory(image, directory);
   if (status == DirectoryStatus::kNone) return Fail(file, "no linked directory");
@@ -229,7 +230,7 @@ int ListCommand(const std::string& file) {
     std::string name = EntryName(directory, i);
     uint32_t offset = DirectoryEntryOffset(directory, i);
     PackedHeader header;
-    if (!ReadLinkedHeader(image, offset, header, reason))
+    if (!ReadLinkedHeader(image, offset, header, &reason))
       return Fail(file, "entry " + Shown(name) + ": " + reason);
     size_t stream = size_t(offset) + kPackedHeaderSize;
     bool crcOk = stream + header.streamLength <= image.size() &&
@@ -248,39 +249,39 @@ int UnpackCommand(const std::string& file, const std::string& dir,
                   const std::vector<std::string>& names) {
   std::vector<uint8_t> image;
   std::string reason;
-  if (!ReadImage(file, image, reason)) return Fail(file, reason);
+  if (!ReadImage(file, image, &reason)) return Fail(file, reason);
   std::vector<UnpackedFile> files;
   PackError error;
-  if (!UnpackImage(image, BaseName(file), names, files, error)) {
+  if (!UnpackImage(image, BaseName(file), names, files, &error)) {
     if (error.subject.empty()) error.subject = file;
     return Fail(error);
   }
-  if (!MakeFolder(dir, reason)) return Fail(dir, reason);
+  if (!MakeFolder(dir, &reason)) return Fail(dir, reason);
   Outputs outputs;
   std::vector<std::string> paths;
   std::vector<const std::vector<uint8_t>*> data;
   for (const UnpackedFile& f : files) {
     paths.push_back(Utf8FromPath(PathFromUtf8(dir) / PathFromUtf8(f.name)));
     data.push_back(&f.data);
-    if (!outputs.Add(paths.back(), f.name, {file}, error)) return Fail(error);
+    if (!outputs.Add(paths.back(), f.name, {file}, &error)) return Fail(error);
   }
   return WriteOutputs(outputs, data, paths);
 }
 
 // Packs `data` and checks that it unpacks to the same bytes.
 bool PackChecked(const std::vector<uint8_t>& data, PackedSignature signature,
-                 std::vector<uint8_t>& packed, std::string& reason) {
+                 std::vector<uint8_t>& packed, std::string* reason) {
   if (data.size() > kMaxUnpackedSize) {
-    reason = std::to_string(data.size()) + " bytes, more than the 4194303 a packed file can hold";
+    *reason = std::to_string(data.size()) + " bytes, more than the 4194303 a packed file can hold";
     return false;
   }
   if (!MakePackedFile(data.data(), data.size(), signature, packed)) {
-    reason = "packs to more than the 65535 stream bytes a header can record";
+    *reason = "packs to more than the 65535 stream bytes a header can record";
     return false;
   }
   std::vector<uint8_t> back;
   if (!DecodeAt(packed, kPackedHeaderSize, uint32_t(data.size()), back, reason) || back != data) {
-    reason = "packing did not unpack to the same bytes";
+    *reason = "packing did not unpack to the same bytes";
     return false;
   }
   return true;
@@ -292,18 +293,18 @@ int PackCommand(const std::string& dir, const std::vector<std::string>& files) {
   std::vector<const std::vector<uint8_t>*> data;
   for (size_t i = 0; i < files.size(); ++i) {
     std::vector<uint8_t> contents;
-    if (!ReadFileToPack(files[i], contents, reason)) return Fail(files[i], reason);
-    if (!PackChecked(contents, PackedSignature::kSeparate, packed[i], reason))
+    if (!ReadFileToPack(files[i], contents, &reason)) return Fail(files[i], reason);
+    if (!PackChecked(contents, PackedSignature::kSeparate, packed[i], &reason))
       return Fail(files[i], reason);
     data.push_back(&packed[i]);
   }
-  if (!MakeFolder(dir, reason)) return Fail(dir, reason);
+  if (!MakeFolder(dir, &reason)) return Fail(dir, reason);
   Outputs outputs;
   PackError error;
   std::vector<std::string> paths;
   for (const std::string& file : files) {
     paths.push_back(Utf8FromPath(PathFromUtf8(dir) / PathFromUtf8(BaseName(file))));
-    if (!outputs.Add(paths.back(), file, files, error)) return Fail(error);
+    if (!outputs.Add(paths.back(), file, files, &error)) return Fail(error);
   }
   return WriteOutputs(outputs, data, paths);
 }
@@ -312,17 +313,17 @@ int LinkCommand(const std::string& exe, const std::string& out,
                 const std::vector<std::string>& files) {
   std::string reason;
   std::vector<uint8_t> exeImage;
-  if (!ReadImage(exe, exeImage, reason)) return Fail(exe, reason);
+  if (!ReadImage(exe, exeImage, &reason)) return Fail(exe, reason);
   std::vector<std::vector<uint8_t>> contents(files.size());
   for (size_t i = 0; i < files.size(); ++i)
-    if (!ReadFileToPack(files[i], contents[i], reason)) return Fail(files[i], reason);
+    if (!ReadFileToPack(files[i], contents[i], &reason)) return Fail(files[i], reason);
   std::vector<uint8_t> image;
   PackError error;
-  if (!LinkImage(exeImage, files, contents, image, error)) return Fail(error);
+  if (!LinkImage(exeImage, files, contents, image, &error)) return Fail(error);
   Outputs outputs;
   std::vector<std::string> inputs = files;
   inputs.push_back(exe);
-  if (!outputs.Add(out, "the linked image", inputs, error)) return Fail(error);
+  if (!outputs.Add(out, "the linked image", inputs, &error)) return Fail(error);
   // The result runs as the executable did.
   std::error_code ec;
   if (!outputs[0].Direct())
@@ -336,40 +337,40 @@ int LinkCommand(const std::string& exe, const std::string& out,
 
 // ---- In memory -------------------------------------------------------------------------------
 
-bool SafeEntryName(const std::string& name, std::string& reason) {
+bool SafeEntryName(const std::string& name, std::string* reason) {
   if (name.empty() || name == ".") {
-    reason = "refused entry name \"" + Shown(name) + "\": it names no file";
+    *reason = "refused entry name \"" + Shown(name) + "\": it names no file";
     return false;
   }
   for (unsigned char c : name) {
     if (c < 0x20 || c == 0x7F) {
-      reason = "refused entry name with a control character";
+      *reason = "refused entry name with a control character";
       return false;
     }
   }
   if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
       name.find("..") != std::string::npos) {
-    reason =
+    *reason =
         "refused entry name \"" + Shown(name) + "\": it would be written outside the output folder";
     return false;
   }
   return true;
 }
 
-bool DirectoryNameOf(const std::string& path, std::string& name, std::string& reason) {
+bool DirectoryNameOf(const std::string& path, std::string& name, std::string* reason) {
   name = Upper(BaseName(path));
   if (name.empty()) {
-    reason = "no file name";
+    *reason = "no file name";
     return false;
   }
   if (name.size() > kDirectoryNameSize) {
-    reason =
+    *reason =
         "name \"" + Shown(name) + "\" is longer than the 12 characters a directory entry holds";
     return false;
   }
   // The loader drops everything up to a ':' of the name it looks for.
   if (name.find(':') != std::string::npos) {
-    reason = "name \"" + Shown(name) + "\" has a ':', which the loader never finds";
+    *reason = "name \"" + Shown(name) + "\" has a ':', which the loader never finds";
     return false;
   }
   return SafeEntryName(name, reason);
@@ -377,30 +378,30 @@ bool DirectoryNameOf(const std::string& path, std::string& name, std::string& re
 
 bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
                  const std::vector<std::string>& names, std::vector<UnpackedFile>& files,
-                 PackError& error) {
+                 PackError* error) {
   files.clear();
-  error = {};
+  *error = {};
   LinkedDirectory directory;
   DirectoryStatus status = ReadImageDirectory(image, directory);
   if (status == DirectoryStatus::kTooMany || status == DirectoryStatus::kTruncated) {
-    error.reason = DirectoryStatusText(status);
+    error->reason = DirectoryStatusText(status);
     return false;
   }
   if (status == DirectoryStatus::kNone) {
     if (!names.empty()) {
-      error.reason = "no linked directory to take " + names[0] + " from";
+      error->reason = "no linked directory to take " + names[0] + " from";
       return false;
     }
-    if (!SafeEntryName(baseName, error.reason)) return false;
+    if (!SafeEntryName(baseName, &error->reason)) return false;
     UnpackedFile f{baseName, {}};
     PackedSignature signature = ReadPackedSignature(image.data(), image.size());
     if (signature == PackedSignature::kSeparate) {
       if (image.size() < kPackedHeaderSize) {
-        error.reason = "packed file shorter than its header";
+        error->reason = "packed file shorter than its header";
         return false;
       }
       PackedHeader header = ReadPackedHeader(image.data());
-      if (!DecodeAt(image, kPackedHeaderSize, header.unpackedSize, f.data, error.reason))
+      if (!DecodeAt(image, kPackedHeaderSize, header.unpackedSize, f.data, &error->reason))
         return false;
     } else {
       f.data = image;
@@ -418,8 +419,8 @@ bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
       uint32_t index = 0;
       while (index < directory.count && EntryName(directory, index) != SoughtName(name)) ++index;
       if (index == directory.count) {
-        error.subject = Shown(name);
-        error.reason = "not in the directory";
+        error->subject = Shown(name);
+        error->reason = "not in the directory";
         return false;
       }
       chosen.push_back(index);
@@ -433,18 +434,18 @@ bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
     // only ever finds the first: neither is taken for the other.
     for (uint32_t other = 0; other < directory.count; ++other) {
       if (other != index && EntryName(directory, other) == name) {
-        error.reason = "the directory has two entries named " + Shown(name);
+        error->reason = "the directory has two entries named " + Shown(name);
         return false;
       }
     }
-    if (!SafeEntryName(name, error.reason)) return false;
+    if (!SafeEntryName(name, &error->reason)) return false;
     uint32_t offset = DirectoryEntryOffset(directory, index);
     PackedHeader header;
     UnpackedFile f{name, {}};
-    if (!ReadLinkedHeader(image, offset, header, error.reason) ||
+    if (!ReadLinkedHeader(image, offset, header, &error->reason) ||
         !DecodeAt(image, size_t(offset) + kPackedHeaderSize, header.unpackedSize, f.data,
-                  error.reason)) {
-      error.reason = "entry " + Shown(name) + ": " + error.reason;
+                  &error->reason)) {
+      error->reason = "entry " + Shown(name) + ": " + error->reason;
       return false;
     }
     files.push_back(std::move(f));
@@ -454,35 +455,35 @@ bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
 
 bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& paths,
                const std::vector<std::vector<uint8_t>>& contents, std::vector<uint8_t>& image,
-               PackError& error) {
-  error = {};
+               PackError* error) {
+  *error = {};
   if (paths.size() > kMaxDirectoryEntries) {
-    error.subject = paths[kMaxDirectoryEntries];
-    error.reason = "more than 64 files to link";
+    error->subject = paths[kMaxDirectoryEntries];
+    error->reason = "more than 64 files to link";
     return false;
   }
   std::vector<std::string> names(paths.size());
   std::vector<DirectoryRecord> records;
   image = exe;
   for (size_t i = 0; i < paths.size(); ++i) {
-    error.subject = paths[i];
-    if (!DirectoryNameOf(paths[i], names[i], error.reason)) return false;
+    error->subject = paths[i];
+    if (!DirectoryNameOf(paths[i], names[i], &error->reason)) return false;
     for (size_t j = 0; j < i; ++j) {
       if (names[j] == names[i]) {
-        error.reason = "a file named " + names[i] + " is linked already";
+        error->reason = "a file named " + names[i] + " is linked already";
         return false;
       }
       // The loader takes the first entry that begins its name: this one
       // would never be found.
       if (names[i].starts_with(names[j])) {
-        error.reason = "the loader would find " + names[j] + ", linked before it, for " + names[i];
+        error->reason = "the loader would find " + names[j] + ", linked before it, for " + names[i];
         return false;
       }
     }
     std::vector<uint8_t> packed;
-    if (!PackChecked(contents[i], PackedSignature::kLinked, packed, error.reason)) return false;
+    if (!PackChecked(contents[i], PackedSignature::kLinked, packed, &error->reason)) return false;
     if (image.size() + packed.size() > 0xFFFFFFFFu - kDirectoryHeaderSize - 64 * 20 - 4) {
-      error.reason = "the linked files would run past 4 GiB";
+      error->reason = "the linked files would run past 4 GiB";
       return false;
     }
     records.push_back({nullptr, uint32_t(contents[i].size()), uint32_t(image.size())});
@@ -491,7 +492,7 @@ bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& 
   for (size_t i = 0; i < records.size(); ++i) records[i].name = names[i].c_str();
   std::vector<uint8_t> directory = WriteLinkedDirectory(records, uint32_t(image.size()));
   image.insert(image.end(), directory.begin(), directory.end());
-  error = {};
+  *error = {};
   return true;
 }
 
@@ -510,26 +511,17 @@ int RunPackTool(int argc, char** argv) {
   if (argc == 2 && command == "--version") {
     return PrintOut("farhaven-pack", "farhaven-pack " FARHAVEN_VERSION "\n") ? 0 : 1;
   }
+  const std::vector<std::string> args(argv + 2, argv + argc);
+  std::vector<viewer::GivenOption> given;
   std::vector<std::string> operands;
-  std::string output;
-  bool haveOutput = false;
-  for (int i = 2; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "-o") {
-      if (haveOutput || i + 1 >= argc) {
-        std::fputs(usage.c_str(), stderr);
-        return 2;
-      }
-      output = argv[++i];
-      haveOutput = true;
-    } else if (arg.size() > 1 && arg[0] == '-') {
-      std::fprintf(stderr, "farhaven-pack: unknown option %s\n%s", Printable(arg).c_str(),
-                   usage.c_str());
-      return 2;
-    } else {
-      operands.push_back(arg);
-    }
+  std::string error;
+  if (!viewer::ReadOptions(args, kPackCommandOptions, {}, &given, &error, viewer::Values::kChecked,
+                           &operands)) {
+    std::fprintf(stderr, "farhaven-pack: %s\n%s", Printable(error).c_str(), usage.c_str());
+    return 2;
   }
+  const bool haveOutput = !given.empty();
+  const std::string output = haveOutput ? given[0].value : std::string();
   if (command == "list" && !haveOutput && operands.size() == 1) return ListCommand(operands[0]);
   if (command == "unpack" && haveOutput && !operands.empty())
     return UnpackCommand(operands[0], output, {operands.begin() + 1, operands.end()});

@@ -27,21 +27,21 @@ struct PackError {
 // of its linked directory (all, or the ones in `names`), or the unpacked file
 // itself when it is a separate packed file, or the file as it is when plain.
 // Every entry is checked and unpacked before anything is returned.
-bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
-                 const std::vector<std::string>& names, std::vector<UnpackedFile>& files,
-                 PackError& error);
+[[nodiscard]] bool UnpackImage(const std::vector<uint8_t>& image, const std::string& baseName,
+                               const std::vector<std::string>& names,
+                               std::vector<UnpackedFile>& files, PackError* error);
 
 // True when `name` can be written inside the output folder as it stands: not
 // empty, not "." or "..", no "/", "\", ".." or control character.
-bool SafeEntryName(const std::string& name, std::string& reason);
+[[nodiscard]] bool SafeEntryName(const std::string& name, std::string* reason);
 
 // The name a file gets in the directory: its base name in upper case, at most
 // 12 characters.
-bool DirectoryNameOf(const std::string& path, std::string& name, std::string& reason);
+[[nodiscard]] bool DirectoryNameOf(const std::string& path, std::string& name, std::string* reason);
 
 // The image `link` writes: `exe` with each file packed ("EOS") and the
 // directory appended. `paths` name the files (for their directory names and
 // for errors); `contents` hold them.
-bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& paths,
-               const std::vector<std::vector<uint8_t>>& contents, std::vector<uint8_t>& image,
-               PackError& error);
+[[nodiscard]] bool LinkImage(const std::vector<uint8_t>& exe, const std::vector<std::string>& paths,
+                             const std::vector<std::vector<uint8_t>>& contents,
+                             std::vector<uint8_t>& image, PackError* error);

@@ -3,9 +3,7 @@
 // (2: bad options; 3: an output could not be written; 4: the run did not end
 // within --max-frames; 130, 143 and 129: interrupted by SIGINT, SIGTERM or
 // SIGHUP).
-#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -21,6 +19,7 @@
 #include "programs/option_help.h"
 #include "render_args.h"
 #include "render_options.h"
+#include "viewer/options.h"
 
 namespace {
 
@@ -28,9 +27,10 @@ namespace {
 // nothing (the runs are deterministic), so the video's progress bar knows its
 // end. That run prints the count as the last line of its stdout; a run that
 // would not end within --max-frames says so (exit 4) and the video is not
-// begun.
-uint64_t CountFrames(const headless::Options& options, const char* assets, const char* memory,
-                     const std::vector<std::string>& passedOn) {
+// begun: false then. A count that cannot be had is 0 (the bar shows none).
+bool CountFrames(const headless::Options& options, const char* assets, const char* memory,
+                 const std::vector<std::string>& passedOn, uint64_t* frames) {
+  *frames = 0;
   std::vector<std::string> args = {
       Utf8FromPath(ExecutablePath()),     "--count-frames", "--menu-frames",
       std::to_string(options.menuFrames), "--hold-frames",  std::to_string(options.holdFrames)};
@@ -45,23 +45,24 @@ uint64_t CountFrames(const headless::Options& options, const char* assets, const
   std::fflush(stderr);
   ChildProcess counting;
   std::string error;
-  if (!counting.Start(args, ChildProcess::Pipe::kFromStdout, &error)) return 0;
+  if (!counting.Start(args, ChildProcess::Pipe::kFromStdout, &error)) return true;
   int id = counting.Id();
   host::StopOnInterrupt(id);
   std::string output = counting.ReadAll();
   int code = counting.Wait();
   host::ForgetChild(id);
-  if (code == 4) std::exit(4);  // it has said why
+  if (code == 4) return false;  // it has said why
   if (!output.empty() && output.back() == '\n') output.pop_back();
   std::string_view last(output);
   last.remove_prefix(last.rfind('\n') == std::string_view::npos ? 0 : last.rfind('\n') + 1);
-  uint64_t frames = 0;
-  auto [end, ec] = std::from_chars(last.data(), last.data() + last.size(), frames);
-  return ec == std::errc() && end == last.data() + last.size() ? frames : 0;
+  if (!viewer::ReadNumber(last, frames)) *frames = 0;
+  return true;
 }
 
-// Reads the options and sets up the backend; returns 0 when the run can
-// start, else the program's exit code. Everything it holds is released when it
+constexpr int kStartRun = -1;
+
+// Reads the options and sets up the backend; returns kStartRun when the run
+// can start, else the program's exit code. Everything it holds is released when it
 // returns, since the run ends the program without coming back.
 int Configure(const std::vector<std::string>& args) {
   RenderSettings settings;
@@ -71,9 +72,9 @@ int Configure(const std::vector<std::string>& args) {
     return 2;
   }
   if (settings.help)
-    std::exit(PrintOut("farhaven-render", HelpText(kRenderUsage, kRenderOptions)) ? 0 : 3);
+    return PrintOut("farhaven-render", HelpText(kRenderUsage, kRenderOptions)) ? 0 : 3;
   if (settings.version)
-    std::exit(PrintOut("farhaven-render", "farhaven-render " FARHAVEN_VERSION "\n") ? 0 : 3);
+    return PrintOut("farhaven-render", "farhaven-render " FARHAVEN_VERSION "\n") ? 0 : 3;
   headless::Options& options = settings.options;
   const char* assets = settings.assets.empty() ? nullptr : settings.assets.c_str();
   const char* memoryText = settings.memoryText.empty() ? nullptr : settings.memoryText.c_str();
@@ -89,13 +90,14 @@ int Configure(const std::vector<std::string>& args) {
     std::fprintf(stderr, "farhaven-render: %s\n", Printable(refused).c_str());
     return 3;
   }
-  if (!options.videoPath.empty() && !options.printFrameCount)
-    options.expectedFrames = CountFrames(options, assets, memoryText, settings.passedOn);
+  if (!options.videoPath.empty() && !options.printFrameCount &&
+      !CountFrames(options, assets, memoryText, settings.passedOn, &options.expectedFrames))
+    return 4;
   if (!headless::ConfigureHeadless(options, &error)) {
     std::fprintf(stderr, "farhaven-render: %s\n", Printable(error).c_str());
     return 3;
   }
-  return 0;
+  return kStartRun;
 }
 
 }  // namespace
@@ -104,6 +106,10 @@ int main(int argc, char** argv) {
   host::OpenClosedStandardStreams();
   host::EndOnInterrupt();
   UseBinaryStandardStreams();
-  if (int code = Configure(CommandLineArguments(argc, argv))) return code;
-  RunIntro();
+  if (int code = Configure(CommandLineArguments(argc, argv)); code != kStartRun) return code;
+  try {
+    RunIntro();  // ends the program in BackendExit when the intro ends
+  } catch (const headless::EarlyEnd& end) {
+    return headless::EndEarly(end);
+  }
 }

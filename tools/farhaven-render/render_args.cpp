@@ -1,7 +1,6 @@
 // ReadRenderOptions (render_args.h).
 #include "render_args.h"
 
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -19,17 +18,6 @@ namespace {
 // four times that.
 constexpr uint64_t kDefaultMaxFrames = 35000;
 
-bool Number(std::string_view option, const std::string& text, uint64_t max, uint64_t* value,
-            std::string* error) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), *value);
-  if (text.empty() || ec != std::errc() || end != text.data() + text.size() || *value > max) {
-    *error = std::string(option) + " needs a number from 0 to " + std::to_string(max) + ", not \"" +
-             text + "\"";
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* settings,
@@ -41,7 +29,6 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
   headless::Options& options = read.options;
   const char* videoOnly = nullptr;  // an option that shapes the video
   uint64_t maxFrames = 0;           // 0: the default
-  uint64_t number = 0;
   for (const viewer::GivenOption& option : given) {
     const std::string_view name = option.row->name;
     const std::string& value = option.value;
@@ -59,8 +46,7 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
     } else if (name == "--frames") {
       options.framesDir = value;
     } else if (name == "--first" || name == "--last") {
-      if (!Number(name, value, UINT64_MAX, &number, error)) return false;
-      (name == "--first" ? options.firstFrame : options.lastFrame) = number;
+      (name == "--first" ? options.firstFrame : options.lastFrame) = option.number;
     } else if (name == "--timeline") {
       options.timelinePath = value;
     } else if (name == "--wav") {
@@ -69,13 +55,13 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
       options.videoPath = value;
     } else if (name == "--look") {
       if (!LookFromName(value, &options.video.look)) {
-        *error = std::string("--look takes ") + kLookNames + ", not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
       videoOnly = "--look";
     } else if (name == "--fps") {
       if (!headless::VideoRateFromText(value, &options.video.rate)) {
-        *error = "--fps takes 70.086, 60 or 30, not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
       videoOnly = "--fps";
@@ -88,7 +74,7 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
       videoOnly = "--video-size";
     } else if (name == "--pace") {
       if (!PaceFromName(value, &read.pace)) {
-        *error = std::string("--pace takes ") + kPaceNames + ", not \"" + value + "\"";
+        *error = viewer::Refusal(*option.row, value);
         return false;
       }
       read.passedOn.insert(read.passedOn.end(), {"--pace", value});
@@ -99,20 +85,14 @@ bool ReadRenderOptions(const std::vector<std::string>& args, RenderSettings* set
     } else if (name == "--frame-times") {
       options.frameTimesPath = value;
     } else if (name == "--key") {
-      if (!Number(name, value, UINT64_MAX, &number, error)) return false;
-      options.keyFrames.push_back(number);
+      options.keyFrames.push_back(option.number);
     } else if (name == "--menu-frames" || name == "--hold-frames") {
-      if (!Number(name, value, UINT32_MAX, &number, error)) return false;
-      (name == "--menu-frames" ? options.menuFrames : options.holdFrames) = uint32_t(number);
+      (name == "--menu-frames" ? options.menuFrames : options.holdFrames) = uint32_t(option.number);
     } else if (name == "--memory") {
-      if (!Number(name, value, UINT64_MAX, &read.memory, error)) return false;
+      read.memory = option.number;
       read.memoryText = value;
     } else if (name == "--max-frames") {
-      if (!Number(name, value, UINT64_MAX, &maxFrames, error)) return false;
-      if (maxFrames == 0) {
-        *error = "--max-frames needs at least 1";
-        return false;
-      }
+      maxFrames = option.number;
     } else {  // --assets
       std::FILE* file = host::IsRegularFile(value) ? OpenFile(PathFromUtf8(value), "rb") : nullptr;
       if (!file) {

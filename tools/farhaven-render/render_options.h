@@ -1,16 +1,27 @@
 // farhaven-render's options, as --help and the manual page show them.
 #pragma once
 
-#include "programs/pace_option.h"
+#include <cstdint>
+
 #include "viewer/option_table.h"
+#include "viewer/options_pace.h"
 #include "viewer/sound_choice.h"
+
+// Any count of frames or bytes.
+inline constexpr NumberRange kAnyNumber = {.most = UINT64_MAX};
 
 inline constexpr const char* kRenderUsage = "farhaven-render [options]";
 
 inline constexpr OptionRow kRenderOptions[] = {
     {"--frames", "DIR", "Writes each displayed frame as DIR/NNNNNN.png.", Completes::kFolder},
-    {"--first", "N", "The first frame --frames writes (default 0)."},
-    {"--last", "N", "The last frame --frames writes (default: all)."},
+    {.name = "--first",
+     .value = "N",
+     .text = "The first frame --frames writes (default 0).",
+     .number = kAnyNumber},
+    {.name = "--last",
+     .value = "N",
+     .text = "The last frame --frames writes (default: all).",
+     .number = kAnyNumber},
     {"--timeline", "FILE", "Writes the chapters as JSON lines {\"chapter\": NAME, \"frame\": N}.",
      Completes::kFile},
     {"--wav", "FILE", "Writes the run's sound as 16-bit stereo.", Completes::kFile},
@@ -39,17 +50,31 @@ inline constexpr OptionRow kRenderOptions[] = {
      "For benchmarks: a line per frame, its number and the nanoseconds the intro worked in it; "
      "\"+ NS\" and \"chapter NAME\" at each mark (the work before it ends the chapter before).",
      Completes::kFile},
-    {"--key", "N", "Presses a key (scan code 39h) at frame boundary N; repeatable.",
-     Completes::kNothing, "", true},
-    {"--menu-frames", "N", "Frames that pass at the language menu before its key (140)."},
-    {"--hold-frames", "N", "Frames of the final screen after the exit (210)."},
+    {.name = "--key",
+     .value = "N",
+     .text = "Presses a key (scan code 39h) at frame boundary N; repeatable.",
+     .repeats = true,
+     .number = kAnyNumber},
+    {.name = "--menu-frames",
+     .value = "N",
+     .text = "Frames that pass at the language menu before its key (140).",
+     .number = {.most = UINT32_MAX}},
+    {.name = "--hold-frames",
+     .value = "N",
+     .text = "Frames of the final screen after the exit (210).",
+     .number = {.most = UINT32_MAX}},
     {"--no-sound", "", "Runs as on a machine without a sound card."},
-    {"--memory", "BYTES", "The most that the intro's memory blocks take in all."},
+    {.name = "--memory",
+     .value = "BYTES",
+     .text = "The most that the intro's memory blocks take in all.",
+     .number = kAnyNumber},
     {"--assets", "FILE", "Reads the linked files from FILE instead of this program.",
      Completes::kFile},
-    {"--max-frames", "N",
-     "Stops a run that has not ended after N frames (default 35000 and the menu and hold "
-     "frames)."},
+    {.name = "--max-frames",
+     .value = "N",
+     .text = "Stops a run that has not ended after N frames (default 35000 and the menu and hold "
+             "frames).",
+     .number = {.least = 1, .most = UINT64_MAX}},
     viewer::kSoundOptionRows[0],
     viewer::kSoundOptionRows[1],
     viewer::kSoundOptionRows[2],

@@ -39,19 +39,8 @@ WavFile wav;         // --wav
 WavFile videoSound;  // the video's own copy when there is no --wav
 VideoFile video;
 
-// Ends a run that cannot finish: the ffmpeg child stopped, the temporary
-// files removed, the files that were there before left as they were.
-[[noreturn]] void EndIncomplete(int code, const std::string& why) {
-  host::AbandonOutputs();
-  ReleaseModulePlayer();
-  std::fflush(stdout);
-  video.EndProgressLine();  // the reason on a line of its own
-  if (!why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", Printable(why).c_str());
-  std::exit(code);
-}
-
 [[noreturn]] void OutputFailed(const std::string& what) {
-  EndIncomplete(3, what);
+  throw EarlyEnd{3, what};
 }
 
 // Every frame asked for is written and nothing else needs the rest of the run.
@@ -61,9 +50,7 @@ void CommitFrames();
 [[noreturn]] void EndAfterLastFrame() {
   CheckFramesCanCommit();
   CommitFrames();
-  ReleaseModulePlayer();
-  std::fflush(stdout);
-  std::exit(0);
+  throw EarlyEnd{0, ""};
 }
 
 [[noreturn]] void RunTooLong() {
@@ -78,13 +65,13 @@ void CommitFrames();
     why += "; without a sound card the opening waits for a key: give --key N with N from " +
            std::to_string(chapters.back().frame) + ", the frame the opening starts at";
   }
-  EndIncomplete(4, why);
+  throw EarlyEnd{4, why};
 }
 
 // Opens `file` for `path` under its temporary name.
 std::FILE* OpenPending(host::PendingFile& file, const std::string& path, std::string* error) {
   std::string reason;
-  if (file.Create(path, reason)) return file.File();
+  if (file.Create(path, &reason)) return file.File();
   *error = path + ": " + reason;
   return nullptr;
 }
@@ -93,13 +80,13 @@ std::FILE* OpenPending(host::PendingFile& file, const std::string& path, std::st
 void ClosePending(host::PendingFile& file, std::FILE*& stream, const std::string& path) {
   std::string reason;
   stream = nullptr;
-  if (file.IsOpen() && !file.Close(reason)) OutputFailed("cannot write " + path + ": " + reason);
+  if (file.IsOpen() && !file.Close(&reason)) OutputFailed("cannot write " + path + ": " + reason);
 }
 
 // Renames `file` over its final name.
 void CommitPending(host::PendingFile& file, const std::string& path) {
   std::string reason;
-  if (!file.TempPath().empty() && !file.Commit(reason))
+  if (!file.TempPath().empty() && !file.Commit(&reason))
     OutputFailed("cannot write " + path + ": " + reason);
 }
 
@@ -128,7 +115,7 @@ void CheckFramesCanCommit() {
   host::FileIdentity work = host::IdentifyFile(framesWork);
   for (uint64_t frame : framesInWork) {
     bool direct = false;
-    std::string target = host::OutputTarget(FramePath(frame), direct);
+    std::string target = host::OutputTarget(FramePath(frame), &direct);
     host::FileIdentity id = host::IdentifyFile(target);
     std::string why = direct                                 ? "is a device or a FIFO"
                       : id.folder                            ? "is a folder"
@@ -144,10 +131,10 @@ void CommitFrames() {
   for (uint64_t frame : framesInWork) {
     bool direct = false;
     moves.push_back(
-        {framesWork + "/" + FrameName(frame), host::OutputTarget(FramePath(frame), direct)});
+        {framesWork + "/" + FrameName(frame), host::OutputTarget(FramePath(frame), &direct)});
   }
   std::string failed, reason;
-  if (!host::RenameAllOver(moves, failed, reason))
+  if (!host::RenameAllOver(moves, &failed, &reason))
     OutputFailed("cannot write " + failed + ": " + reason);
   std::error_code ec;
   std::filesystem::remove(PathFromUtf8(framesWork), ec);
@@ -184,10 +171,10 @@ void WriteFrame(const virtual_clock::Frame& frame) {
   }
   if (frame.picture && video.IsOpen() && !video.AddFrame(*frame.picture, &error))
     OutputFailed(error);
-  if (wav.IsOpen() && !wav.Append(frame.samples, frame.sampleCount))
-    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
-  if (videoSound.IsOpen() && !videoSound.Append(frame.samples, frame.sampleCount))
-    OutputFailed("cannot write the video's sound: " + videoSound.Error());
+  if (wav.IsOpen() && !wav.Append(frame.samples, frame.sampleCount, &error))
+    OutputFailed("cannot write " + options.wavPath + ": " + error);
+  if (videoSound.IsOpen() && !videoSound.Append(frame.samples, frame.sampleCount, &error))
+    OutputFailed("cannot write the video's sound: " + error);
   if (options.stopAfterLast && frame.number >= options.lastFrame) EndAfterLastFrame();
   if (virtual_clock::FramesClosed() >= options.maxFrames) RunTooLong();
 }
@@ -235,7 +222,7 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
   }
   host::PendingFile probe;
   std::string reason;
-  if (!probe.Create(FramePath(0), reason)) {
+  if (!probe.Create(FramePath(0), &reason)) {
     *error = "--frames " + folder + ": cannot write in it: " + reason;
     return false;
   }
@@ -285,14 +272,14 @@ bool CheckOutputs(const Options& settings, const std::vector<std::string>& input
       }
     }
     std::string name;
-    if (!settings.framesDir.empty() && host::InFolder(*path, settings.framesDir, name) &&
+    if (!settings.framesDir.empty() && host::InFolder(*path, settings.framesDir, &name) &&
         IsFrameName(name)) {
       *error = std::string(option) + " " + *path + ": is a name the frames take in --frames " +
                settings.framesDir;
       return false;
     }
     std::string reason;
-    if (!host::CheckOutput(*path, reason)) {
+    if (!host::CheckOutput(*path, &reason)) {
       *error = std::string(option) + " " + *path + ": cannot write: " + reason;
       return false;
     }
@@ -307,7 +294,7 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   if (!options.framesDir.empty()) {
     std::string reason;
     if (!CheckFramesFolder(options.framesDir, error)) return false;
-    if (!host::MakeWorkFolder(FramePath(0), "farhaven-frames", framesWork, reason)) {
+    if (!host::MakeWorkFolder(FramePath(0), "farhaven-frames", &framesWork, &reason)) {
       *error = "--frames " + options.framesDir + ": " + reason;
       return false;
     }
@@ -326,16 +313,17 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
   // The rate the run's sound will have: a FIFO's header is the first thing
   // written, before the module is loaded.
   uint32_t rate = options.sound ? ModuleRateFor(IntroMixRate()) : virtual_clock::SoundRate();
-  if (!options.wavPath.empty() && !wav.Open(options.wavPath, rate)) {
-    *error = "cannot write " + options.wavPath + ": " + wav.Error();
+  std::string reason;
+  if (!options.wavPath.empty() && !wav.Open(options.wavPath, rate, &reason)) {
+    *error = "cannot write " + options.wavPath + ": " + reason;
     return false;
   }
   if (!options.videoPath.empty()) {
     if (!video.Open(options.videoPath, options.expectedFrames, options.video, error)) return false;
     // ffmpeg reads the sound from a file: its own copy when --wav is not one.
     bool wavIsFile = wav.IsOpen() && !wav.Path().empty();
-    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav", rate)) {
-      *error = "cannot write " + video.WorkDir() + "/sound.wav: " + videoSound.Error();
+    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav", rate, &reason)) {
+      *error = "cannot write " + video.WorkDir() + "/sound.wav: " + reason;
       return false;
     }
   }
@@ -351,6 +339,17 @@ bool ConfigureHeadless(const Options& settings, std::string* error) {
 
 uint64_t FramesClosed() {
   return virtual_clock::FramesClosed();
+}
+
+int EndEarly(const EarlyEnd& end) {
+  // A run that cannot finish: the ffmpeg child stopped, the temporary files
+  // removed, the files that were there before left as they were.
+  if (end.code != 0) host::AbandonOutputs();
+  ReleaseModulePlayer();
+  std::fflush(stdout);
+  if (end.code != 0) video.EndProgressLine();  // the reason on a line of its own
+  if (!end.why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", Printable(end.why).c_str());
+  return end.code;
 }
 
 }  // namespace headless
@@ -408,10 +407,11 @@ void BackendExit(int code) {
   uint32_t rate = virtual_clock::SoundRate();
   bool wavOpen = wav.IsOpen();
   std::string videoSoundPath = videoSound.IsOpen() ? videoSound.Path() : wav.Path();
-  if (wavOpen && !wav.Close(rate))
-    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
-  if (videoSound.IsOpen() && !videoSound.Close(rate))
-    OutputFailed("cannot write the video's sound: " + videoSound.Error());
+  std::string error;
+  if (wavOpen && !wav.Close(rate, &error))
+    OutputFailed("cannot write " + options.wavPath + ": " + error);
+  if (videoSound.IsOpen() && !videoSound.Close(rate, &error))
+    OutputFailed("cannot write the video's sound: " + error);
   ClosePending(timelineFile, timeline, options.timelinePath);
   ClosePending(hashesFile, hashes, options.hashesPath);
   ClosePending(frameTimesFile, frameTimes, options.frameTimesPath);
@@ -419,14 +419,13 @@ void BackendExit(int code) {
       std::fputs(ChaptersText(chapters, virtual_clock::FramesClosed()).c_str(), chaptersText) < 0)
     OutputFailed("cannot write " + options.chaptersTextPath);
   ClosePending(chaptersTextFile, chaptersText, options.chaptersTextPath);
-  std::string error;
   if (video.IsOpen() &&
       !video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
     OutputFailed(error);
   // Only when every one is there to be renamed is the first renamed.
   if (video.IsOpen() && !video.StillThere(&error)) OutputFailed(error);
-  if (wavOpen && !wav.StillThere())
-    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  if (wavOpen && !wav.StillThere(&error))
+    OutputFailed("cannot write " + options.wavPath + ": " + error);
   const std::pair<const host::PendingFile*, const std::string*> pending[] = {
       {&timelineFile, &options.timelinePath},
       {&hashesFile, &options.hashesPath},
@@ -434,12 +433,12 @@ void BackendExit(int code) {
       {&chaptersTextFile, &options.chaptersTextPath}};
   for (const auto& [file, path] : pending) {
     std::string reason;
-    if (!file->StillThere(reason)) OutputFailed("cannot write " + *path + ": " + reason);
+    if (!file->StillThere(&reason)) OutputFailed("cannot write " + *path + ": " + reason);
   }
   CheckFramesCanCommit();
   if (video.IsOpen() && !video.Commit(&error)) OutputFailed(error);
-  if (wavOpen && !wav.Commit())
-    OutputFailed("cannot write " + options.wavPath + ": " + wav.Error());
+  if (wavOpen && !wav.Commit(&error))
+    OutputFailed("cannot write " + options.wavPath + ": " + error);
   CommitPending(timelineFile, options.timelinePath);
   CommitPending(hashesFile, options.hashesPath);
   CommitPending(frameTimesFile, options.frameTimesPath);

@@ -9,6 +9,7 @@
 #include "formats/bmp_frame.h"
 #include "host/host_files.h"
 #include "host/host_system.h"
+#include "pc/run_constants.h"
 
 namespace headless {
 
@@ -85,7 +86,8 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
       if (c == '=' || c == ';' || c == '#' || c == '\\' || c == '\n') title += '\\';
       title += c;
     }
-    std::fprintf(f, "\n[CHAPTER]\nTIMEBASE=1000/70086\nSTART=%llu\nEND=%llu\ntitle=%s\n",
+    std::fprintf(f, "\n[CHAPTER]\nTIMEBASE=1000/%llu\nSTART=%llu\nEND=%llu\ntitle=%s\n",
+                 (unsigned long long)run::kFramesPerKilosecond,
                  (unsigned long long)chapters[i].frame, (unsigned long long)end, title.c_str());
   }
   return std::fclose(f) == 0;
@@ -124,10 +126,10 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
   // video is renamed into place; for a device or a FIFO, which takes a copy,
   // in the system's folder for temporary files.
   bool direct = false;
-  std::string beside = host::OutputTarget(path, direct);
+  std::string beside = host::OutputTarget(path, &direct);
   std::error_code ec;
   if (direct) beside = Utf8FromPath(std::filesystem::temp_directory_path(ec) / "video");
-  if (!host::MakeWorkFolder(beside, "farhaven-video", workDir_, *error)) return false;
+  if (!host::MakeWorkFolder(beside, "farhaven-video", &workDir_, error)) return false;
   errors_ = workDir_ + "/ffmpeg-errors.txt";
   host::RemoveOnInterrupt(errors_);
   // Said now, not after the first piece.
@@ -439,18 +441,18 @@ bool VideoFile::Commit(std::string* error) {
   std::string video = workDir_ + "/video.mp4";
   std::string reason;
   bool direct = false;
-  std::string target = host::OutputTarget(path_, direct);
+  std::string target = host::OutputTarget(path_, &direct);
   bool ok;
   if (direct) {
     host::PendingFile out;
-    ok = out.Create(path_, reason);
+    ok = out.Create(path_, &reason);
     if (ok && !AppendFile(video, out.File())) {
       reason = std::strerror(errno);
       ok = false;
     }
-    ok = ok && out.Commit(reason);
+    ok = ok && out.Commit(&reason);
   } else {
-    ok = host::RenameOver(video, target, reason);
+    ok = host::RenameOver(video, target, &reason);
   }
   if (!ok) return Fail("cannot write " + path_ + ": " + reason, error);
   RemoveWorkDir();

@@ -39,18 +39,18 @@ class VideoFile {
 
   // Makes the work folder and checks that ffmpeg runs; `expectedFrames`
   // (display frames, 0: unknown) sizes the progress bar.
-  bool Open(const std::string& path, uint64_t expectedFrames, const VideoSettings& settings,
-            std::string* error);
+  [[nodiscard]] bool Open(const std::string& path, uint64_t expectedFrames,
+                          const VideoSettings& settings, std::string* error);
   // Takes the next display frame, which the video shows as often as its
   // rate has frames while it is on view (TimesShown).
-  bool AddFrame(const vga::Picture& picture, std::string* error);
+  [[nodiscard]] bool AddFrame(const vga::Picture& picture, std::string* error);
   // Encodes what is left, then joins it with the sound in `wavPath`, into a
   // file in the work folder that Commit puts in place.
-  bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters, uint64_t frames,
-             std::string* error);
+  [[nodiscard]] bool Close(const std::string& wavPath, const std::vector<Chapter>& chapters,
+                           uint64_t frames, std::string* error);
   // Whether the finished video is still there to be put in place.
-  bool StillThere(std::string* error) const;
-  bool Commit(std::string* error);
+  [[nodiscard]] bool StillThere(std::string* error) const;
+  [[nodiscard]] bool Commit(std::string* error);
   bool IsOpen() const { return open_; }
   // A directory of its own for the work files (removed on Commit, on a
   // failure, and on SIGINT, SIGTERM and SIGHUP).
@@ -66,10 +66,10 @@ class VideoFile {
     uint64_t count = 0;
   };
 
-  bool AddVideoFrame(const vga::Picture& picture, std::string* error);
-  bool EncodePiece(std::string* error);
+  [[nodiscard]] bool AddVideoFrame(const vga::Picture& picture, std::string* error);
+  [[nodiscard]] bool EncodePiece(std::string* error);
   static int EndPiece(Piece& piece);
-  bool FinishOldest(std::string* error);
+  [[nodiscard]] bool FinishOldest(std::string* error);
   bool Fail(const std::string& reason, std::string* error);
   void ShowProgress(bool last);
   void RemoveWorkDir();

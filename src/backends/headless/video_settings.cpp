@@ -1,17 +1,20 @@
 // The video's settings (video_settings.h).
 #include "backends/headless/video_settings.h"
 
-#include <charconv>
 #include <cstdio>
+
+#include "viewer/options.h"
 
 namespace headless {
 
 namespace {
 
-bool WholeNumber(const std::string& text, int* value) {
-  const char* end = text.data() + text.size();
-  auto [stop, ec] = std::from_chars(text.data(), end, *value);
-  return !text.empty() && ec == std::errc() && stop == end;
+// A side of the video: a whole number read as every option's number is.
+bool Side(const std::string& text, int* value) {
+  uint64_t number = 0;
+  if (!viewer::ReadNumber(text, &number) || number > 100000) return false;
+  *value = int(number);
+  return true;
 }
 
 // The sharp scaling of a frame into the box (bw x bh): enlarged by whole
@@ -45,7 +48,7 @@ bool VideoSizeFromText(const std::string& text, int* width, int* height) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
   int w = 0, h = 0;
-  if (!WholeNumber(text.substr(0, x), &w) || !WholeNumber(text.substr(x + 1), &h)) return false;
+  if (!Side(text.substr(0, x), &w) || !Side(text.substr(x + 1), &h)) return false;
   if (w % 2 || h % 2 || w < 320 || h < 200 || w > 7680 || h > 4320) return false;
   *width = w;
   *height = h;

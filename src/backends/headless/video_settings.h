@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/run_constants.h"
 #include "viewer/look.h"
 
 namespace headless {
@@ -17,7 +18,7 @@ struct Chapter {
 };
 
 // The display's rate, 70.086 frames a second, in frames a kilosecond.
-constexpr uint32_t kDisplayRate = 70086;
+constexpr uint32_t kDisplayRate = uint32_t(run::kFramesPerKilosecond);
 
 struct VideoSettings {
   Look look = Look::kSharp;
@@ -26,9 +27,9 @@ struct VideoSettings {
 };
 
 // The rates --fps takes ("70.086", "60", "30"); false for any other.
-bool VideoRateFromText(const std::string& text, uint32_t* rate);
+[[nodiscard]] bool VideoRateFromText(const std::string& text, uint32_t* rate);
 // WxH with both even, from 320x200 to 7680x4320; false for any other.
-bool VideoSizeFromText(const std::string& text, int* width, int* height);
+[[nodiscard]] bool VideoSizeFromText(const std::string& text, int* width, int* height);
 
 // How many of the video's frames show display frame `frame`: a video frame at
 // time t shows the display frame on view at t (never a blend of two), so at

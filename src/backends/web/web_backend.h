@@ -21,14 +21,6 @@ struct WebSettings {
   Pace pace = Pace::kHost;  // --pace 1996: the work takes the time it took then
 };
 
-// Reads the program's arguments: --clock real|virtual, --key N (repeatable),
-// --no-sound, and the viewer's --start MOMENT, --paused, --separation N,
-// --interpolation NAME, --mix-rate HZ, --pace 1996. False with a one-line reason for
-// anything else; a bad value of a viewer's choice leaves the others read and
-// the viewer's choices at their defaults, with its reason in `refused`.
-bool ReadWebSettings(int argc, char** argv, WebSettings* settings, std::string* error,
-                     std::string* refused);
-
 // Takes the settings; the intro can run. `refused`, when not empty, is shown
 // beside the picture.
 void WebBackendStart(const WebSettings& settings, const std::string& refused);

@@ -109,8 +109,8 @@ std::vector<uint8_t> EncodePackedStreamGreedy(const uint8_t* data, size_t size);
 // Header + optimal stream, ready to write or link. `signature` is kLinked or
 // kSeparate. False when `size` exceeds kMaxUnpackedSize or the stream exceeds
 // kMaxStreamLength (the header cannot record them).
-bool MakePackedFile(const uint8_t* data, size_t size, PackedSignature signature,
-                    std::vector<uint8_t>& file);
+[[nodiscard]] bool MakePackedFile(const uint8_t* data, size_t size, PackedSignature signature,
+                                  std::vector<uint8_t>& file);
 
 // ---- LinkedFileDirectory ----------------------------------------------------------
 

@@ -1,4 +1,4 @@
-// The --pace option of the window and the renderer, one row for both tables.
+// The --pace option of the window, the renderer and the page, one row for all.
 #pragma once
 
 #include "pc/pace.h"
