@@ -196,7 +196,8 @@ async function start() {
   notice('sound', sound.missing());
   try {
     state.program = await loadIntro(say);
-    state.usages = state.program.keys;
+    // The PC's keys, and Pause, which only the viewer takes (usage 72).
+    state.usages = { ...state.program.keys, Pause: 72 };
   } catch (error) {
     say(error.message);
     status.error = error.message;
