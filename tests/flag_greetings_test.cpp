@@ -1,6 +1,6 @@
 // The flag scene with the real logo, its palette and the small font: in every
 // pass of both pages, every greeting pixel that lands on the waving plate
-// (its dark ground or the slots of its tread) stands out from it, by the
+// (its dark ground or its low relief) stands out from it, by the
 // letter's face or by its dark shadow, and the badge's bright steel keeps
 // clear of the greetings as the flag waves, though it fills a fair part of
 // the picture.
@@ -61,8 +61,9 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // The greys the scene shows: its ramp over colours 1 to 63, the logo's
   // palette elsewhere.
   auto grey = [&](uint8_t c) { return c >= 1 && c <= 63 ? 64 - c : palette[3 * c]; };
-  // The plate's ground (grey 8) and the slots of its tread are dark, up to
-  // grey 10; the badge's steel is lighter, its faces and lit edges from
+  // The plate's ground (grey 8) and its low relief (frame, seam and big
+  // name) are dark, up to grey 10; the steel of the badge and the corner
+  // plates is lighter, its faces and lit edges from
   // grey 24 up (only its narrow unlit chamfers are darker).
   constexpr int kPlateTop = 10, kSteel = 24;
 

@@ -7,6 +7,8 @@
 //           bevelled height map logo-height.png.
 //   Pass=1  the height map as lit steel on the ground, 160 x 100.
 //   Pass=2  the ground's mask (white where the plate shows), 160 x 100.
+//   Pass=3  the big name pressed into the lower half of the plate, white on
+//           black, 160 x 100; the generator gives it its dim relief.
 // Picture coordinates: x 0..160 to the right, y 0..100 upwards.
 #version 3.7;
 #ifndef (Pass) #declare Pass = 1; #end
@@ -33,9 +35,9 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 // some line: the column from about picture column 60 to 105 over the upper
 // half, between the second page's staircase and the first page's right-hand
 // list. The badge and its name keep to that column; the rest of the picture
-// is plate (with the tread the generator lays on it). Columns 0-5 and
-// 154-159 stay plate too, so that side by side in the rotozoom's tiling
-// each badge stands apart from the next.
+// is plate, where the generator presses a dim frame, a seam and the big
+// name below (Pass 3) and adds bright corner plates only where the
+// greetings never come.
 #declare Cx = 84;
 #declare Cy = Top - 20;
 #declare Ring = difference {
@@ -45,6 +47,10 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 #declare Monogram = Lettering("DejaVuSans-Bold.ttf", "H", 16, 16, Cx, Cy - 8)
 #declare Name = Lettering("DejaVuSansCondensed-Bold.ttf", "HARVANE", 50, 9, Cx - 1, Top - 49.6)
 #declare Shapes = union { object { Ring } object { Monogram } object { Name } }
+// The big name across the plate under the badge, in low relief: the
+// greetings cross it, so it stays dark, and it gives the rotozoom a shape
+// that reads at every zoom.
+#declare BigName = Lettering("DejaVuSansCondensed-Bold.ttf", "HARVANE", 136, 26, 80, Top - 90)
 
 camera {
   orthographic
@@ -58,6 +64,10 @@ camera {
 #case (0)
   background { rgb 0 }
   object { Shapes pigment { rgb 1 } finish { ambient 0 emission 1 diffuse 0 } }
+#break
+#case (3)
+  background { rgb 0 }
+  object { BigName pigment { rgb 1 } finish { ambient 0 emission 1 diffuse 0 } }
 #break
 #case (2)
   background { rgb 1 }
