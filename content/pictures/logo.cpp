@@ -110,6 +110,10 @@ Picture MakeLogo(const std::string& renders) {
       if (grey < 0) grey = ReliefGrey(frame, kDim, x, y);
       if (grey < 0) grey = ReliefGrey(seam, kDim, x, y);
       if (grey < 0) grey = ReliefGrey(letters, kName, x, y);
+      // The letters' edges that face the light, where they cover part of a
+      // pixel, take the grey between face and plate, so that their slants
+      // and curves step less.
+      if (grey < 0 && name.at(x, y)[0] >= 40) grey = 9;
       if (grey >= 0) p = static_cast<uint8_t>(entry(grey));
     }
   for (const auto& r : kRivets)
