@@ -8,8 +8,9 @@
 // badge and the name, large, across the lower half. The flag scene's
 // greetings cross all of these, so they keep to grey 10 and darker, where
 // the greetings still stand out at 3:1. Only where no greeting ever falls,
-// at two opposite corners, the frame carries bright steel corner plates with
-// rivets; with the badge they give the rotozoom's tiles bright marks to turn
+// at two opposite corners and beside them on the sides, the frame carries
+// bright steel corner plates and latches with rivets; with the badge they
+// give the rotozoom's tiles bright marks to turn
 // about at every zoom.
 #include <algorithm>
 #include <functional>
@@ -49,12 +50,13 @@ int ReliefGrey(const Inside& in, const Relief& r, int x, int y) {
   return -1;
 }
 
-// The corner plates: an L of two arms, one at the top right, and the same
-// turned half a turn at the bottom left, each running on as bright steel
-// along the frame as far as the greetings never reach, whatever the flag's
-// wave: along the top from column 104, up the left side to row 51.
+// The corner plates: an L of two arms and a latch further down the side, at
+// the top right, and the same turned half a turn at the bottom left, each
+// running on as bright steel along the frame as far as the greetings never
+// reach, whatever the flag's wave: along the top from column 104, up the
+// left side to row 51.
 bool TopRightPlate(int x, int y) {
-  return (x >= 147 && y <= 6) || (x >= 152 && y <= 22);
+  return (x >= 147 && y <= 6) || (x >= 152 && y <= 22) || (x >= 151 && y >= 39 && y <= 48);
 }
 bool CornerPlate(int x, int y) {
   return TopRightPlate(x, y) || TopRightPlate(W - 1 - x, H - 1 - y) || (x >= 104 && y < kFrame) ||
@@ -64,7 +66,7 @@ bool CornerPlate(int x, int y) {
 // A rivet head on a plate: a dome three pixels across, its grey by position
 // (highlight to the upper left).
 constexpr int kRivet[3][3] = {{50, 63, 44}, {63, 58, 30}, {44, 30, 14}};
-constexpr int kRivets[][2] = {{149, 3}, {155, 3}, {155, 19}};
+constexpr int kRivets[][2] = {{149, 3}, {155, 3}, {155, 19}, {155, 41}, {155, 46}};
 
 }  // namespace
 
@@ -96,7 +98,12 @@ Picture MakeLogo(const std::string& renders) {
     return name.rgba[4 * (static_cast<size_t>(y) * W + x)] >= 128;
   };
   const Inside plate = CornerPlate;
-  constexpr Relief kDim{10, 8, 3, 3, 8}, kName{10, 10, 5, 2, 3}, kSteel{63, 46, 22, 2, 4};
+  // The frame: a lit and an unlit edge with the plate's grey between. The
+  // seam, cut in: a dark line with the lit lip under it. The name: a face a
+  // little lighter than the plate with a deep shadow. The corner plates:
+  // bright steel.
+  constexpr Relief kFrameRelief{10, 8, 3, 8, 8}, kSeam{3, 3, 3, 10, 8}, kName{10, 10, 5, 2, 3},
+      kSteel{63, 46, 22, 2, 4};
 
   Picture out = picture;
   for (int y = 0; y < H; ++y)
@@ -107,8 +114,8 @@ Picture MakeLogo(const std::string& renders) {
       // on the frame, the frame on the plate, and the seam and the name are
       // pressed into the plate.
       int grey = ReliefGrey(plate, kSteel, x, y);
-      if (grey < 0) grey = ReliefGrey(frame, kDim, x, y);
-      if (grey < 0) grey = ReliefGrey(seam, kDim, x, y);
+      if (grey < 0) grey = ReliefGrey(frame, kFrameRelief, x, y);
+      if (grey < 0) grey = ReliefGrey(seam, kSeam, x, y);
       if (grey < 0) grey = ReliefGrey(letters, kName, x, y);
       // The letters' edges that face the light, where they cover part of a
       // pixel, take the grey between face and plate, so that their slants
