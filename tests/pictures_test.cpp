@@ -171,25 +171,33 @@ TEST(Pictures, LogoPaletteIsGreysWithItsFixedEntries) {
   EXPECT_EQ(pal[0], 43);
   EXPECT_EQ(pal[3 * 156], 8);
   EXPECT_EQ(pal[3 * 255], 2);
-  // Bevelled steel on the plate: the lettering spans at least 48 grey levels
-  // up to the top of the ramp (its lit edges), its faces and unlit sides mid
-  // to dark greys, so that the greetings' light letters read over them, and
-  // none of it takes the ground's entry.
+  // Bevelled steel on a dark panel: the panel's low relief keeps to grey 10
+  // and below; the steel spans at least 48 grey levels up to the top of the ramp
+  // (its lit edges), and its faces are bright, so that the half of it above
+  // its median grey stands out from the plate at a glance; none of it takes
+  // the ground's entry.
   const Bytes logo = Asset("HRVNEW2.DAT");
   ASSERT_EQ(logo.size(), 16000u);
+  constexpr int kReliefTop = 10;
   std::vector<int> count(64, 0);
   for (uint8_t c : logo)
     if (c != 156) ++count[pal[3 * c]];
-  int lowest = 63, highest = 0, total = 0;
-  for (int g = 0; g < 64; ++g)
-    if (count[g] > 0)
-      lowest = std::min(lowest, g), highest = std::max(highest, g), total += count[g];
+  int lowest = 63, highest = 0, total = 0, relief = 0;
+  for (int g = 0; g < 64; ++g) {
+    if (count[g] == 0) continue;
+    if (g <= kReliefTop) {
+      relief += count[g];
+      continue;
+    }
+    lowest = std::min(lowest, g), highest = std::max(highest, g), total += count[g];
+  }
+  EXPECT_GT(relief, 1000) << "the plate has its relief";
+  EXPECT_GT(total, 500) << "the badge is there";
   EXPECT_EQ(highest, 63);
   EXPECT_GE(highest - lowest, 48);
-  int below = 0, median = 0;
+  int below = 0, median = kReliefTop + 1;
   while (below + count[median] < total / 2) below += count[median++];
-  EXPECT_GE(median, 16);
-  EXPECT_LE(median, 32);
+  EXPECT_GE(median, 36);
   for (int e = 64; e < 256; ++e)
     if (e != 156) {
       EXPECT_NE(pal[3 * e], 8) << "entry " << e << " looks like the ground";
