@@ -40,7 +40,6 @@
 #include "backends/sdl/sdl_internal.h"
 #include "backends/sdl/sdl_present_choice.h"
 #include "backends/sdl/sdl_scale.h"
-#include "backends/sdl/window_clock.h"
 #include "backends/sdl/window_keys.h"
 #include "host/host_files.h"
 #include "host/host_system.h"
@@ -48,6 +47,7 @@
 #include "pc/module_player.h"
 #include "pc/vga.h"
 #include "viewer/look.h"
+#include "viewer/realtime.h"
 #include "viewer/replay.h"
 
 namespace {
@@ -75,30 +75,38 @@ bool enlargedStale = true;  // the enlarged texture does not hold the picture on
 bool rendered = false;      // the renderer's next present would show the picture
 bool vsync = false;
 
-// The picture on view, as 0x00RRGGBB pixels (in mode 13h also as it came:
-// indices and palette), what changed in it with the last frame, and the state
-// of the window.
-std::vector<uint32_t> shown;
-int shownWidth = 0, shownHeight = 0;
-bool shownIndexed = false;
-std::vector<uint8_t> shownIndices;
-uint8_t shownPalette[768];
-uint32_t shownColours[256];        // the palette as 0x00RRGGBB
-std::vector<uint8_t> changedRows;  // one flag per row of `shown`
-SourceChange change{};             // those rows, and the columns that changed in them
-bool redraw = true;                // the whole surface must be drawn (new size, new surface)
-SDL_Rect changed{0, 0, 0, 0};      // the part of the surface drawn since the last present
-bool presentAll = false;           // the whole window must be shown again (it was uncovered)
-std::vector<uint32_t> staging;     // for a surface whose pixels are not 0x00RRGGBB
+// What the window must still draw and show of the picture on view.
+bool redraw = true;             // the whole surface must be drawn (new size, new surface)
+SDL_Rect changed{0, 0, 0, 0};   // the part of the surface drawn since the last present
+bool presentAll = false;        // the whole window must be shown again (it was uncovered)
+std::vector<uint32_t> staging;  // for a surface whose pixels are not 0x00RRGGBB
 Look look = Look::kSharp;
 SDL_Rect lookRect{0, 0, 0, 0};   // where the software path last drew the picture
 std::vector<uint8_t> rowLevels;  // the crt look's, for the rows of lookRect
 
-WindowClock windowClock;  // the boundaries, the pause and whether the sound plays
-bool soundPlays = true;   // what the sound device was last told
-double periodScale = 1;   // of the nominal frame period, set by the sound
-SdlFrameStatistics stats{};
-double deviationSumMs = 0;
+bool soundPlays = true;  // what the sound device was last told
+
+// The window's side of the real-time run (viewer/realtime.h).
+class WindowHost {
+ public:
+  int64_t NowNs();
+  void SleepUntil(int64_t dueNs);
+  void Ready(const realtime::PictureCache& picture, const vga::Picture& composed, bool changed);
+  bool Present();
+  void ShowAll(const realtime::PictureCache& picture, const vga::Picture& composed, bool changed);
+  double FollowSound(uint64_t boundary, int64_t dueNs, uint32_t passed);
+  void SoundPlays(bool plays);
+  void RestartSound(uint64_t position);
+  void AfterBoundary(bool presented);
+  void WhilePaused();
+  void Changed();
+};
+WindowHost windowHost;
+realtime::Realtime<WindowHost> run(windowHost, realtime::PixelLayout::kXrgb);
+
+const realtime::PictureCache& Shown() {
+  return run.Picture();
+}
 
 // FARHAVEN_FRAME_REPORT=FILE: at each boundary a line "FRAME MISSED" is
 // appended to FILE, the run's frame on view and the boundaries missed so far
@@ -113,7 +121,7 @@ std::FILE* frameReport = nullptr;
 void ReportFrameOnView() {
   if (!frameReport) return;
   std::fprintf(frameReport, "%llu %llu\n", static_cast<unsigned long long>(viewer::FrameOnView()),
-               static_cast<unsigned long long>(stats.missed));
+               static_cast<unsigned long long>(run.Stats().missed));
   std::fflush(frameReport);
 }
 
@@ -121,16 +129,14 @@ void ReportChapter(const char* name) {
   if (!frameReport) return;
   std::fprintf(frameReport, "chapter %s %llu %llu\n", name,
                static_cast<unsigned long long>(viewer::Frame()),
-               static_cast<unsigned long long>(stats.missed));
+               static_cast<unsigned long long>(run.Stats().missed));
   std::fflush(frameReport);
 }
 
 uint64_t keysDelivered = 0;
 WindowKeys windowKeys;
-bool pauseAtStart = false;  // --paused: the first frame on view holds
-bool started = false;       // a frame has been on view on the real clock
 
-int64_t NowNs() {
+int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
 }
@@ -138,14 +144,6 @@ int64_t NowNs() {
 Clock::time_point TimeOf(int64_t ns) {
   return Clock::time_point(
       std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
-}
-
-// The sound device as the window's clock has it: stopped while paused or
-// replaying, going on from the same sample.
-void FollowSoundState() {
-  if (windowClock.SoundPlays() == soundPlays) return;
-  soundPlays = windowClock.SoundPlays();
-  SdlAudioPause(!soundPlays);
 }
 
 bool atFinalScreen = false;  // the run has exited: any key ends the program
@@ -160,7 +158,7 @@ std::string WindowTitle() {
   auto note = [&notes](const char* text) {
     notes += (notes.empty() ? "" : "; ") + std::string(text);
   };
-  if (windowClock.Paused()) note("paused: Pause, Space or K goes on");
+  if (run.Paused()) note("paused: Pause, Space or K goes on");
   if (viewer::EndedBeforeMoment()) note("the run has ended here: this is its final screen");
   if (!SdlAudioAvailable()) {
     if (viewer::OpeningWaitsForKey())
@@ -199,7 +197,7 @@ void UpdateTitle() {
 
 void Deliver(uint8_t scanCode) {
   ++keysDelivered;
-  if (windowClock.Paused()) return;  // a paused machine takes no keys
+  if (run.Paused()) return;  // a paused machine takes no keys
   PlatformKeyPressed(scanCode);
   viewer::KeyReachedIntro();
   UpdateTitle();
@@ -270,8 +268,6 @@ WindowKey KeyOf(SDL_Scancode code) {
   }
 }
 
-void SetPaused(bool pause);
-
 // The window's own commands; a move ends the run in progress and replays the
 // intro to its target (viewer/replay.h).
 void Command(WindowCommand command) {
@@ -280,7 +276,7 @@ void Command(WindowCommand command) {
       ToggleFullscreen();
       break;
     case WindowCommand::kPause:
-      SetPaused(!windowClock.Paused());
+      run.SetPaused(!run.Paused());
       break;
     case WindowCommand::kPreviousChapter:
       viewer::PreviousChapter();
@@ -354,70 +350,6 @@ void HandleEvents(int closeCode) {
   }
 }
 
-// The first and one past the last index at which the rows a and b differ
-// (they do differ).
-template <typename Pixel>
-void DifferingSpan(const Pixel* a, const Pixel* b, int width, int* first, int* end) {
-  int x = 0, y = width;
-  while (a[x] == b[x]) ++x;
-  while (a[y - 1] == b[y - 1]) --y;
-  *first = x;
-  *end = y;
-}
-
-// Composes the closing frame's picture; true when it differs from the one on
-// view (it then becomes the one to show, and `change` says where it changed).
-bool TakePicture() {
-  const vga::Picture& picture = vga::ComposePicture();
-  const int width = picture.width, height = picture.height;
-  const size_t count = size_t(width) * size_t(height);
-  const bool all = width != shownWidth || height != shownHeight || picture.indexed != shownIndexed;
-  if (all) {
-    shown.assign(count, 0);
-    shownIndices.assign(picture.indexed ? count : 0, 0);
-    shownWidth = width;
-    shownHeight = height;
-    shownIndexed = picture.indexed;
-  }
-  changedRows.assign(size_t(height), 0);
-  change = SourceChange{changedRows.data(), width, 0};
-  bool newColours = false;
-  if (picture.indexed && (all || std::memcmp(picture.palette, shownPalette, 768) != 0)) {
-    std::memcpy(shownPalette, picture.palette, 768);
-    for (int i = 0; i < 256; ++i) {
-      const uint8_t* rgb = shownPalette + 3 * i;
-      shownColours[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
-    }
-    newColours = true;
-  }
-  for (int y = 0; y < height; ++y) {
-    const size_t at = size_t(y) * size_t(width);
-    int first = 0, end = width;
-    if (picture.indexed) {
-      const uint8_t* in = picture.indices + at;
-      uint8_t* was = shownIndices.data() + at;
-      if (!newColours) {
-        if (std::memcmp(in, was, size_t(width)) == 0) continue;
-        DifferingSpan(in, was, width, &first, &end);
-      }
-      std::memcpy(was + first, in + first, size_t(end - first));
-      for (int x = first; x < end; ++x) shown[at + size_t(x)] = shownColours[in[x]];
-    } else {
-      const uint32_t* in = picture.rgb + at;
-      uint32_t* was = shown.data() + at;
-      if (!all) {
-        if (std::memcmp(in, was, size_t(width) * 4) == 0) continue;
-        DifferingSpan(in, was, width, &first, &end);
-      }
-      std::memcpy(was + first, in + first, size_t(end - first) * 4);
-    }
-    changedRows[size_t(y)] = 1;
-    change.firstColumn = std::min(change.firstColumn, first);
-    change.endColumn = std::max(change.endColumn, end);
-  }
-  return change.firstColumn < change.endColumn;
-}
-
 void AddChanged(const SDL_Rect& rect) {
   if (rect.w <= 0 || rect.h <= 0) return;
   if (changed.w <= 0 || changed.h <= 0) {
@@ -431,14 +363,15 @@ void AddChanged(const SDL_Rect& rect) {
 // 4:3 rectangle, centred, or for pixels the one of its whole factors.
 SDL_Rect PictureRect(int width, int height) {
   const LookRect rect = look == Look::kPixels
-                            ? PlacePixels(shownWidth, shownHeight, width, height).rect
+                            ? PlacePixels(Shown().Width(), Shown().Height(), width, height).rect
                             : PictureBox(width, height);
   return SDL_Rect{rect.x, rect.y, rect.width, rect.height};
 }
 
 // The rows each source row is drawn as in the look: double-scanned in crt.
 int RowRepeat() {
-  return look == Look::kCrt && shownHeight > 0 ? CrtLines(shownHeight) / shownHeight : 1;
+  return look == Look::kCrt && Shown().Height() > 0 ? CrtLines(Shown().Height()) / Shown().Height()
+                                                    : 1;
 }
 
 // (Re)creates `texture` as width x height if it is not that size; false if it
@@ -457,7 +390,7 @@ bool KeepTexture(SDL_Texture** texture, int* textureWidth, int* textureHeight, i
 // The crt look's gaps: the level of each row (the same for all three
 // channels) multiplied over the picture's rectangle.
 void RenderRowMask(const SDL_Rect& target) {
-  const int lines = CrtLines(shownHeight);
+  const int lines = CrtLines(Shown().Height());
   const bool fresh = rowMaskWidth != 1 || rowMaskHeight != target.h || rowMaskLines != lines;
   if (!KeepTexture(&rowMask, &rowMaskWidth, &rowMaskHeight, 1, target.h, SDL_TEXTUREACCESS_STATIC,
                    SDL_ScaleModeNearest))
@@ -488,13 +421,13 @@ void RenderPicture() {
   SDL_Texture* picture = frameTexture;
   if (drawsIntoTextures && look != Look::kPixels) {
     // The lines as the picture has them, or double-scanned in crt.
-    const int lines = shownHeight * RowRepeat();
-    const int kx = (target.w + shownWidth - 1) / shownWidth;
-    const int ky = (target.h + lines - 1) / lines * (lines / shownHeight);
-    if (enlargedWidth != shownWidth * kx || enlargedHeight != shownHeight * ky)
+    const int lines = Shown().Height() * RowRepeat();
+    const int kx = (target.w + Shown().Width() - 1) / Shown().Width();
+    const int ky = (target.h + lines - 1) / lines * (lines / Shown().Height());
+    if (enlargedWidth != Shown().Width() * kx || enlargedHeight != Shown().Height() * ky)
       enlargedStale = true;
-    if (KeepTexture(&enlarged, &enlargedWidth, &enlargedHeight, shownWidth * kx, shownHeight * ky,
-                    SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
+    if (KeepTexture(&enlarged, &enlargedWidth, &enlargedHeight, Shown().Width() * kx,
+                    Shown().Height() * ky, SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
       if (enlargedStale && SDL_SetRenderTarget(renderer, enlarged) == 0) {
         SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
         SDL_SetRenderTarget(renderer, nullptr);
@@ -512,22 +445,23 @@ void RenderPicture() {
 void DrawTexture() {
   const bool all = redraw;
   redraw = false;
-  const bool fresh = frameTextureWidth != shownWidth || frameTextureHeight != shownHeight;
-  if (!shown.empty() &&
-      KeepTexture(&frameTexture, &frameTextureWidth, &frameTextureHeight, shownWidth, shownHeight,
-                  SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
-    SDL_Rect part{0, 0, shownWidth, shownHeight};
+  const bool fresh = frameTextureWidth != Shown().Width() || frameTextureHeight != Shown().Height();
+  if (!Shown().Empty() &&
+      KeepTexture(&frameTexture, &frameTextureWidth, &frameTextureHeight, Shown().Width(),
+                  Shown().Height(), SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
+    SDL_Rect part{0, 0, Shown().Width(), Shown().Height()};
     if (!all && !fresh) {
-      int first = 0, end = shownHeight;
-      while (first < end && !changedRows[size_t(first)]) ++first;
-      while (end > first && !changedRows[size_t(end - 1)]) --end;
-      part =
-          SDL_Rect{change.firstColumn, first, change.endColumn - change.firstColumn, end - first};
+      int first = 0, end = Shown().Height();
+      while (first < end && !Shown().ChangedRows()[size_t(first)]) ++first;
+      while (end > first && !Shown().ChangedRows()[size_t(end - 1)]) --end;
+      part = SDL_Rect{Shown().FirstColumn(), first, Shown().EndColumn() - Shown().FirstColumn(),
+                      end - first};
     }
     if (part.w > 0 && part.h > 0) {
-      SDL_UpdateTexture(frameTexture, &part,
-                        shown.data() + size_t(part.y) * size_t(shownWidth) + size_t(part.x),
-                        shownWidth * 4);
+      SDL_UpdateTexture(
+          frameTexture, &part,
+          Shown().Pixels() + size_t(part.y) * size_t(Shown().Width()) + size_t(part.x),
+          Shown().Width() * 4);
       enlargedStale = true;
     }
   }
@@ -551,7 +485,7 @@ void Draw() {
     AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
   }
   const SDL_Rect target = PictureRect(surface->w, surface->h);
-  if (shown.empty() || target.w <= 0 || target.h <= 0) return;
+  if (Shown().Empty() || target.w <= 0 || target.h <= 0) return;
   if (!all && !SDL_RectEquals(&target, &lookRect)) {
     // The picture moved (pixels with a picture of another size): black behind it.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -559,13 +493,14 @@ void Draw() {
     all = true;
   }
   lookRect = target;
+  const SourceChange change{Shown().ChangedRows(), Shown().FirstColumn(), Shown().EndColumn()};
   const SourceChange* part = all ? nullptr : &change;
   ScaleLook scaling;
   scaling.nearest = look == Look::kPixels;
   scaling.rowRepeat = RowRepeat();
   if (look == Look::kCrt) {
     rowLevels.resize(size_t(target.h));
-    CrtRowLevels(CrtLines(shownHeight), target.h, rowLevels.data());
+    CrtRowLevels(CrtLines(Shown().Height()), target.h, rowLevels.data());
     scaling.rowLevels = rowLevels.data();
   }
 
@@ -576,13 +511,14 @@ void Draw() {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* pixels =
         static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
-    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, reinterpret_cast<uint32_t*>(pixels),
-                       surface->pitch / 4, target.w, target.h, part, scaling);
+    drawn = ScaleSharp(Shown().Pixels(), Shown().Width(), Shown().Height(),
+                       reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4, target.w, target.h,
+                       part, scaling);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
     staging.resize(size_t(target.w) * size_t(target.h));
-    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, staging.data(), target.w, target.w,
-                       target.h, part, scaling);
+    drawn = ScaleSharp(Shown().Pixels(), Shown().Width(), Shown().Height(), staging.data(),
+                       target.w, target.w, target.h, part, scaling);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
         staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
     if (picture) {
@@ -597,7 +533,7 @@ void Draw() {
 
 // Shows what Draw changed in the surface, or all of it when the window was
 // uncovered; true if anything was shown.
-bool Present() {
+bool PresentWindow() {
   if (renderer) {
     if (presentAll && !rendered) RenderPicture();
     presentAll = false;
@@ -616,14 +552,6 @@ bool Present() {
   SDL_UpdateWindowSurfaceRects(window, &changed, 1);
   changed = SDL_Rect{0, 0, 0, 0};
   return true;
-}
-
-void Record(Clock::time_point due) {
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-  ++stats.presents;
-  deviationSumMs += ms;
-  if (ms > stats.maxDeviationMs) stats.maxDeviationMs = ms;
-  stats.meanDeviationMs = deviationSumMs / double(stats.presents);
 }
 
 // What a GL renderer's driver calls itself (empty for other renderers); its
@@ -731,8 +659,8 @@ bool SdlBackendStart() {
   UpdateTitle();
   SDL_ShowWindow(window);
   Draw();
-  Present();
-  windowClock.Restart(NowNs());
+  PresentWindow();
+  run.Start();
   return true;
 }
 
@@ -751,7 +679,13 @@ const char* SdlPresenterName() {
 }
 
 SdlFrameStatistics SdlStatistics() {
-  SdlFrameStatistics all = stats;
+  const realtime::Statistics& stats = run.Stats();
+  SdlFrameStatistics all{};
+  all.boundaries = stats.boundaries;
+  all.missed = stats.missed;
+  all.presents = stats.presents;
+  all.meanDeviationMs = stats.LateMeanMs();
+  all.maxDeviationMs = stats.lateMaxMs;
   SoundDrift drift = SdlAudioDriftStatistics();
   all.driftBoundaries = drift.boundaries;
   all.lastDriftMs = drift.lastMs;
@@ -764,89 +698,76 @@ SdlFrameStatistics SdlStatistics() {
 
 namespace {
 
-void SetPaused(bool pause) {
-  if (pause == windowClock.Paused()) return;
-  windowClock.SetPaused(pause, NowNs());  // going on, the boundaries start again from now
-  FollowSoundState();  // the sound stops at once and goes on from the same sample
-  UpdateTitle();
+int64_t WindowHost::NowNs() {
+  return SteadyNs();
 }
 
-// The first frame on the real clock is on view: --paused holds it.
-void Started() {
-  if (started) return;
-  started = true;
-  if (pauseAtStart) SetPaused(true);
+void WindowHost::SleepUntil(int64_t dueNs) {
+  ::SleepUntil(TimeOf(dueNs));
+}
+
+void WindowHost::Ready(const realtime::PictureCache&, const vga::Picture&, bool changed) {
+  if (changed || redraw) Draw();
+}
+
+bool WindowHost::Present() {
+  return PresentWindow();
+}
+
+void WindowHost::ShowAll(const realtime::PictureCache&, const vga::Picture&, bool) {
+  redraw = true;
+  Draw();
+  PresentWindow();
+  ReportFrameOnView();
+}
+
+double WindowHost::FollowSound(uint64_t boundary, int64_t dueNs, uint32_t) {
+  return SdlAudioFollowModule(boundary, TimeOf(dueNs));
+}
+
+// The sound device stops while paused or replaying, and goes on from the same sample.
+void WindowHost::SoundPlays(bool plays) {
+  if (plays == soundPlays) return;
+  soundPlays = plays;
+  SdlAudioPause(!plays);
+}
+
+void WindowHost::RestartSound(uint64_t position) {
+  SdlAudioRestart(position);
+}
+
+void WindowHost::AfterBoundary(bool) {
+  ReportFrameOnView();
+  HandleEvents(0);
 }
 
 // While paused the picture holds and nothing passes; the window still answers.
-void WhilePaused() {
-  while (windowClock.Paused()) {
-    if (redraw) Draw();
-    Present();
-    SDL_WaitEventTimeout(nullptr, 10);
-    HandleEvents(0);
-  }
+void WindowHost::WhilePaused() {
+  if (redraw) Draw();
+  PresentWindow();
+  SDL_WaitEventTimeout(nullptr, 10);
+  HandleEvents(0);
 }
 
-// The replay has closed the frame asked for: it goes on view and the real
-// clock, with the sound from the sample that follows, takes over.
-void HandOver() {
-  TakePicture();
-  redraw = true;
-  Draw();
-  Present();
-  SdlAudioRestart(ModuleRendered());
-  windowClock.HandOver(NowNs());
-  // --paused holds the first frame on view: the sound does not start first.
-  if (pauseAtStart && !started) SetPaused(true);
-  FollowSoundState();
+void WindowHost::Changed() {
   UpdateTitle();
-  ReportFrameOnView();
 }
 
 }  // namespace
 
 void SdlBackendPlay(const viewer::RunPlan& first, bool startPaused) {
-  pauseAtStart = startPaused;
+  run.PauseAtStart(startPaused);
   viewer::RunPlan plan = first;
   plan.sound = SdlAudioAvailable();
   // Each run after the first starts with the sound held until its replay ends.
   viewer::Play(plan, [] {
     atFinalScreen = false;
-    if (!viewer::Replaying()) return;
-    windowClock.ReplayStarts();
-    FollowSoundState();
+    run.RunStarts();
   });
 }
 
 uint32_t BackendBoundary() {
-  if (viewer::Replaying()) {
-    if (viewer::ReplayBoundary()) {
-      HandOver();
-      Started();
-    }
-    return 1;
-  }
-  // Paused, the frame on view holds: the next is not taken until it goes on.
-  WhilePaused();
-  // Everything but the present happens before the wait, so the picture
-  // appears as close to its boundary as the host allows.
-  if (TakePicture() || redraw) Draw();
-  const WindowClock::Boundary next = windowClock.Next(NowNs(), periodScale);
-  const Clock::time_point due = TimeOf(next.dueNs);
-  if (next.passed == 1)
-    SleepUntil(due);
-  else
-    stats.missed += next.passed - 1;
-  const uint32_t passed = next.passed;
-  ++stats.boundaries;
-  if (Present()) Record(due);
-  periodScale = SdlAudioFollowModule(windowClock.Count(), due);
-  viewer::BoundaryPassed();
-  ReportFrameOnView();
-  Started();
-  HandleEvents(0);
-  return passed;
+  return run.Boundary();
 }
 
 void BackendWaitKey() {
@@ -868,20 +789,20 @@ void BackendChapter(const char* name) {
 void BackendExit(int code) {
   if (viewer::Replaying()) {
     viewer::ReplayExit();  // the run ended before the frame asked for
-    HandOver();
+    run.HandOver();
   }
   // The final screen (the platform has closed the last frame) stays until a
   // key or the window is closed; it is drawn again only when the window
   // needs it. A move replays the run from here too, so the sound stays open.
-  TakePicture();
+  run.TakePicture(vga::ComposePicture());
   redraw = true;
   windowKeys.Reset();
   atFinalScreen = true;
-  if (windowClock.Paused()) SetPaused(false);
+  run.SetPaused(false);
   uint64_t seen = keysDelivered;
   while (keysDelivered == seen) {
     if (redraw) Draw();
-    Present();
+    PresentWindow();
     SDL_WaitEventTimeout(nullptr, 100);
     HandleEvents(code);
   }
