@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pc/module_player.h"
+#include "pc/run_constants.h"
 #include "pc/vga.h"
 #include "viewer/replay.h"
 
@@ -52,7 +53,7 @@ class Clock {
 };
 
 // 70.086 frames a second.
-constexpr double kFrameNs = 1e12 / 70086.0;
+constexpr double kFrameNs = 1e12 / double(run::kFramesPerKilosecond);
 
 // How a backend's pixels hold a colour.
 enum class PixelLayout {

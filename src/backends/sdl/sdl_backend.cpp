@@ -1,28 +1,15 @@
-// The real-time backend: a resizable 4:3 window, the keyboard and the pacing
-// of frame boundaries at 70.086 Hz.
+// The window: a resizable 4:3 window, its keyboard, and the real-time run of
+// viewer/realtime.h (boundaries at 70.086 Hz paced to the sound, the pause,
+// the hand-over after a replay) presented in it.
 //
-// Boundaries come one frame period apart on the host's monotonic clock,
-// whatever the monitor does; presents wait for its vertical sync only at a
-// refresh rate that cannot stretch the intro's time (below). With sound, the
-// period is scaled by at most 0.5 % so that the boundaries follow the sound
-// being played (sound_pacing.h); without, it is exactly 1 / 70.086 s. A
-// boundary that passes while the intro is busy is counted, not made up.
-//
-// The picture fills the largest 4:3 rectangle of the window, the rest is
-// black, in one of the looks of viewer/look.h: sharp pixels (enlarged by
-// whole factors, nearest neighbour, then smoothed down to the size it is
-// shown at), pixels (whole factors alone) or crt (400 lines smoothed into the
-// box, each with a darker gap). Alt+L goes from one to the next. Where a
-// renderer draws on a graphics card (sdl_present_choice.h), the picture goes
-// to it as a texture at its own size and the graphics card does the scaling,
-// the crt gaps a texture of one level per row multiplied over the picture;
-// vsync is on only while
-// the display refreshes at 70 or 140 Hz (Alt+Enter picks such a mode for
-// fullscreen where the display has one at the desktop's size), so that it
-// cannot stretch the intro's time. Elsewhere the picture is scaled in
-// software (sdl_scale.h) straight into the window's surface. A frame whose
-// picture is the one already on view is not drawn or presented again, so
-// still screens cost next to nothing.
+// The picture fills the largest 4:3 rectangle of the window, the rest black,
+// in one of the looks of viewer/look.h (Alt+L goes from one to the next).
+// Where a renderer draws on a graphics card (sdl_present_choice.h), the
+// picture goes to it as a texture and the graphics card scales it; vsync is on
+// only while the display refreshes at 70 or 140 Hz, so that it cannot stretch
+// the intro's time. Elsewhere the picture is scaled in software (sdl_scale.h)
+// straight into the window's surface. A frame whose picture is the one on
+// view is not drawn or presented again, so still screens cost next to nothing.
 #include "backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
