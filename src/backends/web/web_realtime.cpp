@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "backends/web/web_internal.h"
@@ -322,11 +323,15 @@ void BeforeRun() {
   SendChapters();
   PageLine(viewer::CurrentPlan().survey ? "Finding the chapters of these files…" : "");
   page.heldFrame = viewer::kNoFrame;
-  PageSound& s = page.sound;
-  if (s.on) PageAudioRestart();
-  s.queueRunning = false;
-  s.pacer.Rebase();
-  s.resumeFrom = s.lastHeard = 0;
+  if (page.sound.on) PageAudioRestart();
+  // The run's sound afresh; what carries over is the browser's: whether it
+  // plays, the pacer's correction for its clock, the part of a sample owed.
+  PageSound fresh;
+  fresh.on = page.sound.on;
+  fresh.pacer = page.sound.pacer;
+  fresh.pacer.Rebase();
+  fresh.sampleRemainder = page.sound.sampleRemainder;
+  page.sound = std::move(fresh);
   page.run.RunStarts();
 }
 
