@@ -1,5 +1,5 @@
 // What a backend supplies to the shared platform (and nothing else does).
-// Exactly one backend is linked into each program: headless/ or sdl/.
+// Exactly one backend is linked into each program: headless/, sdl/ or web/.
 #pragma once
 
 #include <cstdint>

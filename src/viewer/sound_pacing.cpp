@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "pc/run_constants.h"
+
 namespace {
 
-constexpr double kFrameSeconds = 1000.0 / 70086.0;
+constexpr double kFrameSeconds = 1000.0 / double(run::kFramesPerKilosecond);
 
 double Clamped(double share) {
   return std::clamp(share, -kMostPeriodChange, kMostPeriodChange);
@@ -36,8 +38,7 @@ double SoundPacer::Follow(uint64_t boundary, int64_t dueNs, double heard, uint32
   const double heardSeconds = (heard - startHeard) / double(rate);
   const double seconds = double(dueNs - startNs) / 1e9;
   if (seconds > 0) drift.deviceRateShare = heardSeconds / seconds - 1.0;
-  // 70.086 boundaries a second: a boundary is 10^6 / 70086 ms.
-  const double ms = heardSeconds * 1000.0 - double(boundary - startBoundary) * 1e6 / 70086.0;
+  const double ms = heardSeconds * 1000.0 - double(boundary - startBoundary) * run::kFrameMs;
   ++drift.boundaries;
   drift.lastMs = ms;
   if (std::fabs(ms) > std::fabs(drift.maxMs)) drift.maxMs = ms;

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <optional>
+#include <utility>
 
 #include "backends/sdl/sdl_internal.h"
 #include "pc/module_player.h"
@@ -26,14 +27,41 @@ using Clock = std::chrono::steady_clock;
 constexpr uint32_t kIntroRate = 22000;
 constexpr uint16_t kBufferFrames = 512;  // about 23 ms at 22 kHz
 
-SDL_AudioDeviceID device = 0;
-int probed = -1;  // -1: not yet; 0: no output; 1: open
-uint32_t deviceRate = 0;
+// The audio device, closed with its owner.
+class AudioDevice {
+ public:
+  AudioDevice() = default;
+  explicit AudioDevice(SDL_AudioDeviceID id) : id(id) {}
+  AudioDevice(AudioDevice&& other) noexcept : id(std::exchange(other.id, 0)) {}
+  AudioDevice& operator=(AudioDevice&& other) noexcept {
+    if (this != &other) {
+      Close();
+      id = std::exchange(other.id, 0);
+    }
+    return *this;
+  }
+  ~AudioDevice() { Close(); }
+  SDL_AudioDeviceID Id() const { return id; }
+  explicit operator bool() const { return id != 0; }
 
-// The clock is written by the callback, under the device's lock; everything
-// else takes the lock to use it.
-SoundClock sound(ModuleRender);
-SoundPacer pacer;
+ private:
+  void Close() {
+    if (id) SDL_CloseAudioDevice(id);
+    id = 0;
+  }
+  SDL_AudioDeviceID id = 0;
+};
+
+struct Audio {
+  AudioDevice device;
+  int probed = -1;  // -1: not yet; 0: no output; 1: open
+  uint32_t deviceRate = 0;
+  // The clock is written by the callback, under the device's lock; everything
+  // else takes the lock to use it.
+  SoundClock sound{ModuleRender};
+  SoundPacer pacer;
+};
+Audio audio;
 
 #ifdef __linux__
 // ALSA prints each step of a failed search for a card to stderr ("ALSA lib
@@ -59,7 +87,8 @@ int64_t Nanoseconds(Clock::time_point time) {
 }
 
 void AudioCallback(void*, Uint8* stream, int length) {
-  sound.Fill(reinterpret_cast<int16_t*>(stream), uint32_t(length) / 4, Nanoseconds(Clock::now()));
+  audio.sound.Fill(reinterpret_cast<int16_t*>(stream), uint32_t(length) / 4,
+                   Nanoseconds(Clock::now()));
 }
 
 bool OpenDevice(uint32_t rate) {
@@ -70,79 +99,79 @@ bool OpenDevice(uint32_t rate) {
   want.samples = kBufferFrames;
   want.callback = AudioCallback;
   QuietAlsa(true);
-  device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  audio.device = AudioDevice(SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0));
   QuietAlsa(false);
-  if (!device) return false;
-  deviceRate = rate;
-  sound.Open(rate, have.samples);  // the callback waits for the device to unpause
-  SDL_PauseAudioDevice(device, 0);
+  if (!audio.device) return false;
+  audio.deviceRate = rate;
+  audio.sound.Open(rate, have.samples);  // the callback waits for the device to unpause
+  SDL_PauseAudioDevice(audio.device.Id(), 0);
   return true;
 }
 
 void CloseDevice() {
-  if (!device) return;
-  SDL_CloseAudioDevice(device);
-  device = 0;
-  sound.Close();
-  pacer.Reset();
+  if (!audio.device) return;
+  audio.device = AudioDevice();
+  audio.sound.Close();
+  audio.pacer.Reset();
 }
 
 }  // namespace
 
 bool SdlAudioAvailable() {
-  if (probed < 0) {
+  if (audio.probed < 0) {
     QuietAlsa(true);
     const bool init = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     QuietAlsa(false);
-    probed = init && OpenDevice(kIntroRate) ? 1 : 0;
+    audio.probed = init && OpenDevice(kIntroRate) ? 1 : 0;
   }
-  return probed == 1;
+  return audio.probed == 1;
 }
 
 double SdlAudioFollowModule(uint64_t boundary, Clock::time_point due) {
-  if (probed != 1) return 1.0;
+  if (audio.probed != 1) return 1.0;
   uint32_t rate = ModuleMixRate();
-  if (rate != 0 && rate != deviceRate) {
+  if (rate != 0 && rate != audio.deviceRate) {
     CloseDevice();
     if (!OpenDevice(rate)) {
-      probed = 0;
+      audio.probed = 0;
       return 1.0;
     }
   }
-  SDL_LockAudioDevice(device);
-  const std::optional<double> atDue = sound.ReadingAt(Nanoseconds(due));
-  const uint64_t heard = sound.Heard(Nanoseconds(Clock::now()));
-  SDL_UnlockAudioDevice(device);
-  if (atDue) pacer.Follow(boundary, Nanoseconds(due), *atDue, deviceRate);
+  SDL_LockAudioDevice(audio.device.Id());
+  const std::optional<double> atDue = audio.sound.ReadingAt(Nanoseconds(due));
+  const uint64_t heard = audio.sound.Heard(Nanoseconds(Clock::now()));
+  SDL_UnlockAudioDevice(audio.device.Id());
+  if (atDue) audio.pacer.Follow(boundary, Nanoseconds(due), *atDue, audio.deviceRate);
   ModuleHeard(heard);
-  return pacer.Scale();
+  return audio.pacer.Scale();
 }
 
 void SdlAudioPause(bool pause) {
-  if (probed != 1) return;
-  SDL_LockAudioDevice(device);
+  if (audio.probed != 1) return;
+  SDL_LockAudioDevice(audio.device.Id());
   if (pause)
-    sound.Pause(Nanoseconds(Clock::now()));
+    audio.sound.Pause(Nanoseconds(Clock::now()));
   else
-    sound.Resume();
-  SDL_UnlockAudioDevice(device);
-  if (!pause) pacer.Rebase();
+    audio.sound.Resume();
+  SDL_UnlockAudioDevice(audio.device.Id());
+  if (!pause) audio.pacer.Rebase();
 }
 
 void SdlAudioRestart(uint64_t position) {
-  if (probed == 1) SDL_LockAudioDevice(device);
-  sound.Restart(position);
-  if (probed == 1) SDL_UnlockAudioDevice(device);
-  pacer.Rebase();
+  if (audio.probed == 1) SDL_LockAudioDevice(audio.device.Id());
+  audio.sound.Restart(position);
+  if (audio.probed == 1) SDL_UnlockAudioDevice(audio.device.Id());
+  audio.pacer.Rebase();
 }
 
 SoundDrift SdlAudioDriftStatistics() {
-  return pacer.Drift();
+  return audio.pacer.Drift();
 }
 
 void SdlAudioEnd() {
-  if (probed != 1) return;
-  SDL_LockAudioDevice(device);
-  sound.Pause(Nanoseconds(Clock::now()));  // from the next callback on: silence, nothing mixed
-  SDL_UnlockAudioDevice(device);
+  if (audio.probed != 1) return;
+  SDL_LockAudioDevice(audio.device.Id());
+  audio.sound.Pause(
+      Nanoseconds(Clock::now()));  // from the next callback on: silence, nothing mixed
+  SDL_UnlockAudioDevice(audio.device.Id());
 }

@@ -1,28 +1,15 @@
-// The real-time backend: a resizable 4:3 window, the keyboard and the pacing
-// of frame boundaries at 70.086 Hz.
+// The window: a resizable 4:3 window, its keyboard, and the real-time run of
+// viewer/realtime.h (boundaries at 70.086 Hz paced to the sound, the pause,
+// the hand-over after a replay) presented in it.
 //
-// Boundaries come one frame period apart on the host's monotonic clock,
-// whatever the monitor does; presents wait for its vertical sync only at a
-// refresh rate that cannot stretch the intro's time (below). With sound, the
-// period is scaled by at most 0.5 % so that the boundaries follow the sound
-// being played (sound_pacing.h); without, it is exactly 1 / 70.086 s. A
-// boundary that passes while the intro is busy is counted, not made up.
-//
-// The picture fills the largest 4:3 rectangle of the window, the rest is
-// black, in one of the looks of viewer/look.h: sharp pixels (enlarged by
-// whole factors, nearest neighbour, then smoothed down to the size it is
-// shown at), pixels (whole factors alone) or crt (400 lines smoothed into the
-// box, each with a darker gap). Alt+L goes from one to the next. Where a
-// renderer draws on a graphics card (sdl_present_choice.h), the picture goes
-// to it as a texture at its own size and the graphics card does the scaling,
-// the crt gaps a texture of one level per row multiplied over the picture;
-// vsync is on only while
-// the display refreshes at 70 or 140 Hz (Alt+Enter picks such a mode for
-// fullscreen where the display has one at the desktop's size), so that it
-// cannot stretch the intro's time. Elsewhere the picture is scaled in
-// software (sdl_scale.h) straight into the window's surface. A frame whose
-// picture is the one already on view is not drawn or presented again, so
-// still screens cost next to nothing.
+// The picture fills the largest 4:3 rectangle of the window, the rest black,
+// in one of the looks of viewer/look.h (Alt+L goes from one to the next).
+// Where a renderer draws on a graphics card (sdl_present_choice.h), the
+// picture goes to it as a texture and the graphics card scales it; vsync is on
+// only while the display refreshes at 70 or 140 Hz, so that it cannot stretch
+// the intro's time. Elsewhere the picture is scaled in software (sdl_scale.h)
+// straight into the window's surface. A frame whose picture is the one on
+// view is not drawn or presented again, so still screens cost next to nothing.
 #include "backends/sdl/sdl_backend.h"
 
 #include <SDL.h>
@@ -34,13 +21,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "backends/sdl/sdl_internal.h"
 #include "backends/sdl/sdl_present_choice.h"
 #include "backends/sdl/sdl_scale.h"
-#include "backends/sdl/window_clock.h"
 #include "backends/sdl/window_keys.h"
 #include "host/host_files.h"
 #include "host/host_system.h"
@@ -48,6 +35,7 @@
 #include "pc/module_player.h"
 #include "pc/vga.h"
 #include "viewer/look.h"
+#include "viewer/realtime.h"
 #include "viewer/replay.h"
 
 namespace {
@@ -56,49 +44,91 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kStartWidth = 960, kStartHeight = 720;
 
-SDL_Window* window = nullptr;
+// Owners of SDL's objects and of a file: each is destroyed or closed with its owner.
+struct SdlDestroy {
+  void operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }
+  void operator()(SDL_Renderer* renderer) const { SDL_DestroyRenderer(renderer); }
+  void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+template <typename T>
+using Owned = std::unique_ptr<T, SdlDestroy>;
 
-// The renderer, where one draws on a graphics card (null: the picture goes
-// into the window's surface), and what it holds: the picture on view at its
-// own size, and that enlarged by whole factors for sharp pixels (where the
-// renderer can draw into a texture).
-SDL_Renderer* renderer = nullptr;
-std::string presenter = "window surface";
-bool drawsIntoTextures = false;
-SDL_Texture* frameTexture = nullptr;
-int frameTextureWidth = 0, frameTextureHeight = 0;
-SDL_Texture* enlarged = nullptr;
-int enlargedWidth = 0, enlargedHeight = 0;
-SDL_Texture* rowMask = nullptr;  // the crt look's level of each row of the picture's rectangle
-int rowMaskWidth = 0, rowMaskHeight = 0, rowMaskLines = 0;
-bool enlargedStale = true;  // the enlarged texture does not hold the picture on view
-bool rendered = false;      // the renderer's next present would show the picture
-bool vsync = false;
+struct Texture {
+  Owned<SDL_Texture> texture;
+  int width = 0, height = 0;
+};
 
-// The picture on view, as 0x00RRGGBB pixels (in mode 13h also as it came:
-// indices and palette), what changed in it with the last frame, and the state
-// of the window.
-std::vector<uint32_t> shown;
-int shownWidth = 0, shownHeight = 0;
-bool shownIndexed = false;
-std::vector<uint8_t> shownIndices;
-uint8_t shownPalette[768];
-uint32_t shownColours[256];        // the palette as 0x00RRGGBB
-std::vector<uint8_t> changedRows;  // one flag per row of `shown`
-SourceChange change{};             // those rows, and the columns that changed in them
-bool redraw = true;                // the whole surface must be drawn (new size, new surface)
-SDL_Rect changed{0, 0, 0, 0};      // the part of the surface drawn since the last present
-bool presentAll = false;           // the whole window must be shown again (it was uncovered)
-std::vector<uint32_t> staging;     // for a surface whose pixels are not 0x00RRGGBB
-Look look = Look::kSharp;
-SDL_Rect lookRect{0, 0, 0, 0};   // where the software path last drew the picture
-std::vector<uint8_t> rowLevels;  // the crt look's, for the rows of lookRect
+// What the renderer holds: the picture on view at its own size, that enlarged
+// by whole factors for sharp pixels (where the renderer can draw into a
+// texture), and the crt look's level of each row of the picture's rectangle.
+// Declared after the renderer in Window, so destroyed before it.
+struct Textures {
+  Texture frame, enlarged, rowMask;
+  // A device reset has destroyed them all.
+  void Forget() {
+    for (Texture* each : {&frame, &enlarged, &rowMask}) {
+      (void)each->texture.release();
+      each->width = each->height = 0;
+    }
+  }
+};
 
-WindowClock windowClock;  // the boundaries, the pause and whether the sound plays
-bool soundPlays = true;   // what the sound device was last told
-double periodScale = 1;   // of the nominal frame period, set by the sound
-SdlFrameStatistics stats{};
-double deviationSumMs = 0;
+// The window's side of the real-time run (viewer/realtime.h).
+class WindowHost {
+ public:
+  int64_t NowNs();
+  void SleepUntil(int64_t dueNs);
+  void Ready(const realtime::PictureCache& picture, const vga::Picture& composed, bool changed);
+  bool Present();
+  void ShowAll(const realtime::PictureCache& picture, const vga::Picture& composed, bool changed);
+  double FollowSound(uint64_t boundary, int64_t dueNs, uint32_t passed);
+  void SoundPlays(bool plays);
+  void RestartSound(uint64_t position);
+  void AfterBoundary(bool presented);
+  void WhilePaused();
+  void Changed();
+};
+
+// The window and all that the backend keeps of it.
+struct Window {
+  Owned<SDL_Window> window;
+  // The renderer, where one draws on a graphics card (null: the picture goes
+  // into the window's surface).
+  Owned<SDL_Renderer> renderer;
+  Textures textures;
+  std::string presenter = "window surface";
+  bool drawsIntoTextures = false;
+  int rowMaskLines = 0;
+  bool enlargedStale = true;  // the enlarged texture does not hold the picture on view
+  bool rendered = false;      // the renderer's next present would show the picture
+  bool vsync = false;
+
+  // What the window must still draw and show of the picture on view.
+  bool redraw = true;             // the whole surface must be drawn (new size, new surface)
+  SDL_Rect changed{0, 0, 0, 0};   // the part of the surface drawn since the last present
+  bool presentAll = false;        // the whole window must be shown again (it was uncovered)
+  std::vector<uint32_t> staging;  // for a surface whose pixels are not 0x00RRGGBB
+  Look look = Look::kSharp;
+  SDL_Rect lookRect{0, 0, 0, 0};   // where the software path last drew the picture
+  std::vector<uint8_t> rowLevels;  // the crt look's, for the rows of lookRect
+  std::string shownTitle;
+
+  WindowHost host;
+  realtime::Realtime<WindowHost> run{host, realtime::PixelLayout::kXrgb};
+  bool soundPlays = true;  // what the sound device was last told
+
+  Owned<std::FILE> frameReport;  // FARHAVEN_FRAME_REPORT (below)
+  uint64_t keysDelivered = 0;
+  WindowKeys windowKeys;
+  bool atFinalScreen = false;  // the run has exited: any key ends the program
+  bool lookChosen = false;     // Alt+L was pressed: the title names the look
+};
+Window w;
+
+const realtime::PictureCache& Shown() {
+  return w.run.Picture();
+}
 
 // FARHAVEN_FRAME_REPORT=FILE: at each boundary a line "FRAME MISSED" is
 // appended to FILE, the run's frame on view and the boundaries missed so far
@@ -108,29 +138,24 @@ double deviationSumMs = 0;
 // clock follows the sound card's, which need not keep the system's time, its
 // menu waits for a person, and a pause that sums the boundaries it waited
 // through (the credits') ends in fewer frames when some were missed.
-std::FILE* frameReport = nullptr;
 
 void ReportFrameOnView() {
-  if (!frameReport) return;
-  std::fprintf(frameReport, "%llu %llu\n", static_cast<unsigned long long>(viewer::FrameOnView()),
-               static_cast<unsigned long long>(stats.missed));
-  std::fflush(frameReport);
+  if (!w.frameReport) return;
+  std::fprintf(w.frameReport.get(), "%llu %llu\n",
+               static_cast<unsigned long long>(viewer::FrameOnView()),
+               static_cast<unsigned long long>(w.run.Stats().missed));
+  std::fflush(w.frameReport.get());
 }
 
 void ReportChapter(const char* name) {
-  if (!frameReport) return;
-  std::fprintf(frameReport, "chapter %s %llu %llu\n", name,
+  if (!w.frameReport) return;
+  std::fprintf(w.frameReport.get(), "chapter %s %llu %llu\n", name,
                static_cast<unsigned long long>(viewer::Frame()),
-               static_cast<unsigned long long>(stats.missed));
-  std::fflush(frameReport);
+               static_cast<unsigned long long>(w.run.Stats().missed));
+  std::fflush(w.frameReport.get());
 }
 
-uint64_t keysDelivered = 0;
-WindowKeys windowKeys;
-bool pauseAtStart = false;  // --paused: the first frame on view holds
-bool started = false;       // a frame has been on view on the real clock
-
-int64_t NowNs() {
+int64_t SteadyNs() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
       .count();
 }
@@ -139,17 +164,6 @@ Clock::time_point TimeOf(int64_t ns) {
   return Clock::time_point(
       std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(ns)));
 }
-
-// The sound device as the window's clock has it: stopped while paused or
-// replaying, going on from the same sample.
-void FollowSoundState() {
-  if (windowClock.SoundPlays() == soundPlays) return;
-  soundPlays = windowClock.SoundPlays();
-  SdlAudioPause(!soundPlays);
-}
-
-bool atFinalScreen = false;  // the run has exited: any key ends the program
-bool lookChosen = false;     // Alt+L was pressed: the title names the look
 
 // The window's title: the pause; without sound, the opening's wait for a key
 // while it lasts (the letters alone look like a frozen show) or the key the
@@ -160,7 +174,7 @@ std::string WindowTitle() {
   auto note = [&notes](const char* text) {
     notes += (notes.empty() ? "" : "; ") + std::string(text);
   };
-  if (windowClock.Paused()) note("paused: Pause, Space or K goes on");
+  if (w.run.Paused()) note("paused: Pause, Space or K goes on");
   if (viewer::EndedBeforeMoment()) note("the run has ended here: this is its final screen");
   if (!SdlAudioAvailable()) {
     if (viewer::OpeningWaitsForKey())
@@ -170,17 +184,16 @@ std::string WindowTitle() {
     else
       note("no sound");
   }
-  if (lookChosen) notes += (notes.empty() ? "look " : "; look ") + std::string(LookName(look));
+  if (w.lookChosen) notes += (notes.empty() ? "look " : "; look ") + std::string(LookName(w.look));
   return notes.empty() ? "Farhaven" : "Farhaven (" + notes + ")";
 }
 
 // Sets the title when what it says has changed.
 void UpdateTitle() {
-  static std::string shownTitle;
   std::string title = WindowTitle();
-  if (title == shownTitle) return;
-  shownTitle = title;
-  SDL_SetWindowTitle(window, title.c_str());
+  if (title == w.shownTitle) return;
+  w.shownTitle = title;
+  SDL_SetWindowTitle(w.window.get(), title.c_str());
 }
 
 // Ends the program now: sound off, window gone, a fullscreen mode undone. The
@@ -189,8 +202,9 @@ void UpdateTitle() {
 // process ends at once and its end closes them.
 [[noreturn]] void Quit(int code) {
   SdlAudioEnd();
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (window) SDL_DestroyWindow(window);
+  w.textures = {};
+  w.renderer.reset();
+  w.window.reset();
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   std::fflush(stdout);
   std::fflush(stderr);
@@ -198,8 +212,8 @@ void UpdateTitle() {
 }
 
 void Deliver(uint8_t scanCode) {
-  ++keysDelivered;
-  if (windowClock.Paused()) return;  // a paused machine takes no keys
+  ++w.keysDelivered;
+  if (w.run.Paused()) return;  // a paused machine takes no keys
   PlatformKeyPressed(scanCode);
   viewer::KeyReachedIntro();
   UpdateTitle();
@@ -208,7 +222,7 @@ void Deliver(uint8_t scanCode) {
 // The mode of the window's display in which presents can wait for vsync
 // without stretching the intro's time, if it has one.
 bool VsyncMode(SDL_DisplayMode* mode) {
-  const int display = SDL_GetWindowDisplayIndex(window);
+  const int display = SDL_GetWindowDisplayIndex(w.window.get());
   SDL_DisplayMode desktop{};
   if (display < 0 || SDL_GetDesktopDisplayMode(display, &desktop) != 0) return false;
   std::vector<ModeFacts> modes;
@@ -224,21 +238,22 @@ bool VsyncMode(SDL_DisplayMode* mode) {
 
 // Vsync on while the window's display refreshes at a rate that keeps time.
 void FollowDisplay() {
-  if (!renderer) return;
+  if (!w.renderer) return;
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(window);
+  const int display = SDL_GetWindowDisplayIndex(w.window.get());
   const bool keeps = display >= 0 && SDL_GetCurrentDisplayMode(display, &mode) == 0 &&
                      RefreshKeepsTime(mode.refresh_rate);
-  if (keeps != vsync && SDL_RenderSetVSync(renderer, keeps ? 1 : 0) == 0) vsync = keeps;
+  if (keeps != w.vsync && SDL_RenderSetVSync(w.renderer.get(), keeps ? 1 : 0) == 0) w.vsync = keeps;
 }
 
 void ToggleFullscreen() {
   SDL_DisplayMode mode{};
-  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
-    SDL_SetWindowFullscreen(window, 0);
-  } else if (!renderer || !VsyncMode(&mode) || SDL_SetWindowDisplayMode(window, &mode) != 0 ||
-             SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN) != 0) {
-    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_GetWindowFlags(w.window.get()) & SDL_WINDOW_FULLSCREEN) {
+    SDL_SetWindowFullscreen(w.window.get(), 0);
+  } else if (!w.renderer || !VsyncMode(&mode) ||
+             SDL_SetWindowDisplayMode(w.window.get(), &mode) != 0 ||
+             SDL_SetWindowFullscreen(w.window.get(), SDL_WINDOW_FULLSCREEN) != 0) {
+    SDL_SetWindowFullscreen(w.window.get(), SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
   FollowDisplay();
 }
@@ -270,8 +285,6 @@ WindowKey KeyOf(SDL_Scancode code) {
   }
 }
 
-void SetPaused(bool pause);
-
 // The window's own commands; a move ends the run in progress and replays the
 // intro to its target (viewer/replay.h).
 void Command(WindowCommand command) {
@@ -280,7 +293,7 @@ void Command(WindowCommand command) {
       ToggleFullscreen();
       break;
     case WindowCommand::kPause:
-      SetPaused(!windowClock.Paused());
+      w.run.SetPaused(!w.run.Paused());
       break;
     case WindowCommand::kPreviousChapter:
       viewer::PreviousChapter();
@@ -289,8 +302,8 @@ void Command(WindowCommand command) {
     case WindowCommand::kRestart:
       viewer::RestartRun();
     case WindowCommand::kNextLook:
-      SdlSetLook(NextLook(look));
-      lookChosen = true;
+      SdlSetLook(NextLook(w.look));
+      w.lookChosen = true;
       UpdateTitle();
       break;
     case WindowCommand::kNone:
@@ -302,8 +315,9 @@ void Key(const SDL_KeyboardEvent& key, bool down) {
   const SDL_Scancode code = key.keysym.scancode;
   // Past the menu and before the final screen, Space and K pause.
   const std::vector<viewer::Chapter>& chapters = viewer::RunChapters();
-  windowKeys.SetPauseKeys(!atFinalScreen && !chapters.empty() && chapters.back().name != "Start");
-  const WindowKeyOutcome outcome = windowKeys.Take(
+  w.windowKeys.SetPauseKeys(!w.atFinalScreen && !chapters.empty() &&
+                            chapters.back().name != "Start");
+  const WindowKeyOutcome outcome = w.windowKeys.Take(
       {down, key.repeat != 0, KeyOf(code), PcScanCode(code), (key.keysym.mod & KMOD_ALT) != 0});
   for (int i = 0; i < outcome.count; ++i) Deliver(outcome.toIntro[i]);
   Command(outcome.command);
@@ -323,11 +337,11 @@ void HandleEvents(int closeCode) {
             Quit(closeCode);
           case SDL_WINDOWEVENT_SIZE_CHANGED:
           case SDL_WINDOWEVENT_DISPLAY_CHANGED:
-            redraw = true;
+            w.redraw = true;
             FollowDisplay();
             break;
           case SDL_WINDOWEVENT_EXPOSED:
-            presentAll = true;
+            w.presentAll = true;
             break;
           default:
             break;
@@ -340,13 +354,12 @@ void HandleEvents(int closeCode) {
         Key(event.key, false);
         break;
       case SDL_RENDER_TARGETS_RESET:  // the enlarged picture is gone
-        enlargedStale = true;
-        redraw = true;
+        w.enlargedStale = true;
+        w.redraw = true;
         break;
       case SDL_RENDER_DEVICE_RESET:  // every texture is gone
-        frameTexture = enlarged = rowMask = nullptr;
-        frameTextureWidth = enlargedWidth = rowMaskWidth = 0;
-        redraw = true;
+        w.textures.Forget();
+        w.redraw = true;
         break;
       default:
         break;
@@ -354,112 +367,50 @@ void HandleEvents(int closeCode) {
   }
 }
 
-// The first and one past the last index at which the rows a and b differ
-// (they do differ).
-template <typename Pixel>
-void DifferingSpan(const Pixel* a, const Pixel* b, int width, int* first, int* end) {
-  int x = 0, y = width;
-  while (a[x] == b[x]) ++x;
-  while (a[y - 1] == b[y - 1]) --y;
-  *first = x;
-  *end = y;
-}
-
-// Composes the closing frame's picture; true when it differs from the one on
-// view (it then becomes the one to show, and `change` says where it changed).
-bool TakePicture() {
-  const vga::Picture& picture = vga::ComposePicture();
-  const int width = picture.width, height = picture.height;
-  const size_t count = size_t(width) * size_t(height);
-  const bool all = width != shownWidth || height != shownHeight || picture.indexed != shownIndexed;
-  if (all) {
-    shown.assign(count, 0);
-    shownIndices.assign(picture.indexed ? count : 0, 0);
-    shownWidth = width;
-    shownHeight = height;
-    shownIndexed = picture.indexed;
-  }
-  changedRows.assign(size_t(height), 0);
-  change = SourceChange{changedRows.data(), width, 0};
-  bool newColours = false;
-  if (picture.indexed && (all || std::memcmp(picture.palette, shownPalette, 768) != 0)) {
-    std::memcpy(shownPalette, picture.palette, 768);
-    for (int i = 0; i < 256; ++i) {
-      const uint8_t* rgb = shownPalette + 3 * i;
-      shownColours[i] = uint32_t(rgb[0]) << 16 | uint32_t(rgb[1]) << 8 | rgb[2];
-    }
-    newColours = true;
-  }
-  for (int y = 0; y < height; ++y) {
-    const size_t at = size_t(y) * size_t(width);
-    int first = 0, end = width;
-    if (picture.indexed) {
-      const uint8_t* in = picture.indices + at;
-      uint8_t* was = shownIndices.data() + at;
-      if (!newColours) {
-        if (std::memcmp(in, was, size_t(width)) == 0) continue;
-        DifferingSpan(in, was, width, &first, &end);
-      }
-      std::memcpy(was + first, in + first, size_t(end - first));
-      for (int x = first; x < end; ++x) shown[at + size_t(x)] = shownColours[in[x]];
-    } else {
-      const uint32_t* in = picture.rgb + at;
-      uint32_t* was = shown.data() + at;
-      if (!all) {
-        if (std::memcmp(in, was, size_t(width) * 4) == 0) continue;
-        DifferingSpan(in, was, width, &first, &end);
-      }
-      std::memcpy(was + first, in + first, size_t(end - first) * 4);
-    }
-    changedRows[size_t(y)] = 1;
-    change.firstColumn = std::min(change.firstColumn, first);
-    change.endColumn = std::max(change.endColumn, end);
-  }
-  return change.firstColumn < change.endColumn;
-}
-
 void AddChanged(const SDL_Rect& rect) {
   if (rect.w <= 0 || rect.h <= 0) return;
-  if (changed.w <= 0 || changed.h <= 0) {
-    changed = rect;
+  if (w.changed.w <= 0 || w.changed.h <= 0) {
+    w.changed = rect;
     return;
   }
-  SDL_UnionRect(&changed, &rect, &changed);
+  SDL_UnionRect(&w.changed, &rect, &w.changed);
 }
 
 // Where the picture goes in a width x height area in the look: the largest
 // 4:3 rectangle, centred, or for pixels the one of its whole factors.
 SDL_Rect PictureRect(int width, int height) {
-  const LookRect rect = look == Look::kPixels
-                            ? PlacePixels(shownWidth, shownHeight, width, height).rect
+  const LookRect rect = w.look == Look::kPixels
+                            ? PlacePixels(Shown().Width(), Shown().Height(), width, height).rect
                             : PictureBox(width, height);
   return SDL_Rect{rect.x, rect.y, rect.width, rect.height};
 }
 
 // The rows each source row is drawn as in the look: double-scanned in crt.
 int RowRepeat() {
-  return look == Look::kCrt && shownHeight > 0 ? CrtLines(shownHeight) / shownHeight : 1;
+  return w.look == Look::kCrt && Shown().Height() > 0
+             ? CrtLines(Shown().Height()) / Shown().Height()
+             : 1;
 }
 
 // (Re)creates `texture` as width x height if it is not that size; false if it
 // cannot.
-bool KeepTexture(SDL_Texture** texture, int* textureWidth, int* textureHeight, int width,
-                 int height, int access, SDL_ScaleMode scaling) {
-  if (*texture && *textureWidth == width && *textureHeight == height) return true;
-  if (*texture) SDL_DestroyTexture(*texture);
-  *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGB888, access, width, height);
-  *textureWidth = *texture ? width : 0;
-  *textureHeight = *texture ? height : 0;
-  if (*texture) SDL_SetTextureScaleMode(*texture, scaling);
-  return *texture != nullptr;
+bool KeepTexture(Texture* texture, int width, int height, int access, SDL_ScaleMode scaling) {
+  if (texture->texture && texture->width == width && texture->height == height) return true;
+  texture->texture.reset(
+      SDL_CreateTexture(w.renderer.get(), SDL_PIXELFORMAT_RGB888, access, width, height));
+  texture->width = texture->texture ? width : 0;
+  texture->height = texture->texture ? height : 0;
+  if (texture->texture) SDL_SetTextureScaleMode(texture->texture.get(), scaling);
+  return texture->texture != nullptr;
 }
 
 // The crt look's gaps: the level of each row (the same for all three
 // channels) multiplied over the picture's rectangle.
 void RenderRowMask(const SDL_Rect& target) {
-  const int lines = CrtLines(shownHeight);
-  const bool fresh = rowMaskWidth != 1 || rowMaskHeight != target.h || rowMaskLines != lines;
-  if (!KeepTexture(&rowMask, &rowMaskWidth, &rowMaskHeight, 1, target.h, SDL_TEXTUREACCESS_STATIC,
+  const int lines = CrtLines(Shown().Height());
+  const bool fresh = w.textures.rowMask.width != 1 || w.textures.rowMask.height != target.h ||
+                     w.rowMaskLines != lines;
+  if (!KeepTexture(&w.textures.rowMask, 1, target.h, SDL_TEXTUREACCESS_STATIC,
                    SDL_ScaleModeNearest))
     return;
   if (fresh) {
@@ -467,11 +418,14 @@ void RenderRowMask(const SDL_Rect& target) {
     CrtRowLevels(lines, target.h, levels.data());
     std::vector<uint32_t> pixels(levels.size());
     for (size_t y = 0; y < levels.size(); ++y) pixels[y] = levels[y] * 0x010101u;
-    SDL_UpdateTexture(rowMask, nullptr, pixels.data(), 4);
-    SDL_SetTextureBlendMode(rowMask, SDL_BLENDMODE_MOD);
-    rowMaskLines = lines;
+    if (SDL_UpdateTexture(w.textures.rowMask.texture.get(), nullptr, pixels.data(), 4) != 0 ||
+        SDL_SetTextureBlendMode(w.textures.rowMask.texture.get(), SDL_BLENDMODE_MOD) != 0) {
+      w.rowMaskLines = 0;  // no gaps this time: made again at the next draw
+      return;
+    }
+    w.rowMaskLines = lines;
   }
-  SDL_RenderCopy(renderer, rowMask, nullptr, &target);
+  SDL_RenderCopy(w.renderer.get(), w.textures.rowMask.texture.get(), nullptr, &target);
 }
 
 // Draws the picture for the renderer's next present: the frame texture to the
@@ -479,56 +433,61 @@ void RenderRowMask(const SDL_Rect& target) {
 // smoothed down into the picture's rectangle.
 void RenderPicture() {
   int width = 0, height = 0;
-  if (SDL_GetRendererOutputSize(renderer, &width, &height) != 0) return;
+  if (SDL_GetRendererOutputSize(w.renderer.get(), &width, &height) != 0) return;
   const SDL_Rect target = PictureRect(width, height);
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  rendered = true;
-  if (!frameTexture || target.w <= 0 || target.h <= 0) return;
-  SDL_Texture* picture = frameTexture;
-  if (drawsIntoTextures && look != Look::kPixels) {
+  SDL_SetRenderDrawColor(w.renderer.get(), 0, 0, 0, 255);
+  SDL_RenderClear(w.renderer.get());
+  w.rendered = true;
+  if (!w.textures.frame.texture.get() || target.w <= 0 || target.h <= 0) return;
+  SDL_Texture* picture = w.textures.frame.texture.get();
+  if (w.drawsIntoTextures && w.look != Look::kPixels) {
     // The lines as the picture has them, or double-scanned in crt.
-    const int lines = shownHeight * RowRepeat();
-    const int kx = (target.w + shownWidth - 1) / shownWidth;
-    const int ky = (target.h + lines - 1) / lines * (lines / shownHeight);
-    if (enlargedWidth != shownWidth * kx || enlargedHeight != shownHeight * ky)
-      enlargedStale = true;
-    if (KeepTexture(&enlarged, &enlargedWidth, &enlargedHeight, shownWidth * kx, shownHeight * ky,
+    const int lines = Shown().Height() * RowRepeat();
+    const int kx = (target.w + Shown().Width() - 1) / Shown().Width();
+    const int ky = (target.h + lines - 1) / lines * (lines / Shown().Height());
+    if (w.textures.enlarged.width != Shown().Width() * kx ||
+        w.textures.enlarged.height != Shown().Height() * ky)
+      w.enlargedStale = true;
+    if (KeepTexture(&w.textures.enlarged, Shown().Width() * kx, Shown().Height() * ky,
                     SDL_TEXTUREACCESS_TARGET, SDL_ScaleModeLinear)) {
-      if (enlargedStale && SDL_SetRenderTarget(renderer, enlarged) == 0) {
-        SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
-        SDL_SetRenderTarget(renderer, nullptr);
-        enlargedStale = false;
+      if (w.enlargedStale &&
+          SDL_SetRenderTarget(w.renderer.get(), w.textures.enlarged.texture.get()) == 0) {
+        SDL_RenderCopy(w.renderer.get(), w.textures.frame.texture.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(w.renderer.get(), nullptr);
+        w.enlargedStale = false;
       }
-      if (!enlargedStale) picture = enlarged;
+      if (!w.enlargedStale) picture = w.textures.enlarged.texture.get();
     }
   }
-  SDL_RenderCopy(renderer, picture, nullptr, &target);
-  if (look == Look::kCrt) RenderRowMask(target);
+  SDL_RenderCopy(w.renderer.get(), picture, nullptr, &target);
+  if (w.look == Look::kCrt) RenderRowMask(target);
 }
 
 // The renderer's Draw: what changed of the picture into the frame texture
 // (all of it when the whole is to be drawn), then the picture rendered.
 void DrawTexture() {
-  const bool all = redraw;
-  redraw = false;
-  const bool fresh = frameTextureWidth != shownWidth || frameTextureHeight != shownHeight;
-  if (!shown.empty() &&
-      KeepTexture(&frameTexture, &frameTextureWidth, &frameTextureHeight, shownWidth, shownHeight,
-                  SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
-    SDL_Rect part{0, 0, shownWidth, shownHeight};
+  const bool all = w.redraw;
+  w.redraw = false;
+  const bool fresh =
+      w.textures.frame.width != Shown().Width() || w.textures.frame.height != Shown().Height();
+  if (!Shown().Empty() && KeepTexture(&w.textures.frame, Shown().Width(), Shown().Height(),
+                                      SDL_TEXTUREACCESS_STREAMING, SDL_ScaleModeNearest)) {
+    SDL_Rect part{0, 0, Shown().Width(), Shown().Height()};
     if (!all && !fresh) {
-      int first = 0, end = shownHeight;
-      while (first < end && !changedRows[size_t(first)]) ++first;
-      while (end > first && !changedRows[size_t(end - 1)]) --end;
-      part =
-          SDL_Rect{change.firstColumn, first, change.endColumn - change.firstColumn, end - first};
+      int first = 0, end = Shown().Height();
+      while (first < end && !Shown().ChangedRows()[size_t(first)]) ++first;
+      while (end > first && !Shown().ChangedRows()[size_t(end - 1)]) --end;
+      part = SDL_Rect{Shown().FirstColumn(), first, Shown().EndColumn() - Shown().FirstColumn(),
+                      end - first};
     }
     if (part.w > 0 && part.h > 0) {
-      SDL_UpdateTexture(frameTexture, &part,
-                        shown.data() + size_t(part.y) * size_t(shownWidth) + size_t(part.x),
-                        shownWidth * 4);
-      enlargedStale = true;
+      // What could not go into the texture goes in whole at the next draw.
+      if (SDL_UpdateTexture(
+              w.textures.frame.texture.get(), &part,
+              Shown().Pixels() + size_t(part.y) * size_t(Shown().Width()) + size_t(part.x),
+              Shown().Width() * 4) != 0)
+        w.redraw = true;
+      w.enlargedStale = true;
     }
   }
   RenderPicture();  // black until there is a picture
@@ -538,35 +497,36 @@ void DrawTexture() {
 // surface (the rest black): only the part that changed, unless the whole
 // surface is to be drawn. Present then shows it.
 void Draw() {
-  if (renderer) {
+  if (w.renderer) {
     DrawTexture();
     return;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  SDL_Surface* surface = SDL_GetWindowSurface(w.window.get());
   if (!surface || surface->w <= 0 || surface->h <= 0) return;
-  bool all = redraw;
-  redraw = false;
+  bool all = w.redraw;
+  w.redraw = false;
   if (all) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
   }
   const SDL_Rect target = PictureRect(surface->w, surface->h);
-  if (shown.empty() || target.w <= 0 || target.h <= 0) return;
-  if (!all && !SDL_RectEquals(&target, &lookRect)) {
+  if (Shown().Empty() || target.w <= 0 || target.h <= 0) return;
+  if (!all && !SDL_RectEquals(&target, &w.lookRect)) {
     // The picture moved (pixels with a picture of another size): black behind it.
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     AddChanged(SDL_Rect{0, 0, surface->w, surface->h});
     all = true;
   }
-  lookRect = target;
+  w.lookRect = target;
+  const SourceChange change{Shown().ChangedRows(), Shown().FirstColumn(), Shown().EndColumn()};
   const SourceChange* part = all ? nullptr : &change;
   ScaleLook scaling;
-  scaling.nearest = look == Look::kPixels;
+  scaling.nearest = w.look == Look::kPixels;
   scaling.rowRepeat = RowRepeat();
-  if (look == Look::kCrt) {
-    rowLevels.resize(size_t(target.h));
-    CrtRowLevels(CrtLines(shownHeight), target.h, rowLevels.data());
-    scaling.rowLevels = rowLevels.data();
+  if (w.look == Look::kCrt) {
+    w.rowLevels.resize(size_t(target.h));
+    CrtRowLevels(CrtLines(Shown().Height()), target.h, w.rowLevels.data());
+    scaling.rowLevels = w.rowLevels.data();
   }
 
   // 0x00RRGGBB is SDL's RGB888 (and ARGB8888 with the unused alpha at 0).
@@ -576,15 +536,16 @@ void Draw() {
     if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
     auto* pixels =
         static_cast<uint8_t*>(surface->pixels) + target.y * surface->pitch + target.x * 4;
-    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, reinterpret_cast<uint32_t*>(pixels),
-                       surface->pitch / 4, target.w, target.h, part, scaling);
+    drawn = ScaleSharp(Shown().Pixels(), Shown().Width(), Shown().Height(),
+                       reinterpret_cast<uint32_t*>(pixels), surface->pitch / 4, target.w, target.h,
+                       part, scaling);
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   } else {
-    staging.resize(size_t(target.w) * size_t(target.h));
-    drawn = ScaleSharp(shown.data(), shownWidth, shownHeight, staging.data(), target.w, target.w,
-                       target.h, part, scaling);
+    w.staging.resize(size_t(target.w) * size_t(target.h));
+    drawn = ScaleSharp(Shown().Pixels(), Shown().Width(), Shown().Height(), w.staging.data(),
+                       target.w, target.w, target.h, part, scaling);
     SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(
-        staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
+        w.staging.data(), target.w, target.h, 32, target.w * 4, SDL_PIXELFORMAT_RGB888);
     if (picture) {
       SDL_Rect from{drawn.x, drawn.y, drawn.width, drawn.height};
       SDL_Rect to{target.x + drawn.x, target.y + drawn.y, drawn.width, drawn.height};
@@ -597,33 +558,25 @@ void Draw() {
 
 // Shows what Draw changed in the surface, or all of it when the window was
 // uncovered; true if anything was shown.
-bool Present() {
-  if (renderer) {
-    if (presentAll && !rendered) RenderPicture();
-    presentAll = false;
-    if (!rendered) return false;
-    SDL_RenderPresent(renderer);
-    rendered = false;
+bool PresentWindow() {
+  if (w.renderer) {
+    if (w.presentAll && !w.rendered) RenderPicture();
+    w.presentAll = false;
+    if (!w.rendered) return false;
+    SDL_RenderPresent(w.renderer.get());
+    w.rendered = false;
     return true;
   }
-  if (presentAll) {
-    presentAll = false;
-    changed = SDL_Rect{0, 0, 0, 0};
-    SDL_UpdateWindowSurface(window);
+  if (w.presentAll) {
+    w.presentAll = false;
+    w.changed = SDL_Rect{0, 0, 0, 0};
+    SDL_UpdateWindowSurface(w.window.get());
     return true;
   }
-  if (changed.w <= 0 || changed.h <= 0) return false;
-  SDL_UpdateWindowSurfaceRects(window, &changed, 1);
-  changed = SDL_Rect{0, 0, 0, 0};
+  if (w.changed.w <= 0 || w.changed.h <= 0) return false;
+  SDL_UpdateWindowSurfaceRects(w.window.get(), &w.changed, 1);
+  w.changed = SDL_Rect{0, 0, 0, 0};
   return true;
-}
-
-void Record(Clock::time_point due) {
-  double ms = std::chrono::duration<double, std::milli>(Clock::now() - due).count();
-  ++stats.presents;
-  deviationSumMs += ms;
-  if (ms > stats.maxDeviationMs) stats.maxDeviationMs = ms;
-  stats.meanDeviationMs = deviationSumMs / double(stats.presents);
 }
 
 // What a GL renderer's driver calls itself (empty for other renderers); its
@@ -650,20 +603,19 @@ void StartRenderer() {
   // Wine's Direct3D names a made-up adapter whatever draws beneath it; its
   // OpenGL names the host's renderer, which tells a software one apart.
   if (!asked && UnderWine()) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) return;
+  w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
+  if (!w.renderer) return;
   SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
+  SDL_GetRendererInfo(w.renderer.get(), &info);
   const std::string gl = GlRendererName(info.name);
   const RendererFacts facts{info.name, (info.flags & SDL_RENDERER_SOFTWARE) != 0,
                             gl.empty() ? nullptr : gl.c_str()};
   if (!asked && !DrawsOnGraphicsCard(facts)) {
-    SDL_DestroyRenderer(renderer);
-    renderer = nullptr;
+    w.renderer.reset();
     return;
   }
-  drawsIntoTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
-  presenter = std::string("renderer ") + info.name + (gl.empty() ? "" : " (" + gl + ")");
+  w.drawsIntoTextures = (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+  w.presenter = std::string("renderer ") + info.name + (gl.empty() ? "" : " (" + gl + ")");
   FollowDisplay();
 }
 
@@ -715,10 +667,11 @@ bool SdlBackendStart() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // Hidden until it is known how it shows its pictures: a GL renderer may
   // create the window anew.
-  window = SDL_CreateWindow("Farhaven", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kStartWidth,
-                            kStartHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
-  if (window) StartRenderer();
-  if (!window || (!renderer && !SDL_GetWindowSurface(window))) {
+  w.window.reset(SDL_CreateWindow("Farhaven", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kStartWidth, kStartHeight,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
+  if (w.window) StartRenderer();
+  if (!w.window || (!w.renderer && !SDL_GetWindowSurface(w.window.get()))) {
     std::fprintf(stderr,
                  "farhaven: cannot open a window (%s); farhaven-render plays the intro without "
                  "one\n",
@@ -726,32 +679,38 @@ bool SdlBackendStart() {
     return false;
   }
   if (const char* report = SDL_getenv("FARHAVEN_FRAME_REPORT"))
-    frameReport = std::fopen(report, "w");
-  SDL_SetWindowMinimumSize(window, 320, 240);
+    w.frameReport.reset(std::fopen(report, "w"));
+  SDL_SetWindowMinimumSize(w.window.get(), 320, 240);
   UpdateTitle();
-  SDL_ShowWindow(window);
+  SDL_ShowWindow(w.window.get());
   Draw();
-  Present();
-  windowClock.Restart(NowNs());
+  PresentWindow();
+  w.run.Start();
   return true;
 }
 
 void SdlSetLook(Look chosen) {
-  look = chosen;
-  redraw = true;
-  enlargedStale = true;
+  w.look = chosen;
+  w.redraw = true;
+  w.enlargedStale = true;
 }
 
 Look SdlLook() {
-  return look;
+  return w.look;
 }
 
 const char* SdlPresenterName() {
-  return presenter.c_str();
+  return w.presenter.c_str();
 }
 
 SdlFrameStatistics SdlStatistics() {
-  SdlFrameStatistics all = stats;
+  const realtime::Statistics& stats = w.run.Stats();
+  SdlFrameStatistics all{};
+  all.boundaries = stats.boundaries;
+  all.missed = stats.missed;
+  all.presents = stats.presents;
+  all.meanDeviationMs = stats.LateMeanMs();
+  all.maxDeviationMs = stats.lateMaxMs;
   SoundDrift drift = SdlAudioDriftStatistics();
   all.driftBoundaries = drift.boundaries;
   all.lastDriftMs = drift.lastMs;
@@ -764,89 +723,76 @@ SdlFrameStatistics SdlStatistics() {
 
 namespace {
 
-void SetPaused(bool pause) {
-  if (pause == windowClock.Paused()) return;
-  windowClock.SetPaused(pause, NowNs());  // going on, the boundaries start again from now
-  FollowSoundState();  // the sound stops at once and goes on from the same sample
-  UpdateTitle();
+int64_t WindowHost::NowNs() {
+  return SteadyNs();
 }
 
-// The first frame on the real clock is on view: --paused holds it.
-void Started() {
-  if (started) return;
-  started = true;
-  if (pauseAtStart) SetPaused(true);
+void WindowHost::SleepUntil(int64_t dueNs) {
+  ::SleepUntil(TimeOf(dueNs));
+}
+
+void WindowHost::Ready(const realtime::PictureCache&, const vga::Picture&, bool pictureChanged) {
+  if (pictureChanged || w.redraw) Draw();
+}
+
+bool WindowHost::Present() {
+  return PresentWindow();
+}
+
+void WindowHost::ShowAll(const realtime::PictureCache&, const vga::Picture&, bool) {
+  w.redraw = true;
+  Draw();
+  PresentWindow();
+  ReportFrameOnView();
+}
+
+double WindowHost::FollowSound(uint64_t boundary, int64_t dueNs, uint32_t) {
+  return SdlAudioFollowModule(boundary, TimeOf(dueNs));
+}
+
+// The sound device stops while paused or replaying, and goes on from the same sample.
+void WindowHost::SoundPlays(bool plays) {
+  if (plays == w.soundPlays) return;
+  w.soundPlays = plays;
+  SdlAudioPause(!plays);
+}
+
+void WindowHost::RestartSound(uint64_t position) {
+  SdlAudioRestart(position);
+}
+
+void WindowHost::AfterBoundary(bool) {
+  ReportFrameOnView();
+  HandleEvents(0);
 }
 
 // While paused the picture holds and nothing passes; the window still answers.
-void WhilePaused() {
-  while (windowClock.Paused()) {
-    if (redraw) Draw();
-    Present();
-    SDL_WaitEventTimeout(nullptr, 10);
-    HandleEvents(0);
-  }
+void WindowHost::WhilePaused() {
+  if (w.redraw) Draw();
+  PresentWindow();
+  SDL_WaitEventTimeout(nullptr, 10);
+  HandleEvents(0);
 }
 
-// The replay has closed the frame asked for: it goes on view and the real
-// clock, with the sound from the sample that follows, takes over.
-void HandOver() {
-  TakePicture();
-  redraw = true;
-  Draw();
-  Present();
-  SdlAudioRestart(ModuleRendered());
-  windowClock.HandOver(NowNs());
-  // --paused holds the first frame on view: the sound does not start first.
-  if (pauseAtStart && !started) SetPaused(true);
-  FollowSoundState();
+void WindowHost::Changed() {
   UpdateTitle();
-  ReportFrameOnView();
 }
 
 }  // namespace
 
 void SdlBackendPlay(const viewer::RunPlan& first, bool startPaused) {
-  pauseAtStart = startPaused;
+  w.run.PauseAtStart(startPaused);
   viewer::RunPlan plan = first;
   plan.sound = SdlAudioAvailable();
   // Each run after the first starts with the sound held until its replay ends.
   viewer::Play(plan, [] {
-    atFinalScreen = false;
-    if (!viewer::Replaying()) return;
-    windowClock.ReplayStarts();
-    FollowSoundState();
+    w.atFinalScreen = false;
+    w.run.RunStarts();
   });
 }
 
 uint32_t BackendBoundary() {
-  if (viewer::Replaying()) {
-    if (viewer::ReplayBoundary()) {
-      HandOver();
-      Started();
-    }
-    return 1;
-  }
-  // Paused, the frame on view holds: the next is not taken until it goes on.
-  WhilePaused();
-  // Everything but the present happens before the wait, so the picture
-  // appears as close to its boundary as the host allows.
-  if (TakePicture() || redraw) Draw();
-  const WindowClock::Boundary next = windowClock.Next(NowNs(), periodScale);
-  const Clock::time_point due = TimeOf(next.dueNs);
-  if (next.passed == 1)
-    SleepUntil(due);
-  else
-    stats.missed += next.passed - 1;
-  const uint32_t passed = next.passed;
-  ++stats.boundaries;
-  if (Present()) Record(due);
-  periodScale = SdlAudioFollowModule(windowClock.Count(), due);
-  viewer::BoundaryPassed();
-  ReportFrameOnView();
-  Started();
-  HandleEvents(0);
-  return passed;
+  return w.run.Boundary();
 }
 
 void BackendWaitKey() {
@@ -868,20 +814,20 @@ void BackendChapter(const char* name) {
 void BackendExit(int code) {
   if (viewer::Replaying()) {
     viewer::ReplayExit();  // the run ended before the frame asked for
-    HandOver();
+    w.run.HandOver();
   }
   // The final screen (the platform has closed the last frame) stays until a
   // key or the window is closed; it is drawn again only when the window
   // needs it. A move replays the run from here too, so the sound stays open.
-  TakePicture();
-  redraw = true;
-  windowKeys.Reset();
-  atFinalScreen = true;
-  if (windowClock.Paused()) SetPaused(false);
-  uint64_t seen = keysDelivered;
-  while (keysDelivered == seen) {
-    if (redraw) Draw();
-    Present();
+  w.run.TakePicture(vga::ComposePicture());
+  w.redraw = true;
+  w.windowKeys.Reset();
+  w.atFinalScreen = true;
+  w.run.SetPaused(false);
+  uint64_t seen = w.keysDelivered;
+  while (w.keysDelivered == seen) {
+    if (w.redraw) Draw();
+    PresentWindow();
     SDL_WaitEventTimeout(nullptr, 100);
     HandleEvents(code);
   }

@@ -1,5 +1,5 @@
-// The browser backend's own entry point (the rest is backend.h). The page
-// (farhaven.js) hands the program its settings as arguments.
+// The browser backend's own entry points (the rest is backend.h). The page
+// (site/page.js) hands the program its settings as arguments.
 #pragma once
 
 #include <string>
