@@ -14,8 +14,12 @@ inline std::string RowsText(std::span<const OptionRow> rows) {
   constexpr size_t kColumn = 22, kWidth = 79;
   std::string out;
   for (const OptionRow& row : rows) {
-    std::string head = "  " + std::string(row.name);
-    if (*row.value) head += " " + std::string(row.value);
+    std::string head = "  ";
+    head += row.name;
+    if (*row.value) {
+      head += ' ';
+      head += row.value;
+    }
     if (head.size() + 2 > kColumn) {
       head += '\n';
       head.append(kColumn, ' ');

@@ -77,9 +77,10 @@ bool ParseMoment(std::string_view text, Moment* moment, std::string* error) {
     micros = minutes * 60000000 + seconds;
   }
   if (!read) {
-    *error = "\"" + std::string(text) +
-             "\" is not a moment: give seconds (75.5), minutes and seconds (1:15.5) or a "
-             "chapter (";
+    *error = '"';
+    *error += text;
+    *error +=
+        "\" is not a moment: give seconds (75.5), minutes and seconds (1:15.5) or a chapter (";
     for (size_t i = 0; i < std::size(kChapterNames); ++i)
       *error += std::string(i ? ", " : "") + kChapterNames[i];
     *error += ", in any case)";

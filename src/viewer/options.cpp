@@ -49,7 +49,9 @@ bool ReadNumber(std::string_view text, uint64_t* value) {
 }
 
 std::string Refusal(const OptionRow& row, std::string_view value) {
-  const std::string quoted = "\"" + std::string(value) + "\"";
+  std::string quoted = "\"";
+  quoted += value;
+  quoted += '"';
   if (row.completes == Completes::kWords)
     return std::string(row.name) + " takes " + WordList(row.words) + ", not " + quoted;
   const NumberRange& range = row.number;
