@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "backends/web/page_json.h"
 #include "backends/web/web_internal.h"
 #include "pc/backend.h"
 #include "pc/module_player.h"
@@ -87,12 +88,13 @@ RealPage page;
 // Tells the page what is on view.
 void ReportNow() {
   uint64_t frame = page.heldFrame != viewer::kNoFrame ? page.heldFrame : viewer::FrameOnView();
-  std::string chapter = viewer::ChapterAt(frame);
-  char json[256];
-  std::snprintf(
-      json, sizeof json, "{\"frame\":%llu,\"chapter\":\"%s\",\"picture\":\"%s\",\"paused\":%s}",
-      (unsigned long long)frame, chapter.c_str(), page.hash, page.run.Paused() ? "true" : "false");
-  PageNow(json);
+  const std::string json = JsonObject()
+                               .Add("frame", frame)
+                               .Add("chapter", viewer::ChapterAt(frame))
+                               .Add("picture", page.hash)
+                               .Add("paused", page.run.Paused())
+                               .Text();
+  PageNow(json.c_str());
 }
 
 void Mix(uint32_t count) {
@@ -125,19 +127,22 @@ void DeliverKeys() {
 }
 
 void ReportStatistics() {
-  char json[640];
   const realtime::Statistics& stats = page.run.Stats();
   const SoundDrift& drift = page.sound.pacer.Drift();
-  std::snprintf(json, sizeof json,
-                "{\"boundaries\": %llu, \"missed\": %llu, \"presents\": %llu, "
-                "\"lateMeanMs\": %.3f, \"lateMaxMs\": %.3f, \"driftBoundaries\": %llu, "
-                "\"driftLastMs\": %.3f, \"driftMaxMs\": %.3f, \"leastScale\": %.6f, "
-                "\"mostScale\": %.6f, \"deviceRateShare\": %.6f}",
-                (unsigned long long)stats.boundaries, (unsigned long long)stats.missed,
-                (unsigned long long)stats.presents, stats.LateMeanMs(), stats.lateMaxMs,
-                (unsigned long long)drift.boundaries, drift.lastMs, drift.maxMs, drift.leastScale,
-                drift.mostScale, drift.deviceRateShare);
-  PageStatistics(json);
+  const std::string json = JsonObject()
+                               .Add("boundaries", stats.boundaries)
+                               .Add("missed", stats.missed)
+                               .Add("presents", stats.presents)
+                               .Add("lateMeanMs", stats.LateMeanMs(), 3)
+                               .Add("lateMaxMs", stats.lateMaxMs, 3)
+                               .Add("driftBoundaries", drift.boundaries)
+                               .Add("driftLastMs", drift.lastMs, 3)
+                               .Add("driftMaxMs", drift.maxMs, 3)
+                               .Add("leastScale", drift.leastScale, 6)
+                               .Add("mostScale", drift.mostScale, 6)
+                               .Add("deviceRateShare", drift.deviceRateShare, 6)
+                               .Text();
+  PageStatistics(json.c_str());
 }
 
 // The page's commands, taken at each boundary and while paused; a move ends
@@ -299,15 +304,11 @@ void PageHost::Changed() {
 void SendChapters() {
   if (page.chaptersSent || !viewer::DefaultRunKnown()) return;
   page.chaptersSent = true;
-  std::string json =
-      "{\"total\":" + std::to_string(viewer::DefaultFrameCount()) + ",\"chapters\":[";
-  bool first = true;
-  for (const viewer::Chapter& c : viewer::DefaultChapters()) {
-    json += std::string(first ? "" : ",") + "{\"chapter\":\"" + c.name +
-            "\",\"frame\":" + std::to_string(c.frame) + "}";
-    first = false;
-  }
-  json += "]}";
+  std::vector<JsonObject> chapters;
+  for (const viewer::Chapter& c : viewer::DefaultChapters())
+    chapters.push_back(JsonObject().Add("chapter", c.name).Add("frame", c.frame));
+  const std::string json =
+      JsonObject().Add("total", viewer::DefaultFrameCount()).AddArray("chapters", chapters).Text();
   PageChapters(json.c_str());
 }
 
