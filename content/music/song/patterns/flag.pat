@@ -6,7 +6,7 @@
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C40 | F-3 05 C40 | D-2 07 C36 | D-2 13 C2A | A-1 10 C2B | D-3 12 C3E
+00 | C-3 01 C40 | F-3 05 C40 | D-2 07 C36 | D-2 13 C2A | A-2 10 C2B | D-3 12 C3E
 01 | --- .. 800 | --- .. 8FF | --- .. 890 | F-2 09 C14 | --- .. 800 | --- .. 8FF
 02 | --- .. ... | --- .. ... | --- .. ... | A-2 09 C14 | --- .. 058 | --- .. 4B1
 03 | --- .. ... | --- .. ... | D-3 07 C34 | D-3 09 C14 | D-3 12 C26 | D-3 12 C39

@@ -3,7 +3,7 @@
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C40 | F-3 05 C40 | B-1 07 C36 | --- .. ... | B-1 10 C2B | B-3 08 C3E
+00 | C-3 01 C40 | F-3 05 C40 | B-1 07 C36 | --- .. ... | B-2 10 C2B | B-3 08 C3E
 01 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. ...
 02 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. 4B1
 03 | --- .. ... | --- .. ... | B-2 07 C2E | --- .. ... | --- .. 037 | --- .. 4B1
