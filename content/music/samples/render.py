@@ -21,6 +21,14 @@ Parameters of a `font` sample (times in seconds of the finished sample):
                     first voice's level; a detuned stack beats, so its loop should last
                     a whole number of beats
   lowpass F         a two-pole low-pass at F Hz over the mix (default none)
+  thump A B T G     a sine layered under the font's drum: its pitch falls from A to B Hz
+                    (time constant 25 ms), it dies away with time constant T, G times the
+                    font voices' peak; the body of a kick
+  snap T G H        white noise layered on it (a fixed seed), high-passed at H Hz, dying
+                    away with time constant T, G times the font voices' peak; a snare's
+                    rattle
+  shape H T         after H seconds from the onset the mix dies away with time constant T:
+                    a tighter drum than the font's own decay
   key K...          MIDI note(s) played together (a chord for the pads)
   velocity V        note-on velocity, 1 to 127
   note N            the tracker note at which the sample sounds its keys (C-3: stored at
@@ -158,6 +166,43 @@ def write_float_wav(path, x, rate):
                 b"data" + struct.pack("<I", len(data)) + data)
 
 
+def add_layers(p, mix):
+    """Layers the synthesised thump and snap on the font voices, from their onset."""
+    if not any(k in p for k in ("thump", "snap", "shape")):
+        return mix
+    peak = max(abs(v) for v in mix) or 1.0
+    onset = next(i for i, v in enumerate(mix) if abs(v) > peak / 300)
+    out = list(mix)
+    dt = 1.0 / RENDER_RATE
+    if "thump" in p:
+        a, b, t, g = (float(v) for v in p["thump"])
+        phase = 0.0
+        for i in range(onset, len(out)):
+            s = (i - onset) * dt
+            phase += 2 * math.pi * (b + (a - b) * math.exp(-s / 0.025)) * dt
+            # A 1 ms rise, so the layer starts without a click of its own.
+            rise = min(1.0, s / 0.001)
+            out[i] += g * peak * rise * math.exp(-s / t) * math.sin(phase)
+    if "snap" in p:
+        t, g, h = (float(v) for v in p["snap"])
+        seed, prev_in, prev_out = 12345, 0.0, 0.0
+        k = 1.0 / (1.0 + 2 * math.pi * h * dt)
+        for i in range(onset, len(out)):
+            s = (i - onset) * dt
+            seed = (seed * 1103515245 + 12345) & 0x7FFFFFFF
+            white = seed / float(0x3FFFFFFF) - 1.0
+            prev_out = k * (prev_out + white - prev_in)
+            prev_in = white
+            out[i] += g * peak * math.exp(-s / t) * prev_out
+    if "shape" in p:
+        h, t = (float(v) for v in p["shape"])
+        for i in range(onset, len(out)):
+            s = (i - onset) * dt
+            if s > h:
+                out[i] *= math.exp(-(s - h) / t)
+    return out
+
+
 def render(params, work):
     p = {k: v for k, v in params.items()}
     num = lambda k, d=None: float(p[k][0]) if k in p else d
@@ -190,6 +235,7 @@ def render(params, work):
             mix = [gain * v for v in y]
         else:
             mix = [a + gain * b for a, b in zip(mix, y + [0.0] * (len(mix) - len(y)))]
+    mix = add_layers(p, mix)
     raw = os.path.join(work, "mix.wav")
     write_float_wav(raw, mix, RENDER_RATE)
     out = os.path.join(work, "rate.wav")
