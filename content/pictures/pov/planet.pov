@@ -29,7 +29,7 @@ background { rgbt <0, 0, 0, 1> }
 // The sun, to the left and in front, a little below the ring plane, so that
 // the rings' shadow falls on the face as a dark band between the storm and the
 // near arc, where the viewer, who looks from above the plane, can see it.
-light_source { vtransform(<-800, SunY, -520>, Tilt) rgb 1.35 parallel point_at <0, 0, 0> }
+light_source { vtransform(<-800, SunY, -520>, Tilt) rgb 1.5 parallel point_at <0, 0, 0> }
 // The rings take their light from the same side but above the plane, the face
 // the viewer sees.
 #declare RingSun = light_source { vtransform(<-800, 110, -520>, Tilt) rgb 1.35 parallel point_at <0, 0, 0> }
