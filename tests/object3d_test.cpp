@@ -381,7 +381,7 @@ std::vector<uint8_t> ReadAsset(const char* name) {
 
 }  // namespace
 
-TEST(ObjectMesh, StaysOnScreenAndFillsMuchOfItThroughTheWholeScene) {
+TEST(ObjectMesh, StaysOnScreenFillsMuchOfItAndKeepsOffTheTextThroughTheWholeScene) {
   if (!std::filesystem::exists(std::filesystem::path(FARHAVEN_ASSET_DIR) / "HRMOBI03.PTS")) {
     GTEST_SKIP() << "object files not built";
   }
@@ -424,6 +424,16 @@ TEST(ObjectMesh, StaysOnScreenAndFillsMuchOfItThroughTheWholeScene) {
   // The object should fill the screen, not only stay on it: its outline in
   // the frame where it looks narrowest and in the one where it looks lowest.
   int narrowest = INT_MAX, lowest = INT_MAX;
+  // The scene's text lines: first row, glyphs from column 1, 9 pixels apart,
+  // and the frames in which each shows. Neither the object nor its glow may
+  // put a pixel from the top of the screen down to a shown line's last row,
+  // left of its last glyph's end.
+  struct Caption {
+    int y, glyphs, first, last;
+  };
+  const Caption captions[] = {{10, 29, 210, 400},  {20, 10, 400, 600},   {10, 23, 600, 800},
+                              {20, 28, 800, 1000}, {10, 10, 1000, 1200}, {20, 14, 1200, 1400}};
+  int covered = 0, firstCovered = -1;
   for (int frame = 0; frame <= 1400; ++frame) {
     ++ObjectPose.angleX;
     ++ObjectPose.angleY;
@@ -440,7 +450,19 @@ TEST(ObjectMesh, StaysOnScreenAndFillsMuchOfItThroughTheWholeScene) {
       minY = std::min(minY, screen[2 * k + 1]), maxY = std::max(maxY, screen[2 * k + 1]);
     }
     narrowest = std::min(narrowest, right - left), lowest = std::min(lowest, bottom - top);
+    if (frame > 900) GlowFilter();
+    for (const Caption& c : captions) {
+      if (frame < c.first || frame > c.last) continue;
+      for (int y = 0; y <= c.y + 7; ++y)
+        for (int x = 0; x < 9 * c.glyphs; ++x)
+          if (ObjectFrame[y * 320 + x] != 0) {
+            if (firstCovered < 0) firstCovered = frame;
+            ++covered;
+          }
+    }
+    std::memset(ObjectFrame, 0, 64000);
   }
+  EXPECT_EQ(covered, 0) << "object pixels under the text, first in frame " << firstCovered;
   RecordProperty("smallest outline", std::to_string(narrowest) + " x " + std::to_string(lowest));
   EXPECT_GE(narrowest, 150) << "half the screen's width at the least";
   EXPECT_GE(lowest, 75) << "over a third of its height at the least";

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -154,6 +155,26 @@ TEST(Pictures, PlanetSitsInTheMiddleOfItsSeeThroughGround) {
   for (int y = 0; y < 100; ++y)
     for (int x : {0, 159}) ++edge, ground += b[y * 160 + x] == 161;
   EXPECT_GT(ground, edge * 9 / 10);
+  // Nothing on the ground apart from the planet: the tunnel's smear turns a
+  // lone speck that the zoom carries outwards into a trail of rings. Every
+  // pixel that is not ground joins the centre through pixels that are not.
+  std::vector<bool> reached(b.size(), false);
+  std::vector<int> stack = {50 * 160 + 80};
+  reached[stack[0]] = true;
+  int joined = 0;
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    ++joined;
+    const int x = i % 160, y = i / 160;
+    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+      const int nx = x + dx, ny = y + dy, n = ny * 160 + nx;
+      if (nx < 0 || ny < 0 || nx >= 160 || ny >= 100 || reached[n] || b[n] == 161) continue;
+      reached[n] = true;
+      stack.push_back(n);
+    }
+  }
+  EXPECT_EQ(joined, int(b.size()) - int(std::count(b.begin(), b.end(), 161)));
   // A picture in many shades, not a flat cut-out.
   int used = 0;
   for (int c = 162; c < 256; ++c) used += std::count(b.begin(), b.end(), c) > 0;

@@ -11,7 +11,8 @@
 // repeat the first 40.
 //
 // The knot is as large as the scene's poses allow: the generator finds the
-// largest size to a point unit at which it stays on the screen, with the knot
+// largest size to a point unit at which it stays on the screen and no line of
+// it runs into one of the scene's text lines while that shows, with the knot
 // set out from the turning point along a direction that every pose keeps on
 // the upper side of the screen, so it fills the middle of the screen rather
 // than the lower part, where the pose puts the turning point.
@@ -29,8 +30,9 @@
 //
 // The generator runs the scene's 1,401 poses through an integer model of the
 // transformation and fails unless every point of a drawn face has a divisor
-// other than 0 and lands inside screen columns 2 to 317 and rows 2 to 197, and
-// every drawn face's colour lies on the ramp.
+// other than 0 and lands inside screen columns 2 to 317 and rows 2 to 197,
+// every drawn face's colour lies on the ramp and every line keeps clear of the
+// text that shows in its frame.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -63,7 +65,7 @@ constexpr double kTiltX = std::numbers::pi / 2, kTiltY = 5 * std::numbers::pi / 
 // file's axes. The knot sits out along it by kLift of its size, so it rides
 // in the middle of the screen, bobbing, instead of round the turning point
 // low down where the pose puts it.
-constexpr double kLiftTurn = 0.576, kLift = 1.2;
+constexpr double kLiftTurn = 0.6, kLift = 0.8;
 // Each point's normal mixes the tube's own (out from the curve) with the
 // direction from the knot's middle: the near side of the tube lights up, and
 // the far loops of the see-through knot stay dim behind the near ones.
@@ -72,6 +74,20 @@ constexpr double kNormalLength = 255.0;
 constexpr int kSpareFaces = 40;
 
 constexpr int kMarginLeft = 2, kMarginRight = 317, kMarginTop = 2, kMarginBottom = 197;
+
+// The scene's text lines at the top left: first row, glyphs (9 pixels apart,
+// 8 x 8 each, from column 1) and the frames in which each shows. No line of
+// the knot may enter a line's box, from the screen's top down to the glyphs'
+// last row and out past the last glyph, with kTextAir pixels to spare: the
+// glow spreads the knot two rows up and a pixel to the left.
+struct Caption {
+  int y, glyphs, first, last;
+};
+constexpr Caption kCaptions[] = {
+    {10, 29, 210, 400},  {20, 10, 400, 600},   {10, 23, 600, 800},
+    {20, 28, 800, 1000}, {10, 10, 1000, 1200}, {20, 14, 1200, 1400},
+};
+constexpr int kTextAir = 4;
 constexpr int kRampFirst = 64;  // first colour of the palette's ramps
 
 struct V3 {
@@ -158,18 +174,58 @@ Mesh BuildMesh(double size, double tiltX, double tiltY, double lift = kLift) {
   return mesh;
 }
 
-// Whether every point lands inside the safe area with a divisor other than 0
-// in every pose; the angles repeat every 512 frames.
+// Whether the segment from a to b meets the box from (x0, y0) to (x1, y1).
+bool Crosses(object_model::ScreenPoint a, object_model::ScreenPoint b, int x0, int y0, int x1,
+             int y1) {
+  const double dx = b.x - a.x, dy = b.y - a.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(a.x - x0), double(x1 - a.x), double(a.y - y0), double(y1 - a.y)};
+  double t0 = 0, t1 = 1;
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    (p[i] < 0 ? t0 : t1) = p[i] < 0 ? std::max(t0, t) : std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  return true;
+}
+
+// The first face with an edge inside the box of a text line shown in the
+// frame, or -1.
+int FaceOverText(const Mesh& mesh, const std::vector<object_model::ScreenPoint>& screen,
+                 int frame) {
+  for (const Caption& c : kCaptions) {
+    if (frame < c.first || frame > c.last) continue;
+    const int right = 9 * c.glyphs + kTextAir, bottom = c.y + 7 + kTextAir;
+    for (size_t j = 0; j < mesh.faces.size(); ++j) {
+      const Face& f = mesh.faces[j];
+      const auto a = screen[f.a], b = screen[f.b], d = screen[f.c];
+      if (Crosses(a, b, 0, 0, right, bottom) || Crosses(b, d, 0, 0, right, bottom) ||
+          Crosses(a, d, 0, 0, right, bottom))
+        return static_cast<int>(j);
+    }
+  }
+  return -1;
+}
+
+// Whether every point lands inside the safe area with a divisor other than 0,
+// and the knot keeps off the text, in every frame of the scene.
 bool Fits(const Mesh& mesh) {
-  for (int frame = 0; frame < 512; ++frame) {
+  std::vector<object_model::ScreenPoint> screen(mesh.points.size());
+  for (int frame = 0; frame < object_model::kSceneFrames; ++frame) {
     const object_model::Matrix m = object_model::BuildMatrix(object_model::ScenePose(frame));
-    for (const Vec& point : mesh.points) {
-      const Vec t = object_model::Transform(m, point);
+    for (size_t k = 0; k < mesh.points.size(); ++k) {
+      const Vec t = object_model::Transform(m, mesh.points[k]);
       if (object_model::Divisor(t) == 0) return false;
       const object_model::ScreenPoint s = object_model::Project(t);
       if (s.x < kMarginLeft || s.x > kMarginRight || s.y < kMarginTop || s.y > kMarginBottom)
         return false;
+      screen[k] = s;
     }
+    if (FaceOverText(mesh, screen, frame) >= 0) return false;
   }
   return true;
 }
@@ -185,7 +241,8 @@ double LargestSize(double tiltX, double tiltY, double lift = kLift) {
 }
 
 // Runs every pose of the scene; false (with the reason) when a drawn point is
-// off the screen's safe area or has a divisor of 0, or a colour is off the ramps.
+// off the screen's safe area or has a divisor of 0, a colour is off the ramps
+// or a line of the knot runs into a text line that shows.
 bool CheckPoses(const Mesh& mesh, bool report) {
   std::vector<bool> drawn(mesh.points.size(), false), third(mesh.points.size(), false);
   for (const Face& f : mesh.faces) {
@@ -194,6 +251,7 @@ bool CheckPoses(const Mesh& mesh, bool report) {
   }
   int minX = 1 << 30, maxX = -minX, minY = minX, maxY = maxX, minD = minX, maxD = maxX;
   int minShade = 256, maxShade = -1;
+  std::vector<object_model::ScreenPoint> screen(mesh.points.size());
   for (int frame = 0; frame < object_model::kSceneFrames; ++frame) {
     object_model::Matrix m = object_model::BuildMatrix(object_model::ScenePose(frame));
     for (size_t k = 0; k < mesh.points.size(); ++k) {
@@ -210,6 +268,7 @@ bool CheckPoses(const Mesh& mesh, bool report) {
                      frame);
         return false;
       }
+      screen[k] = s;
       minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
       minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
       minD = std::min(minD, d), maxD = std::max(maxD, d);
@@ -222,6 +281,10 @@ bool CheckPoses(const Mesh& mesh, bool report) {
         }
         minShade = std::min(minShade, shade), maxShade = std::max(maxShade, shade);
       }
+    }
+    if (const int j = FaceOverText(mesh, screen, frame); j >= 0) {
+      std::fprintf(stderr, "farhaven-object: face %d crosses a text line in frame %d\n", j, frame);
+      return false;
     }
   }
   if (report)

@@ -1,6 +1,6 @@
 // "image.dat": the ringed planet that zooms out of the tunnel's centre. A
-// banded gas giant with a storm at the middle of the picture, rings that cast
-// their shadow on it and a few stars, rendered with an alpha channel
+// banded gas giant with a storm at the middle of the picture and rings that
+// cast their shadow on it, rendered with an alpha channel
 // (pov/planet.pov). Colour 161 (black) is the see-through ground where the
 // render is empty; every other pixel takes the nearest of the tunnel's colours
 // 162 to 255, with a 1-pixel checker only where a colour lies between two of
@@ -10,13 +10,18 @@
 // of colour keeps to its own part of them, so that the checker never mixes a
 // grey into the bands or the rings: warm pixels (the body, the storm) take
 // the reds, oranges and browns, cool ones (the rings) the cyans, and the rest
-// (the stars, the rings' shadow) the greys. On top, pixel by pixel: the
-// sunlit limb's bright rim and a field of stars, faint and bright.
+// (the inner ring over the body) the greys. On top, pixel by pixel, the
+// sunlit limb's bright rim.
+//
+// The sky around it is all ground, without stars: the tunnel's smear keeps
+// every pixel that the zoom leaves behind and blurs its colour number towards
+// the black of the tunnel, through the tunnel's bright greys, so each star
+// would leave a trail of white-rimmed rings as the zoom carries it outwards.
+// The tunnel's own stream of particles is the starfield.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 #include <vector>
 
 #include "palettes.h"
@@ -89,47 +94,6 @@ void LightLimb(Picture& p) {
     }
 }
 
-// Stars on the open sky around the planet, scattered by a fixed sequence:
-// most faint, single pixels in dark greys, some bright in blue-white, and a
-// few of the brightest with four short rays. Mostly faint, because the
-// tunnel's smear spreads each star that the zoom moves into a ring of the
-// colours between it and the ground. They keep clear of the planet, the
-// rings and each other, and off the picture's edges.
-void ScatterStars(Picture& p) {
-  uint32_t seed = 0x2545F491u;
-  auto next = [&](uint32_t n) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % n;
-  };
-  auto clear = [&](int x, int y, int r) {
-    for (int dy = -r; dy <= r; ++dy)
-      for (int dx = -r; dx <= r; ++dx) {
-        const int sx = x + dx, sy = y + dy;
-        if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
-        if (p[static_cast<size_t>(sy) * W + sx] != kGround) return false;
-      }
-    return true;
-  };
-  static constexpr uint8_t kFaint[] = {170, 176, 182, 188};
-  int placed = 0;
-  for (int attempt = 0; attempt < 400 && placed < 18; ++attempt) {
-    const int x = 3 + static_cast<int>(next(W - 6)), y = 3 + static_cast<int>(next(H - 6));
-    if (!clear(x, y, 8)) continue;
-    const uint32_t kind = next(16);
-    uint8_t& c = p[static_cast<size_t>(y) * W + x];
-    if (kind < 12) {
-      c = kFaint[next(4)];
-    } else if (kind < 15) {
-      c = kind < 14 ? 252 : 254;
-    } else {
-      c = 255;
-      for (const auto& [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
-        p[static_cast<size_t>(y + dy) * W + x + dx] = 224;
-    }
-    ++placed;
-  }
-}
-
 // 0 warm, 1 cool, 2 grey (within a few levels of its own mean).
 int Kind(Colour8 c) {
   const int mean = (c.r + c.g + c.b) / 3;
@@ -169,6 +133,5 @@ Picture MakePlanet(const std::string& renders) {
   }
   FillEnclosedGround(p);
   LightLimb(p);
-  ScatterStars(p);
   return p;
 }

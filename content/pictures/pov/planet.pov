@@ -11,6 +11,7 @@ global_settings { assumed_gamma 1.0 }
 #declare W = 160;
 #declare H = 100;
 #declare R = 29;  // the planet's radius in picture pixels
+#ifndef (SunY) #declare SunY = -60; #end
 
 camera {
   orthographic
@@ -25,9 +26,13 @@ background { rgbt <0, 0, 0, 1> }
 // the rings open up and the bands curve across the face.
 #declare Tilt = transform { rotate <-17, 0, 0> rotate <0, 0, -14> }
 
-// The sun, to the left and in front, lower over the ring plane than the
-// viewer, so that the rings' shadow falls on the face above the near arc.
-light_source { vtransform(<-800, 110, -520>, Tilt) rgb 1.35 parallel point_at <0, 0, 0> }
+// The sun, to the left and in front, a little below the ring plane, so that
+// the rings' shadow falls on the face as a dark band between the storm and the
+// near arc, where the viewer, who looks from above the plane, can see it.
+light_source { vtransform(<-800, SunY, -520>, Tilt) rgb 1.5 parallel point_at <0, 0, 0> }
+// The rings take their light from the same side but above the plane, the face
+// the viewer sees.
+#declare RingSun = light_source { vtransform(<-800, 110, -520>, Tilt) rgb 1.35 parallel point_at <0, 0, 0> }
 
 // Latitude bands: creams, tans and rusts, stirred along their length.
 #declare Bands = pigment {
@@ -92,6 +97,8 @@ sphere { 0, R
 // broad steps; they pass behind the planet above and in front of it below,
 // and cast their shadow across the body. No part of them is clear, so that
 // no hole inside them is left to fill.
+light_group {
+light_source { RingSun }
 disc { 0, y, 2.6 * R, 1.04 * R
   texture {
     pigment {
@@ -115,14 +122,5 @@ disc { 0, y, 2.6 * R, 1.04 * R
   }
   transform Tilt
 }
-
-// Stars: tiny glowing points.
-#macro Star(X, Y, S)
-  sphere { <X, Y, 50>, S pigment { rgb <0.85, 1, 1> } finish { ambient 0 emission 1.4 diffuse 0 } }
-#end
-Star(-66, 36, 0.9)
-Star(-52, -40, 0.7)
-Star(64, -37, 0.8)
-Star(72, 8, 0.6)
-Star(-40, 45, 0.6)
-Star(42, -46, 0.6)
+global_lights off
+}
