@@ -6,14 +6,15 @@
 // of light from the brightest (3) to the darkest (13), with the frame blue
 // (1) in its place between them. The render (pov/tableau.pov) gives each
 // plate's brushed face in greys; here the face is laid on a fall of light
-// from the upper left and ordered-dithered between two steps, and the parts
-// that have to be crisp at this size are drawn pixel by pixel on top: the
-// bright top and left bevels and the dark bottom and right ones, the seams,
-// the domed rivets with their glint and cast shadow, the slot's walls, and
-// what sets the plates apart: a hatch, vent louvres, a stamped name plate
-// and perforations along the top band; hazard stripes and a gauge below.
-// The middle is black and the label bar colour 2, and neither colour
-// appears anywhere else.
+// from the top, with a band of light across its upper third, and
+// ordered-dithered between two steps; the parts that have to be crisp at
+// this size are drawn pixel by pixel on top: the three-pixel bevels, bright
+// along the top and left and dark along the bottom and right, the seams, the
+// rivets with their glint and cast shadow, the slot's walls, and what sets
+// the plates apart: a hatch, vent louvres, a stamped name plate and
+// perforations along the top band; hazard stripes and a gauge below. The
+// middle is black and the label bar colour 2, and neither colour appears
+// anywhere else.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -70,23 +71,27 @@ int Grey(const RenderImage& render, int x, int y) {
   return (c[0] * 3 + c[1] * 4 + c[2] * 2) / 9;
 }
 
-// One plate, columns x0 to x1 and rows y0 to y1. The face takes light from
-// the upper left (step 3.6 at that corner to 8.6 at the other) and the
-// render's brushing on top of it, ordered-dithered between two steps; then
-// two-pixel bevels: bright along the top and left, dark along the bottom
-// and right, meeting on the diagonals at the other two corners.
+// One plate, columns x0 to x1 and rows y0 to y1. The face is a rolled
+// sheet: a broad band of light a third of the way down, where the face turns
+// towards the light, falling off towards the bottom and a little towards the
+// right, with the render's brushing on top, ordered-dithered between two
+// steps in streaks along the rows. Round it a three-pixel bevel: the brightest
+// steps along the top and left, the darkest along the bottom and right,
+// meeting on the diagonals at the other two corners.
 void Plate(PlateCanvas& canvas, const RenderImage& render, int x0, int y0, int x1, int y1) {
   const int meanGrey = 142;
   for (int y = y0; y <= y1; ++y)
     for (int x = x0; x <= x1; ++x) {
       const double u = double(x - x0) / (x1 - x0), v = double(y - y0) / (y1 - y0);
-      const double light = 3.6 + 3.4 * u + 1.6 * v - (Grey(render, x, y) - meanGrey) / 7.0;
+      const double band = std::exp(-(v - 0.3) * (v - 0.3) / (0.16 * 0.16));
+      const double light =
+          3.2 + 5.6 * v + 1.0 * u - 2.4 * band - (Grey(render, x, y) - meanGrey) / 12.0;
       const double threshold = StreakThreshold(x, y);
       const int whole = static_cast<int>(std::floor(light));
-      canvas.Set(x, y, whole + (light - whole > threshold ? 1 : 0));
+      canvas.Set(x, y, std::clamp(whole + (light - whole > threshold ? 1 : 0), 1, 9));
     }
-  const int top[2] = {0, 0}, bottom[2] = {kDarkest, 10};
-  for (int d = 0; d < 2; ++d) {
+  const int top[3] = {0, 1, 2}, bottom[3] = {kDarkest, 10, 10};
+  for (int d = 0; d < 3; ++d) {
     for (int x = x0 + d; x <= x1 - d; ++x) {
       // On the top edge the right end turns dark along the corner's diagonal.
       canvas.Set(x, y0 + d, x1 - x < d ? bottom[d] : top[d]);
@@ -102,32 +107,30 @@ void Plate(PlateCanvas& canvas, const RenderImage& render, int x0, int y0, int x
   canvas.Set(x0, y1, 5);
 }
 
-// A domed rivet of radius 3.2 centred on (cx, cy): a sphere lit from the
-// upper left, a glint where the light reflects towards the viewer, a dark
-// rim on its shaded side and its shadow cast down and to the right.
+// A domed rivet head four pixels across centred on (cx, cy), drawn pixel by
+// pixel: a glint of the brightest step at its upper left, the dome darkening
+// to the darkest steps at its lower right, a thin dark groove where it meets
+// the plate (so that it reads on a lit face as well as on a dark one), and
+// its shadow cast down and to the right ('s': three steps darker than the
+// plate, at least step 9); 'a' is step 10.
 void Rivet(PlateCanvas& canvas, int cx, int cy) {
-  constexpr double kRadius = 3.2;
-  const double lx = -0.55, ly = -0.55, lz = 0.63;  // towards the light
-  for (int dy = -4; dy <= 5; ++dy)
-    for (int dx = -4; dx <= 5; ++dx) {
-      const double px = dx + 0.0, py = dy + 0.0;
-      const double r2 = px * px + py * py;
-      const int x = cx + dx, y = cy + dy;
-      if (r2 <= kRadius * kRadius) {
-        const double nx = px / kRadius, ny = py / kRadius;
-        const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-        const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
-        int s = static_cast<int>(std::lround(7.5 - 9.5 * diffuse));
-        if ((dx == -1 || dx == -2) && dy == -1) s = 0;  // the glint
-        if (r2 > 2.5 * 2.5 && px + py > 2.5) s = std::max(s, 9);
-        canvas.Set(x, y, s);
-      } else {
-        // The shadow: the dome moved down and right by 1.6, darkening the
-        // plate by three steps.
-        const double sx = px - 1.6, sy = py - 1.6;
-        if (sx * sx + sy * sy <= kRadius * kRadius && x >= 0 && x < W && y >= 0 && y < H)
-          canvas.Set(x, y, std::max(canvas.At(x, y) + 3, 9));
-      }
+  static const char* const kRows[] = {
+      "..88..",  //
+      ".8128.",  //
+      "81036s",  //
+      "8236as",  //
+      ".86ass",  //
+      "..sss.",  //
+  };
+  for (int dy = 0; dy < 6; ++dy)
+    for (int dx = 0; dx < 6; ++dx) {
+      const char c = kRows[dy][dx];
+      const int x = cx - 2 + dx, y = cy - 2 + dy;
+      if (c == '.' || x < 0 || x >= W || y < 0 || y >= H) continue;
+      if (c == 's')
+        canvas.Set(x, y, std::max(canvas.At(x, y) + 3, 9));
+      else
+        canvas.Set(x, y, c >= 'a' ? 10 + (c - 'a') : c - '0');
     }
 }
 
