@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "palettes.h"
@@ -71,24 +72,38 @@ int Grey(const RenderImage& render, int x, int y) {
   return (c[0] * 3 + c[1] * 4 + c[2] * 2) / 9;
 }
 
-// One plate, columns x0 to x1 and rows y0 to y1. The face is a rolled
-// sheet: a broad band of light a third of the way down, where the face turns
-// towards the light, falling off towards the bottom and a little towards the
-// right, with the render's brushing on top, ordered-dithered between two
-// steps in streaks along the rows. Round it a three-pixel bevel: the brightest
-// steps along the top and left, the darkest along the bottom and right,
-// meeting on the diagonals at the other two corners.
+// How light a plate's face is from its top (v = 0) to its bottom (v = 1),
+// in steps: polished steel reflecting a bright sky above a dark ground, as
+// on a rolled sheet. The light grows down to a bright line a little above
+// the middle, drops sharply below it, and climbs a little towards the
+// bottom. Pairs of v and step, joined by straight lines.
+double FaceProfile(double v) {
+  static constexpr double kPoints[][2] = {{0.0, 6.0},  {0.36, 1.2}, {0.42, 0.2},
+                                          {0.47, 7.2}, {0.62, 7.2}, {1.0, 5.0}};
+  for (size_t k = 1; k < std::size(kPoints); ++k)
+    if (v <= kPoints[k][0]) {
+      const double t = (v - kPoints[k - 1][0]) / (kPoints[k][0] - kPoints[k - 1][0]);
+      return kPoints[k - 1][1] + t * (kPoints[k][1] - kPoints[k - 1][1]);
+    }
+  return kPoints[std::size(kPoints) - 1][1];
+}
+
+// One plate, columns x0 to x1 and rows y0 to y1. The face takes the profile
+// above, a little darker towards the right, with the render's brushing on
+// top, ordered-dithered between two steps in streaks along the rows. Round
+// it a three-pixel bevel: the brightest steps along the top and left, the
+// darkest along the bottom and right, meeting on the diagonals at the other
+// two corners; the face's top and bottom are mid steps, so that both bevels
+// stand out from it.
 void Plate(PlateCanvas& canvas, const RenderImage& render, int x0, int y0, int x1, int y1) {
   const int meanGrey = 142;
-  for (int y = y0; y <= y1; ++y)
+  for (int y = y0 + 3; y <= y1 - 3; ++y)
     for (int x = x0; x <= x1; ++x) {
-      const double u = double(x - x0) / (x1 - x0), v = double(y - y0) / (y1 - y0);
-      const double band = std::exp(-(v - 0.3) * (v - 0.3) / (0.16 * 0.16));
-      const double light =
-          3.2 + 5.6 * v + 1.0 * u - 2.4 * band - (Grey(render, x, y) - meanGrey) / 12.0;
+      const double u = double(x - x0) / (x1 - x0), v = double(y - y0 - 3) / (y1 - y0 - 6);
+      const double light = FaceProfile(v) + 1.2 * u - (Grey(render, x, y) - meanGrey) / 12.0;
       const double threshold = StreakThreshold(x, y);
       const int whole = static_cast<int>(std::floor(light));
-      canvas.Set(x, y, std::clamp(whole + (light - whole > threshold ? 1 : 0), 1, 9));
+      canvas.Set(x, y, std::clamp(whole + (light - whole > threshold ? 1 : 0), 0, 9));
     }
   const int top[3] = {0, 1, 2}, bottom[3] = {kDarkest, 10, 10};
   for (int d = 0; d < 3; ++d) {
@@ -255,13 +270,13 @@ void Perforations(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
       canvas.Set(x, y, kDarkest);
       canvas.Set(x + 1, y, kDarkest);
       canvas.Set(x, y + 1, kDarkest);
-      canvas.Set(x + 1, y + 1, 7);
+      canvas.Set(x + 1, y + 1, 2);
     }
 }
 
 // A round gauge in the middle of a plate: a raised bezel lit on its upper
 // left with its shadow cast down and to the right, a pale dial with seven
-// ticks over three quarters of a turn, the needle and a glint on the glass.
+// ticks over three quarters of a turn, and the needle.
 void Gauge(PlateCanvas& canvas, int cx, int cy) {
   constexpr double kPi = 3.14159265358979;
   for (int dy = -10; dy <= 10; ++dy)
@@ -274,15 +289,17 @@ void Gauge(PlateCanvas& canvas, int cx, int cy) {
         const double facing = -(dx + dy) / (r * std::sqrt(2.0));  // 1 up-left, -1 down-right
         canvas.Set(x, y, static_cast<int>(std::lround(5 - 5 * facing)));
       } else if (r > 6.4) {
-        canvas.Set(x, y, 9);  // the bezel's inner lip
+        canvas.Set(x, y, dx + dy < 0 ? 10 : 3);  // the bezel's inner lip, shaded on the lit side
       } else {
-        canvas.Set(x, y, dx + dy > 6 ? 2 : 1);  // the dial, shaded under the bezel
+        // The dial, the brightest thing on the plate, in the bezel's shadow
+        // along its upper left rim.
+        canvas.Set(x, y, r > 4.8 && dx + dy < -2 ? 3 : 0);
       }
     }
   for (int k = 0; k <= 6; ++k) {
     const double a = 0.75 * kPi - k * 0.25 * kPi;  // from lower left over the top
     canvas.Set(cx + static_cast<int>(std::lround(5.3 * std::cos(a))),
-               cy - static_cast<int>(std::lround(5.3 * std::sin(a))), 9);
+               cy - static_cast<int>(std::lround(5.3 * std::sin(a))), 10);
   }
   // The needle, pointing up and to the right, and its hub.
   const double needle = 0.3 * kPi;
@@ -290,8 +307,6 @@ void Gauge(PlateCanvas& canvas, int cx, int cy) {
     canvas.Set(cx + static_cast<int>(std::lround(t * std::cos(needle))),
                cy - static_cast<int>(std::lround(t * std::sin(needle))), kDarkest);
   canvas.Set(cx, cy, 10);
-  canvas.Set(cx - 3, cy - 3, 0);
-  canvas.Set(cx - 4, cy - 2, 0);
 }
 
 // Hazard stripes painted in an inset panel: broad diagonal bands, pale and
