@@ -42,7 +42,7 @@ struct Look {
 };
 constexpr std::array<Look, kMaterials> kLooks = {{
     {1.00f, 0.24f, 0.12f},  // skin
-    {0.34f, 0.22f, 0.45f},  // hair
+    {0.46f, 0.24f, 0.40f},  // hair
     {0.74f, 0.30f, 0.05f},  // cloth
     {0.52f, 0.26f, 0.05f},  // darker cloth (stripes, collar)
 }};
@@ -472,9 +472,9 @@ Picture MakeZep() {
   // The T-shirt: the seams round the shoulder caps, folds from the collar
   // falling towards the arms, and the creases under them.
   for (float side : {-1.0f, 1.0f}) {
-    s.Shade(Stroke({cx + side * 23, 70}, {cx + side * 22, 82}, {cx + side * 25, 93}, 0.5f), 0.16f);
-    Fold(s, {cx + side * 11, 72}, {cx + side * 15, 78}, {cx + side * 17, 86}, 0.9f, 0.1f);
-    Fold(s, {cx + side * 27, 86}, {cx + side * 24, 89}, {cx + side * 21, 93}, 1.0f, 0.12f);
+    s.Shade(Stroke({cx + side * 23, 70}, {cx + side * 22, 82}, {cx + side * 25, 93}, 0.5f), 0.3f);
+    Fold(s, {cx + side * 11, 72}, {cx + side * 15, 78}, {cx + side * 17, 86}, 0.9f, 0.22f);
+    Fold(s, {cx + side * 27, 86}, {cx + side * 24, 89}, {cx + side * 21, 93}, 1.0f, 0.25f);
   }
   // A print on the chest: a ringed planet, the ring tilted and passing in
   // front of the globe below its middle and behind it above. The pale ink
@@ -595,7 +595,7 @@ Picture MakeTuva() {
       },
       0.15f);
   for (float side : {-1.0f, 1.0f})
-    Fold(s, {cx + side * 21, 84}, {cx + side * 19, 90}, {cx + side * 20, 97}, 0.9f, 0.12f);
+    Fold(s, {cx + side * 21, 84}, {cx + side * 19, 90}, {cx + side * 20, 97}, 0.9f, 0.22f);
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 6.5f, ey = cy + 1;
     s.Paint(Stroke({ex - 4.5f, ey - 4.5f}, {ex, ey - 7}, {ex + 4.5f, ey - 5}, 0.75f), 0.0f);
