@@ -11,7 +11,10 @@
 // is lit in grey levels 30 to 56: the 25 greys 32 to 56 are colours 31 to 7,
 // the darkest shadows and fills (hair in shade, pupils, rims) are colour 223,
 // and the figure's outline on the white ground is colour 255, which keeps the
-// two apart in the raw picture.
+// two apart in the raw picture. The glints in the eyes take the ground's own
+// white. With so short a scale the pictures get their contrast from where
+// the ends of it lie: dark hair and a dark T-shirt round light faces, brows,
+// lids and the shadow under the jaw in the darkest greys.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -29,7 +32,7 @@ constexpr int kSub = 4;  // samples per pixel and axis
 constexpr float kNone = -1e9f;
 
 // Grey levels as the credits show them.
-constexpr float kShadowGrey = 30, kDarkGrey = 32, kLightGrey = 56;
+constexpr float kShadowGrey = 30, kDarkGrey = 32, kLightGrey = 56, kWhite = 63;
 
 // Materials of the relief, each with its own albedo (the grey it shows in
 // full light, 0 darkest to 1 lightest) and sheen.
@@ -38,8 +41,8 @@ struct Look {
   float albedo, ambient, sheen;
 };
 constexpr std::array<Look, kMaterials> kLooks = {{
-    {1.00f, 0.34f, 0.10f},  // skin
-    {0.50f, 0.22f, 0.25f},  // hair
+    {1.00f, 0.24f, 0.12f},  // skin
+    {0.46f, 0.24f, 0.40f},  // hair
     {0.74f, 0.30f, 0.05f},  // cloth
     {0.52f, 0.26f, 0.05f},  // darker cloth (stripes, collar)
 }};
@@ -179,6 +182,13 @@ struct Sheet {
   }
 };
 
+// Skin takes the light with more contrast than the other materials: the lit
+// cheek and brow reach the lightest greys, the side away from the light falls
+// well into the middle ones.
+float SkinTone(float light) {
+  return std::clamp((light - 0.12f) * 1.25f, 0.0f, 1.0f);
+}
+
 // Soft shapes for features: 1 inside, 0 outside, a soft edge of `soft` pixels.
 std::function<float(float, float)> Disc(float cx, float cy, float rx, float ry, float soft = 0.5f) {
   return [=](float x, float y) {
@@ -226,7 +236,8 @@ struct Pixels {
     return x >= 0 && y >= 0 && x < width && y < height && inside[size_t(y * width + x)];
   }
   // Sets the pixels of a small sprite with its top-left corner at (x, y):
-  // '.' leaves a pixel, '0' to '9' set greys 30 to 56 in even steps.
+  // '.' leaves a pixel, '0' to '9' set greys 30 to 56 in even steps, 'w'
+  // the white of the ground (a glint).
   // `mirror` flips the rows left to right.
   void Stamp(int x, int y, std::initializer_list<const char*> rows, bool mirror = false) {
     for (const char* row : rows) {
@@ -235,7 +246,7 @@ struct Pixels {
         const char c = row[mirror ? n - 1 - k : k];
         if (c == '.' || !In(x + k, y)) continue;
         grey[size_t(y * width + x + k)] =
-            kShadowGrey + (kLightGrey - kShadowGrey) * float(c - '0') / 9;
+            c == 'w' ? kWhite : kShadowGrey + (kLightGrey - kShadowGrey) * float(c - '0') / 9;
         exact[size_t(y * width + x + k)] = true;
       }
       ++y;
@@ -245,10 +256,10 @@ struct Pixels {
 
 // An eye drawn pixel by pixel around its pupil at column p, its lid on row
 // y: the dark line of the upper lid (with lashes flicked out at the outer
-// corner, on the side `outer` points to), the iris and pupil, and a
-// catch-light at the iris's upper left, towards the light.
+// corner, on the side `outer` points to), the whites either side of the
+// dark iris, and a catch-light as white as the ground at the iris's top.
 void Eye(Pixels& px, int p, int y, int outer, bool lashes) {
-  px.Stamp(p - 3, y, {".00000.", "0690261", ".52025.", ".35553."});
+  px.Stamp(p - 3, y, {".00000.", "061w061", ".50005.", ".35553."});
   if (lashes) px.Stamp(outer < 0 ? p - 5 : p + 4, y - 1, {"0.", "10"}, outer > 0);
 }
 
@@ -303,7 +314,8 @@ Pixels Downsample(const Sheet& sheet) {
       p.inside[size_t(y * w + x)] = true;
       p.material[size_t(y * w + x)] =
           Material(std::max_element(materials.begin(), materials.end()) - materials.begin());
-      p.grey[size_t(y * w + x)] = kShadowGrey + (kLightGrey - kShadowGrey) * t * t * (2 - t);
+      const float c = std::clamp(0.5f + 1.3f * (t - 0.55f), 0.0f, 1.0f);
+      p.grey[size_t(y * w + x)] = kShadowGrey + (kLightGrey - kShadowGrey) * c * c * (3 - 2 * c);
     }
   return p;
 }
@@ -324,6 +336,8 @@ Picture Finish(const Pixels& px) {
       const int level = static_cast<int>(std::floor(px.grey[i] + threshold));
       if (level < kDarkGrey)
         p[i] = kDarkFill;
+      else if (level > kLightGrey)
+        p[i] = kBackground;  // a glint as white as the ground
       else
         p[i] = static_cast<uint8_t>(std::clamp(63 - level, int(kLightest), int(kDarkest)));
     }
@@ -380,7 +394,21 @@ void NeckDetails(Sheet& s, float cx, float jawY, float notchY, float halfWidth) 
                    {cx + side * 1.6f, notchY}, 1.1f),
             0.05f);
   s.Shade(Disc(cx, notchY + 0.3f, 2.0f, 1.1f, 0.9f), 0.1f);  // the notch
-  s.Shade(Disc(cx + 2.5f, jawY + 1.8f, halfWidth * 0.9f, 2.2f, 1.6f), 0.1f);
+  s.Shade(Disc(cx + 2.5f, jawY + 1.8f, halfWidth * 0.9f, 2.2f, 1.6f), 0.35f);
+}
+
+// The jaw line: the jaw's round (centre cx, cy, radii rx, ry) cast down and
+// to the right onto the neck as a crescent of shade under the chin, deepest
+// on the side away from the light, so that the head stands off the neck.
+void JawLine(Sheet& s, float cx, float cy, float rx, float ry) {
+  auto jaw = Disc(cx, cy, rx, ry, 0.4f), cast = Disc(cx + 1.2f, cy + 2.2f, rx, ry, 0.6f);
+  s.Shade(
+      [=](float x, float y) {
+        if (y < cy + ry * 0.5f) return 0.0f;
+        const float side = 0.6f + 0.4f * Smooth(cx - rx, cx + rx, x);
+        return cast(x, y) * (1 - jaw(x, y)) * side;
+      },
+      0.6f);
 }
 
 }  // namespace
@@ -435,21 +463,23 @@ Picture MakeZep() {
           Strands(d, a * 19, light * 1.15f) + 0.85f * Sheen(d - 17.5f, 2.6f, a * 19, lit), 0.0f,
           1.0f);
     }
-    if (m == kCloth) return light * (1 - 0.25f * Smooth(78, 93, y));  // darker towards the waist
-    return light;
+    // A dark T-shirt, darker still towards the waist.
+    if (m == kCloth) return light * 0.62f * (1 - 0.25f * Smooth(78, 93, y));
+    return SkinTone(light);
   });
   NeckDetails(s, cx, cy + 20, 67, 9);
+  JawLine(s, cx, cy + 9, 12.5f, 12.5f);
   // The T-shirt: the seams round the shoulder caps, folds from the collar
   // falling towards the arms, and the creases under them.
   for (float side : {-1.0f, 1.0f}) {
-    s.Shade(Stroke({cx + side * 23, 70}, {cx + side * 22, 82}, {cx + side * 25, 93}, 0.5f), 0.16f);
-    Fold(s, {cx + side * 11, 72}, {cx + side * 15, 78}, {cx + side * 17, 86}, 0.9f, 0.1f);
-    Fold(s, {cx + side * 27, 86}, {cx + side * 24, 89}, {cx + side * 21, 93}, 1.0f, 0.12f);
+    s.Shade(Stroke({cx + side * 23, 70}, {cx + side * 22, 82}, {cx + side * 25, 93}, 0.5f), 0.3f);
+    Fold(s, {cx + side * 11, 72}, {cx + side * 15, 78}, {cx + side * 17, 86}, 0.9f, 0.22f);
+    Fold(s, {cx + side * 27, 86}, {cx + side * 24, 89}, {cx + side * 21, 93}, 1.0f, 0.25f);
   }
   // A print on the chest: a ringed planet, the ring tilted and passing in
-  // front of the globe below its middle and behind it above. Printed ink
-  // darkens the cloth and keeps its shading; the globe's rim towards the
-  // light is left lighter.
+  // front of the globe below its middle and behind it above. The pale ink
+  // lightens the dark cloth and keeps its shading; the globe's rim away
+  // from the light takes less of it.
   {
     const float px = cx + 0.5f, py = 82, tilt = -0.28f;
     auto ring = [=](float x, float y, float* front) {
@@ -462,30 +492,29 @@ Picture MakeZep() {
       return 1 - Smooth(0.7f, 1.3f, std::fabs(d - 1) / (g / std::max(d, 0.01f) + 1e-3f));
     };
     auto globe = Disc(px, py, 6.2f, 6.2f, 0.6f);
-    auto inner = Disc(px + 0.9f, py + 0.9f, 5.9f, 5.9f, 0.6f);
+    auto inner = Disc(px - 0.9f, py - 0.9f, 5.9f, 5.9f, 0.6f);
     s.Shade(
         [=](float x, float y) {
           float front = 0;
           const float r = ring(x, y, &front);
-          const float g = globe(x, y) * (1 - 0.6f * (1 - inner(x, y)));
-          return front > 0 ? std::max(g * (1 - r), r * 0.15f) : std::max(g, r);
+          return std::max(globe(x, y) * (1 - 0.45f * (1 - inner(x, y))), r);
         },
-        0.55f);
-    // The ring's gap: a fine light line along its middle, and the globe's
-    // light edge where the ring crosses in front of it.
+        -0.6f);
+    // Where the ring passes in front of the globe, its edges are drawn as
+    // dark lines so that it stands off the globe.
     s.Shade(
         [=](float x, float y) {
           float front = 0;
           const float r = ring(x, y, &front);
-          return front > 0 ? r * globe(x, y) : 0.0f;
+          return front > 0 ? 4 * r * (1 - r) * globe(x, y) : 0.0f;
         },
-        -0.2f);
+        0.5f);
   }
   // Brows, then the eyes behind round glasses: lenses a little lighter, dark
   // rims, a glint.
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 7, ey = cy + 1;
-    s.Shade(Stroke({ex - 4, ey - 6}, {ex, ey - 8.5f}, {ex + 4, ey - 6.3f}, 0.7f), 0.6f);
+    s.Paint(Stroke({ex - 4, ey - 6}, {ex, ey - 8.5f}, {ex + 4, ey - 6.3f}, 0.95f), 0.0f);
     s.Shade(Disc(ex, ey, 5.6f, 4.9f, 0.6f), -0.06f);  // the lens
     s.Paint(
         [=](float x, float y) {
@@ -551,13 +580,14 @@ Picture MakeTuva() {
       const float v = y - 0.007f * (x - cx) * (x - cx) - 76;
       const float stripe =
           v > 0 ? Smooth(0.2f, 1.0f, 2.8f - std::fabs(std::fmod(v, 7.0f) - 2.8f)) : 0;
-      return light * (1 - 0.3f * stripe) * (1 - 0.2f * Smooth(82, 97, y));
+      return light * (1 - 0.5f * stripe) * (1 - 0.2f * Smooth(82, 97, y));
     }
     if (m == kClothDark)  // the roll neck, as light as the jumper
       return std::clamp(light * 1.3f, 0.0f, 1.0f);
-    return light;
+    return SkinTone(light);
   });
   NeckDetails(s, cx, cy + 20, 64, 8);
+  JawLine(s, cx, cy + 8, 11.5f, 12.5f);
   // The hair behind the neck lies in the shade of the head.
   s.Shade(
       [=](float x, float y) {
@@ -565,10 +595,10 @@ Picture MakeTuva() {
       },
       0.15f);
   for (float side : {-1.0f, 1.0f})
-    Fold(s, {cx + side * 21, 84}, {cx + side * 19, 90}, {cx + side * 20, 97}, 0.9f, 0.12f);
+    Fold(s, {cx + side * 21, 84}, {cx + side * 19, 90}, {cx + side * 20, 97}, 0.9f, 0.22f);
   for (float side : {-1.0f, 1.0f}) {
     const float ex = cx + side * 6.5f, ey = cy + 1;
-    s.Shade(Stroke({ex - 4.5f, ey - 4.5f}, {ex, ey - 7}, {ex + 4.5f, ey - 5}, 0.55f), 0.55f);
+    s.Paint(Stroke({ex - 4.5f, ey - 4.5f}, {ex, ey - 7}, {ex + 4.5f, ey - 5}, 0.75f), 0.0f);
     s.Shade(Disc(cx + side * 9, cy + 8, 3.2f, 2, 1.4f), 0.08f);
     s.Paint(Disc(cx + side * 15.8f, cy + 9, 1.2f, 1.2f, 0.4f), 0.15f);  // earrings
   }

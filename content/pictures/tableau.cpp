@@ -6,17 +6,19 @@
 // of light from the brightest (3) to the darkest (13), with the frame blue
 // (1) in its place between them. The render (pov/tableau.pov) gives each
 // plate's brushed face in greys; here the face is laid on a fall of light
-// from the upper left and ordered-dithered between two steps, and the parts
-// that have to be crisp at this size are drawn pixel by pixel on top: the
-// bright top and left bevels and the dark bottom and right ones, the seams,
-// the domed rivets with their glint and cast shadow, the slot's walls, and
-// what sets the plates apart: a hatch, vent louvres, a stamped name plate
-// and perforations along the top band; hazard stripes and a gauge below.
-// The middle is black and the label bar colour 2, and neither colour
-// appears anywhere else.
+// from the top, with a band of light across its upper third, and
+// ordered-dithered between two steps; the parts that have to be crisp at
+// this size are drawn pixel by pixel on top: the three-pixel bevels, bright
+// along the top and left and dark along the bottom and right, the seams, the
+// rivets with their glint and cast shadow, the slot's walls, and what sets
+// the plates apart: a hatch, vent louvres, a stamped name plate and
+// perforations along the top band; hazard stripes and a gauge below. The
+// middle is black and the label bar colour 2, and neither colour appears
+// anywhere else.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "palettes.h"
@@ -70,23 +72,41 @@ int Grey(const RenderImage& render, int x, int y) {
   return (c[0] * 3 + c[1] * 4 + c[2] * 2) / 9;
 }
 
-// One plate, columns x0 to x1 and rows y0 to y1. The face takes light from
-// the upper left (step 3.6 at that corner to 8.6 at the other) and the
-// render's brushing on top of it, ordered-dithered between two steps; then
-// two-pixel bevels: bright along the top and left, dark along the bottom
-// and right, meeting on the diagonals at the other two corners.
+// How light a plate's face is from its top (v = 0) to its bottom (v = 1),
+// in steps: polished steel reflecting a bright sky above a dark ground, as
+// on a rolled sheet. The light grows down to a bright line a little above
+// the middle, drops sharply below it, and climbs a little towards the
+// bottom. Pairs of v and step, joined by straight lines.
+double FaceProfile(double v) {
+  static constexpr double kPoints[][2] = {{0.0, 6.0},  {0.36, 1.2}, {0.42, 0.2},
+                                          {0.47, 7.2}, {0.62, 7.2}, {1.0, 5.0}};
+  for (size_t k = 1; k < std::size(kPoints); ++k)
+    if (v <= kPoints[k][0]) {
+      const double t = (v - kPoints[k - 1][0]) / (kPoints[k][0] - kPoints[k - 1][0]);
+      return kPoints[k - 1][1] + t * (kPoints[k][1] - kPoints[k - 1][1]);
+    }
+  return kPoints[std::size(kPoints) - 1][1];
+}
+
+// One plate, columns x0 to x1 and rows y0 to y1. The face takes the profile
+// above, a little darker towards the right, with the render's brushing on
+// top, ordered-dithered between two steps in streaks along the rows. Round
+// it a three-pixel bevel: the brightest steps along the top and left, the
+// darkest along the bottom and right, meeting on the diagonals at the other
+// two corners; the face's top and bottom are mid steps, so that both bevels
+// stand out from it.
 void Plate(PlateCanvas& canvas, const RenderImage& render, int x0, int y0, int x1, int y1) {
   const int meanGrey = 142;
-  for (int y = y0; y <= y1; ++y)
+  for (int y = y0 + 3; y <= y1 - 3; ++y)
     for (int x = x0; x <= x1; ++x) {
-      const double u = double(x - x0) / (x1 - x0), v = double(y - y0) / (y1 - y0);
-      const double light = 3.6 + 3.4 * u + 1.6 * v - (Grey(render, x, y) - meanGrey) / 7.0;
+      const double u = double(x - x0) / (x1 - x0), v = double(y - y0 - 3) / (y1 - y0 - 6);
+      const double light = FaceProfile(v) + 1.2 * u - (Grey(render, x, y) - meanGrey) / 12.0;
       const double threshold = StreakThreshold(x, y);
       const int whole = static_cast<int>(std::floor(light));
-      canvas.Set(x, y, whole + (light - whole > threshold ? 1 : 0));
+      canvas.Set(x, y, std::clamp(whole + (light - whole > threshold ? 1 : 0), 0, 9));
     }
-  const int top[2] = {0, 0}, bottom[2] = {kDarkest, 10};
-  for (int d = 0; d < 2; ++d) {
+  const int top[3] = {0, 1, 2}, bottom[3] = {kDarkest, 10, 10};
+  for (int d = 0; d < 3; ++d) {
     for (int x = x0 + d; x <= x1 - d; ++x) {
       // On the top edge the right end turns dark along the corner's diagonal.
       canvas.Set(x, y0 + d, x1 - x < d ? bottom[d] : top[d]);
@@ -102,32 +122,30 @@ void Plate(PlateCanvas& canvas, const RenderImage& render, int x0, int y0, int x
   canvas.Set(x0, y1, 5);
 }
 
-// A domed rivet of radius 3.2 centred on (cx, cy): a sphere lit from the
-// upper left, a glint where the light reflects towards the viewer, a dark
-// rim on its shaded side and its shadow cast down and to the right.
+// A domed rivet head four pixels across centred on (cx, cy), drawn pixel by
+// pixel: a glint of the brightest step at its upper left, the dome darkening
+// to the darkest steps at its lower right, a thin dark groove where it meets
+// the plate (so that it reads on a lit face as well as on a dark one), and
+// its shadow cast down and to the right ('s': three steps darker than the
+// plate, at least step 9); 'a' is step 10.
 void Rivet(PlateCanvas& canvas, int cx, int cy) {
-  constexpr double kRadius = 3.2;
-  const double lx = -0.55, ly = -0.55, lz = 0.63;  // towards the light
-  for (int dy = -4; dy <= 5; ++dy)
-    for (int dx = -4; dx <= 5; ++dx) {
-      const double px = dx + 0.0, py = dy + 0.0;
-      const double r2 = px * px + py * py;
-      const int x = cx + dx, y = cy + dy;
-      if (r2 <= kRadius * kRadius) {
-        const double nx = px / kRadius, ny = py / kRadius;
-        const double nz = std::sqrt(std::max(0.0, 1 - nx * nx - ny * ny));
-        const double diffuse = std::max(0.0, nx * lx + ny * ly + nz * lz);
-        int s = static_cast<int>(std::lround(7.5 - 9.5 * diffuse));
-        if ((dx == -1 || dx == -2) && dy == -1) s = 0;  // the glint
-        if (r2 > 2.5 * 2.5 && px + py > 2.5) s = std::max(s, 9);
-        canvas.Set(x, y, s);
-      } else {
-        // The shadow: the dome moved down and right by 1.6, darkening the
-        // plate by three steps.
-        const double sx = px - 1.6, sy = py - 1.6;
-        if (sx * sx + sy * sy <= kRadius * kRadius && x >= 0 && x < W && y >= 0 && y < H)
-          canvas.Set(x, y, std::max(canvas.At(x, y) + 3, 9));
-      }
+  static const char* const kRows[] = {
+      "..88..",  //
+      ".8128.",  //
+      "81036s",  //
+      "8236as",  //
+      ".86ass",  //
+      "..sss.",  //
+  };
+  for (int dy = 0; dy < 6; ++dy)
+    for (int dx = 0; dx < 6; ++dx) {
+      const char c = kRows[dy][dx];
+      const int x = cx - 2 + dx, y = cy - 2 + dy;
+      if (c == '.' || x < 0 || x >= W || y < 0 || y >= H) continue;
+      if (c == 's')
+        canvas.Set(x, y, std::max(canvas.At(x, y) + 3, 9));
+      else
+        canvas.Set(x, y, c >= 'a' ? 10 + (c - 'a') : c - '0');
     }
 }
 
@@ -252,13 +270,13 @@ void Perforations(PlateCanvas& canvas, int x0, int y0, int x1, int y1) {
       canvas.Set(x, y, kDarkest);
       canvas.Set(x + 1, y, kDarkest);
       canvas.Set(x, y + 1, kDarkest);
-      canvas.Set(x + 1, y + 1, 7);
+      canvas.Set(x + 1, y + 1, 2);
     }
 }
 
 // A round gauge in the middle of a plate: a raised bezel lit on its upper
 // left with its shadow cast down and to the right, a pale dial with seven
-// ticks over three quarters of a turn, the needle and a glint on the glass.
+// ticks over three quarters of a turn, and the needle.
 void Gauge(PlateCanvas& canvas, int cx, int cy) {
   constexpr double kPi = 3.14159265358979;
   for (int dy = -10; dy <= 10; ++dy)
@@ -271,15 +289,17 @@ void Gauge(PlateCanvas& canvas, int cx, int cy) {
         const double facing = -(dx + dy) / (r * std::sqrt(2.0));  // 1 up-left, -1 down-right
         canvas.Set(x, y, static_cast<int>(std::lround(5 - 5 * facing)));
       } else if (r > 6.4) {
-        canvas.Set(x, y, 9);  // the bezel's inner lip
+        canvas.Set(x, y, dx + dy < 0 ? 10 : 3);  // the bezel's inner lip, shaded on the lit side
       } else {
-        canvas.Set(x, y, dx + dy > 6 ? 2 : 1);  // the dial, shaded under the bezel
+        // The dial, the brightest thing on the plate, in the bezel's shadow
+        // along its upper left rim.
+        canvas.Set(x, y, r > 4.8 && dx + dy < -2 ? 3 : 0);
       }
     }
   for (int k = 0; k <= 6; ++k) {
     const double a = 0.75 * kPi - k * 0.25 * kPi;  // from lower left over the top
     canvas.Set(cx + static_cast<int>(std::lround(5.3 * std::cos(a))),
-               cy - static_cast<int>(std::lround(5.3 * std::sin(a))), 9);
+               cy - static_cast<int>(std::lround(5.3 * std::sin(a))), 10);
   }
   // The needle, pointing up and to the right, and its hub.
   const double needle = 0.3 * kPi;
@@ -287,8 +307,6 @@ void Gauge(PlateCanvas& canvas, int cx, int cy) {
     canvas.Set(cx + static_cast<int>(std::lround(t * std::cos(needle))),
                cy - static_cast<int>(std::lround(t * std::sin(needle))), kDarkest);
   canvas.Set(cx, cy, 10);
-  canvas.Set(cx - 3, cy - 3, 0);
-  canvas.Set(cx - 4, cy - 2, 0);
 }
 
 // Hazard stripes painted in an inset panel: broad diagonal bands, pale and
