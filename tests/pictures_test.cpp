@@ -325,6 +325,32 @@ TEST(Pictures, PortraitsAreHeadAndShouldersOnTheirGround) {
     EXPECT_GT(std::count(b.begin(), b.end(), 223), 30);
     EXPECT_GT(std::count(b.begin(), b.end(), 255), 50);
     for (int c = 7; c <= 31; ++c) EXPECT_GT(std::count(b.begin(), b.end(), c), 5) << "colour " << c;
+    // Colour 0 is the ground alone: every pixel of it joins the picture's
+    // edge through colour 0, none lies inside the figure.
+    std::vector<bool> ground(b.size(), false);
+    std::vector<int> todo;
+    for (int i = 0; i < p.width * p.height; ++i) {
+      const int x = i % p.width, y = i / p.width;
+      if (b[i] == 0 && (x == 0 || y == 0 || x == p.width - 1 || y == p.height - 1)) {
+        ground[i] = true;
+        todo.push_back(i);
+      }
+    }
+    while (!todo.empty()) {
+      const int i = todo.back();
+      todo.pop_back();
+      const int x = i % p.width, y = i / p.width;
+      for (const int n : {x > 0 ? i - 1 : -1, x + 1 < p.width ? i + 1 : -1,
+                          y > 0 ? i - p.width : -1, y + 1 < p.height ? i + p.width : -1}) {
+        if (n >= 0 && b[n] == 0 && !ground[n]) {
+          ground[n] = true;
+          todo.push_back(n);
+        }
+      }
+    }
+    int enclosed = 0;
+    for (size_t i = 0; i < b.size(); ++i) enclosed += b[i] == 0 && !ground[i];
+    EXPECT_EQ(enclosed, 0) << "pixels of colour 0 inside the figure";
   }
 }
 

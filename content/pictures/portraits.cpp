@@ -11,8 +11,8 @@
 // is lit in grey levels 30 to 56: the 25 greys 32 to 56 are colours 31 to 7,
 // the darkest shadows and fills (hair in shade, pupils, rims) are colour 223,
 // and the figure's outline on the white ground is colour 255, which keeps the
-// two apart in the raw picture. The glints in the eyes take the ground's own
-// white. With so short a scale the pictures get their contrast from where
+// two apart in the raw picture. The glints in the eyes take the lightest grey.
+// With so short a scale the pictures get their contrast from where
 // the ends of it lie: dark hair and a dark T-shirt round light faces, brows,
 // lids and the shadow under the jaw in the darkest greys.
 #include <algorithm>
@@ -32,7 +32,7 @@ constexpr int kSub = 4;  // samples per pixel and axis
 constexpr float kNone = -1e9f;
 
 // Grey levels as the credits show them.
-constexpr float kShadowGrey = 30, kDarkGrey = 32, kLightGrey = 56, kWhite = 63;
+constexpr float kShadowGrey = 30, kDarkGrey = 32, kLightGrey = 56;
 
 // Materials of the relief, each with its own albedo (the grey it shows in
 // full light, 0 darkest to 1 lightest) and sheen.
@@ -237,7 +237,7 @@ struct Pixels {
   }
   // Sets the pixels of a small sprite with its top-left corner at (x, y):
   // '.' leaves a pixel, '0' to '9' set greys 30 to 56 in even steps, 'w'
-  // the white of the ground (a glint).
+  // the lightest grey (a glint).
   // `mirror` flips the rows left to right.
   void Stamp(int x, int y, std::initializer_list<const char*> rows, bool mirror = false) {
     for (const char* row : rows) {
@@ -246,7 +246,7 @@ struct Pixels {
         const char c = row[mirror ? n - 1 - k : k];
         if (c == '.' || !In(x + k, y)) continue;
         grey[size_t(y * width + x + k)] =
-            c == 'w' ? kWhite : kShadowGrey + (kLightGrey - kShadowGrey) * float(c - '0') / 9;
+            c == 'w' ? kLightGrey : kShadowGrey + (kLightGrey - kShadowGrey) * float(c - '0') / 9;
         exact[size_t(y * width + x + k)] = true;
       }
       ++y;
@@ -257,7 +257,7 @@ struct Pixels {
 // An eye drawn pixel by pixel around its pupil at column p, its lid on row
 // y: the dark line of the upper lid (with lashes flicked out at the outer
 // corner, on the side `outer` points to), the whites either side of the
-// dark iris, and a catch-light as white as the ground at the iris's top.
+// dark iris, and a catch-light in the lightest grey at the iris's top.
 void Eye(Pixels& px, int p, int y, int outer, bool lashes) {
   px.Stamp(p - 3, y, {".00000.", "061w061", ".50005.", ".35553."});
   if (lashes) px.Stamp(outer < 0 ? p - 5 : p + 4, y - 1, {"0.", "10"}, outer > 0);
@@ -336,8 +336,6 @@ Picture Finish(const Pixels& px) {
       const int level = static_cast<int>(std::floor(px.grey[i] + threshold));
       if (level < kDarkGrey)
         p[i] = kDarkFill;
-      else if (level > kLightGrey)
-        p[i] = kBackground;  // a glint as white as the ground
       else
         p[i] = static_cast<uint8_t>(std::clamp(63 - level, int(kLightest), int(kDarkest)));
     }
