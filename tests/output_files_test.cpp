@@ -1,6 +1,6 @@
 // The output files in process: temporary names that are taken already, names
-// at the file system's limit, the removal of every registered temporary, and
-// the WAV's 32-bit sizes.
+// at the file system's limit, a pending file moved or replaced, the removal of every
+// registered temporary, and the WAV's 32-bit sizes.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,6 +93,37 @@ TEST(PendingFile, EveryTemporaryIsRemovedWhenTheRunIsAbandoned) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 100);
   host::AbandonOutputs();
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 0);
+  fs::remove_all(dir);
+}
+
+// A run's outputs are reset by assigning fresh ones: a file moved keeps its
+// temporary and commits it, the one it came from is left empty, and one
+// replaced by a fresh value has its temporary removed, what was there kept.
+TEST(PendingFile, MovedItCommitsAndReplacedItIsDiscarded) {
+  fs::path dir = WorkDir();
+  WriteWhole(dir / "moved", "before");
+  WriteWhole(dir / "replaced", "kept");
+  std::string reason;
+  host::PendingFile first;
+  ASSERT_TRUE(first.Create((dir / "moved").string(), &reason)) << reason;
+  std::fputs("new", first.File());
+  host::PendingFile second = std::move(first);
+  EXPECT_FALSE(first.IsOpen());
+  EXPECT_TRUE(first.TempPath().empty());
+  first = host::PendingFile{};  // nothing of the moved file goes with it
+  EXPECT_TRUE(fs::exists(second.TempPath()));
+
+  host::PendingFile third;
+  ASSERT_TRUE(third.Create((dir / "replaced").string(), &reason)) << reason;
+  const std::string temp = third.TempPath();
+  third = host::PendingFile{};
+  EXPECT_FALSE(third.IsOpen());
+  EXPECT_FALSE(fs::exists(temp));
+
+  ASSERT_TRUE(second.Commit(&reason)) << reason;
+  EXPECT_EQ(ReadWhole(dir / "moved"), "new");
+  EXPECT_EQ(ReadWhole(dir / "replaced"), "kept");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), {}), 2);
   fs::remove_all(dir);
 }
 

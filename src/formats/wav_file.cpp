@@ -49,12 +49,12 @@ bool Failed(const std::string& reason, std::string* error) {
 
 bool WavFile::Open(const std::string& path, uint32_t rate, std::string* error) {
   if (!pending_.Create(path, error)) return false;
-  file_ = pending_.File();
+  std::FILE* file = pending_.File();
   uint8_t header[kHeaderBytes];
   // A device or a FIFO keeps this header: the one that follows the sound
   // cannot go back to replace it.
   MakeHeader(header, UINT64_MAX, rate);
-  if (std::fwrite(header, 1, kHeaderBytes, file_) != kHeaderBytes)
+  if (std::fwrite(header, 1, kHeaderBytes, file) != kHeaderBytes)
     return Failed(std::strerror(errno), error);
   return true;
 }
@@ -70,7 +70,7 @@ bool WavFile::Append(const int16_t* samples, uint32_t count, std::string* error)
   while (done < count) {
     uint32_t n = count - done < 1024 ? count - done : 1024;
     for (uint32_t i = 0; i < 2 * n; ++i) Put16(&bytes[i * 2], uint16_t(samples[2 * done + i]));
-    if (std::fwrite(bytes, 4, n, file_) != n) return Failed(std::strerror(errno), error);
+    if (std::fwrite(bytes, 4, n, pending_.File()) != n) return Failed(std::strerror(errno), error);
     done += n;
   }
   frames_ += count;
@@ -81,11 +81,11 @@ bool WavFile::Close(uint32_t rate, std::string* error) {
   uint8_t h[kHeaderBytes];
   MakeHeader(h, frames_, rate);
   // A FIFO cannot go back: its reader has the header written first.
-  bool ok = std::fseek(file_, 0, SEEK_SET) == 0
-                ? std::fwrite(h, 1, kHeaderBytes, file_) == kHeaderBytes
+  std::FILE* file = pending_.File();
+  bool ok = std::fseek(file, 0, SEEK_SET) == 0
+                ? std::fwrite(h, 1, kHeaderBytes, file) == kHeaderBytes
                 : pending_.Direct() && errno == ESPIPE;
   if (!ok) *error = std::strerror(errno);
-  file_ = nullptr;
   if (!ok) {
     pending_.Discard();
     return false;

@@ -29,13 +29,12 @@ class WavFile {
   [[nodiscard]] bool Close(uint32_t rate, std::string* error);
   [[nodiscard]] bool StillThere(std::string* error) const { return pending_.StillThere(error); }
   [[nodiscard]] bool Commit(std::string* error) { return pending_.Commit(error); }
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return pending_.IsOpen(); }
   // The temporary name; empty for a device or a FIFO, written directly.
   const std::string& Path() const { return pending_.TempPath(); }
 
  private:
-  host::PendingFile pending_;
-  std::FILE* file_ = nullptr;
+  host::PendingFile pending_;  // owns the stream
   uint64_t frames_ = 0;
 };
 

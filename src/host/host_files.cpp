@@ -565,6 +565,17 @@ bool PendingFile::Commit(std::string* reason) {
   return true;
 }
 
+PendingFile& PendingFile::operator=(PendingFile&& other) {
+  if (this == &other) return *this;
+  Discard();
+  target_ = std::move(other.target_);
+  temp_ = std::exchange(other.temp_, std::string());
+  file_ = std::exchange(other.file_, nullptr);
+  direct_ = other.direct_;
+  closed_ = other.closed_;
+  return *this;
+}
+
 void PendingFile::Discard() {
   if (file_) std::fclose(file_);
   file_ = nullptr;

@@ -69,6 +69,10 @@ class PendingFile {
   ~PendingFile() { Discard(); }
   PendingFile(const PendingFile&) = delete;
   PendingFile& operator=(const PendingFile&) = delete;
+  // Takes over the other's file, which is then empty; one that was here is
+  // discarded first.
+  PendingFile(PendingFile&& other) { *this = std::move(other); }
+  PendingFile& operator=(PendingFile&& other);
 
   [[nodiscard]] bool Create(const std::string& path, std::string* reason);
   std::FILE* File() const { return file_; }

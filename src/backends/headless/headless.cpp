@@ -25,19 +25,32 @@ namespace headless {
 
 namespace {
 
-Options options;
+// Everything a run keeps from its configuring to its exit, at its value
+// before the run is configured: ConfigureHeadless assigns a fresh one.
+struct RunState {
+  Options options;
+  // Each written under a temporary name and renamed into place at the exit;
+  // one that is not asked for stays closed.
+  host::PendingFile timeline;      // --timeline
+  host::PendingFile frameTimes;    // --frame-times
+  host::PendingFile hashes;        // --hashes
+  host::PendingFile chaptersText;  // --chapters-text, written at the exit
+  std::chrono::steady_clock::time_point workStart;
+  std::vector<Chapter> chapters;
+  WavFile wav;         // --wav
+  WavFile videoSound;  // the video's own copy when there is no --wav
+  VideoFile video;
+  uint64_t framesWritten = 0;  // by --frames
 
-std::FILE* timeline = nullptr;
-std::FILE* frameTimes = nullptr;  // --frame-times
-std::chrono::steady_clock::time_point workStart;
-std::FILE* hashes = nullptr;  // --hashes
-// Each written under a temporary name and renamed into place at the exit.
-host::PendingFile timelineFile, frameTimesFile, hashesFile, chaptersTextFile;
-std::FILE* chaptersText = nullptr;  // --chapters-text, written at the exit
-std::vector<Chapter> chapters;
-WavFile wav;         // --wav
-WavFile videoSound;  // the video's own copy when there is no --wav
-VideoFile video;
+  // The frames are written into a work folder of their own inside the frames
+  // folder and renamed into place with the other outputs, only when the run
+  // ends well: a run that fails or is interrupted leaves the folder as it was.
+  std::string framesWork;
+  std::vector<uint64_t> framesInWork;
+  std::vector<std::string> foldersMade;  // the frames folder and any above it that the run made
+};
+
+RunState state;
 
 [[noreturn]] void OutputFailed(const std::string& what) {
   throw EarlyEnd{3, what};
@@ -55,31 +68,31 @@ void CommitFrames();
 
 [[noreturn]] void RunTooLong() {
   // A counting run gives its count too, for the run that asked for it.
-  if (options.printFrameCount)
+  if (state.options.printFrameCount)
     std::printf("\n%llu\n", (unsigned long long)virtual_clock::FramesClosed());
-  std::string why =
-      "the run did not end within " + std::to_string(options.maxFrames) + " frames (--max-frames)";
+  std::string why = "the run did not end within " + std::to_string(state.options.maxFrames) +
+                    " frames (--max-frames)";
   // Keys before the opening scene starts are lost: the first that counts is
   // one at the frame it starts at.
-  if (!options.sound && !chapters.empty() && chapters.back().name == "OpeningScene") {
+  if (!state.options.sound && !state.chapters.empty() &&
+      state.chapters.back().name == "OpeningScene") {
     why += "; without a sound card the opening waits for a key: give --key N with N from " +
-           std::to_string(chapters.back().frame) + ", the frame the opening starts at";
+           std::to_string(state.chapters.back().frame) + ", the frame the opening starts at";
   }
   throw EarlyEnd{4, why};
 }
 
 // Opens `file` for `path` under its temporary name.
-std::FILE* OpenPending(host::PendingFile& file, const std::string& path, std::string* error) {
+bool OpenPending(host::PendingFile& file, const std::string& path, std::string* error) {
   std::string reason;
-  if (file.Create(path, &reason)) return file.File();
+  if (file.Create(path, &reason)) return true;
   *error = path + ": " + reason;
-  return nullptr;
+  return false;
 }
 
 // Flushes and closes `file`, still under its temporary name.
-void ClosePending(host::PendingFile& file, std::FILE*& stream, const std::string& path) {
+void ClosePending(host::PendingFile& file, const std::string& path) {
   std::string reason;
-  stream = nullptr;
   if (file.IsOpen() && !file.Close(&reason)) OutputFailed("cannot write " + path + ": " + reason);
 }
 
@@ -90,30 +103,25 @@ void CommitPending(host::PendingFile& file, const std::string& path) {
     OutputFailed("cannot write " + path + ": " + reason);
 }
 
-uint64_t framesWritten = 0;  // by --frames
-
 std::string FrameName(uint64_t frame) {
   char name[32];
   std::snprintf(name, sizeof name, "%06llu.png", (unsigned long long)frame);
   return name;
 }
 
-std::string FramePath(uint64_t frame) {
-  return options.framesDir + "/" + FrameName(frame);
+std::string FrameIn(const std::string& folder, uint64_t frame) {
+  return folder + "/" + FrameName(frame);
 }
 
-// The frames are written into a work folder of their own inside the frames
-// folder and renamed into place with the other outputs, only when the run
-// ends well: a run that fails or is interrupted leaves the folder as it was.
-std::string framesWork;
-std::vector<uint64_t> framesInWork;
-std::vector<std::string> foldersMade;  // the frames folder and any above it that the run made
+std::string FramePath(uint64_t frame) {
+  return FrameIn(state.options.framesDir, frame);
+}
 
 // Every frame can be renamed into place: its name is no folder and no device,
 // and is on the work folder's file system. Asked before any output is renamed.
 void CheckFramesCanCommit() {
-  host::FileIdentity work = host::IdentifyFile(framesWork);
-  for (uint64_t frame : framesInWork) {
+  host::FileIdentity work = host::IdentifyFile(state.framesWork);
+  for (uint64_t frame : state.framesInWork) {
     bool direct = false;
     std::string target = host::OutputTarget(FramePath(frame), &direct);
     host::FileIdentity id = host::IdentifyFile(target);
@@ -126,57 +134,59 @@ void CheckFramesCanCommit() {
 }
 
 void CommitFrames() {
-  if (framesWork.empty()) return;
+  if (state.framesWork.empty()) return;
   std::vector<std::pair<std::string, std::string>> moves;
-  for (uint64_t frame : framesInWork) {
+  for (uint64_t frame : state.framesInWork) {
     bool direct = false;
     moves.push_back(
-        {framesWork + "/" + FrameName(frame), host::OutputTarget(FramePath(frame), &direct)});
+        {state.framesWork + "/" + FrameName(frame), host::OutputTarget(FramePath(frame), &direct)});
   }
   std::string failed, reason;
   if (!host::RenameAllOver(moves, &failed, &reason))
     OutputFailed("cannot write " + failed + ": " + reason);
   std::error_code ec;
-  std::filesystem::remove(PathFromUtf8(framesWork), ec);
-  host::ForgetOnInterrupt(framesWork);
-  framesWork.clear();
-  for (const std::string& folder : foldersMade) host::ForgetOnInterrupt(folder);
-  foldersMade.clear();
+  std::filesystem::remove(PathFromUtf8(state.framesWork), ec);
+  host::ForgetOnInterrupt(state.framesWork);
+  state.framesWork.clear();
+  for (const std::string& folder : state.foldersMade) host::ForgetOnInterrupt(folder);
+  state.foldersMade.clear();
 }
 
 // The nanoseconds since the intro got control back from the backend.
 unsigned long long WorkTime() {
-  auto work = std::chrono::steady_clock::now() - workStart;
+  auto work = std::chrono::steady_clock::now() - state.workStart;
   return (unsigned long long)std::chrono::duration_cast<std::chrono::nanoseconds>(work).count();
 }
 
 bool FrameToFile(uint64_t n) {
-  return !options.framesDir.empty() && n >= options.firstFrame && n <= options.lastFrame;
+  return !state.options.framesDir.empty() && n >= state.options.firstFrame &&
+         n <= state.options.lastFrame;
 }
 
 bool KeepsSound() {
-  return wav.IsOpen() || videoSound.IsOpen();
+  return state.wav.IsOpen() || state.videoSound.IsOpen();
 }
 
 // Writes a closed frame into the outputs that take it.
 void WriteFrame(const virtual_clock::Frame& frame) {
   std::string error;
   if (frame.picture && FrameToFile(frame.number)) {
-    std::string path = framesWork + "/" + FrameName(frame.number);
+    std::string path = state.framesWork + "/" + FrameName(frame.number);
     host::RemoveOnInterrupt(path);  // before it is there, so an interrupt never misses it
-    framesInWork.push_back(frame.number);
+    state.framesInWork.push_back(frame.number);
     if (!WritePng(path, *frame.picture, &error))
       OutputFailed("cannot write " + FramePath(frame.number) + ": " + error);
-    ++framesWritten;
+    ++state.framesWritten;
   }
-  if (frame.picture && video.IsOpen() && !video.AddFrame(*frame.picture, &error))
+  if (frame.picture && state.video.IsOpen() && !state.video.AddFrame(*frame.picture, &error))
     OutputFailed(error);
-  if (wav.IsOpen() && !wav.Append(frame.samples, frame.sampleCount, &error))
-    OutputFailed("cannot write " + options.wavPath + ": " + error);
-  if (videoSound.IsOpen() && !videoSound.Append(frame.samples, frame.sampleCount, &error))
+  if (state.wav.IsOpen() && !state.wav.Append(frame.samples, frame.sampleCount, &error))
+    OutputFailed("cannot write " + state.options.wavPath + ": " + error);
+  if (state.videoSound.IsOpen() &&
+      !state.videoSound.Append(frame.samples, frame.sampleCount, &error))
     OutputFailed("cannot write the video's sound: " + error);
-  if (options.stopAfterLast && frame.number >= options.lastFrame) EndAfterLastFrame();
-  if (virtual_clock::FramesClosed() >= options.maxFrames) RunTooLong();
+  if (state.options.stopAfterLast && frame.number >= state.options.lastFrame) EndAfterLastFrame();
+  if (virtual_clock::FramesClosed() >= state.options.maxFrames) RunTooLong();
 }
 
 void WriteTimeline(const Chapter& chapter) {
@@ -185,10 +195,10 @@ void WriteTimeline(const Chapter& chapter) {
     if (c == '"' || c == '\\') name += '\\';
     name += c;
   }
-  std::fprintf(timeline, "{\"chapter\": \"%s\", \"frame\": %llu}\n", name.c_str(),
+  std::fprintf(state.timeline.File(), "{\"chapter\": \"%s\", \"frame\": %llu}\n", name.c_str(),
                (unsigned long long)chapter.frame);
-  if (std::fflush(timeline) != 0)
-    OutputFailed("cannot write " + options.timelinePath + ": " + std::strerror(errno));
+  if (std::fflush(state.timeline.File()) != 0)
+    OutputFailed("cannot write " + state.options.timelinePath + ": " + std::strerror(errno));
 }
 
 // The --frames folder, made if it is not there, and a file in it written and
@@ -206,7 +216,7 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
     missing.push_back(Utf8FromPath(up));
   }
   for (size_t i = missing.size(); i-- > 0;) host::RemoveOnInterrupt(missing[i]);
-  foldersMade.insert(foldersMade.end(), missing.begin(), missing.end());
+  state.foldersMade.insert(state.foldersMade.end(), missing.begin(), missing.end());
   std::filesystem::create_directories(dir, ec);
   if (!std::filesystem::is_directory(dir, ec)) {
     // The reason as every system says it when a file is in the way.
@@ -222,7 +232,7 @@ bool CheckFramesFolder(const std::string& folder, std::string* error) {
   }
   host::PendingFile probe;
   std::string reason;
-  if (!probe.Create(FramePath(0), &reason)) {
+  if (!probe.Create(FrameIn(folder, 0), &reason)) {
     *error = "--frames " + folder + ": cannot write in it: " + reason;
     return false;
   }
@@ -285,55 +295,58 @@ bool CheckOutputs(const Options& settings, const std::vector<std::string>& input
     }
     seen.push_back({option, id});
   }
-  options.framesDir = settings.framesDir;  // for FramePath
   return settings.framesDir.empty() || CheckFramesFolder(settings.framesDir, error);
 }
 
 bool ConfigureHeadless(const Options& settings, std::string* error) {
-  options = settings;
-  if (!options.framesDir.empty()) {
+  // The folders that CheckOutputs made for the frames are this run's to keep
+  // once its frames are in place.
+  std::vector<std::string> made = std::move(state.foldersMade);
+  state = RunState{};
+  state.foldersMade = std::move(made);
+  state.options = settings;
+  if (!state.options.framesDir.empty()) {
     std::string reason;
-    if (!CheckFramesFolder(options.framesDir, error)) return false;
-    if (!host::MakeWorkFolder(FramePath(0), "farhaven-frames", &framesWork, &reason)) {
-      *error = "--frames " + options.framesDir + ": " + reason;
+    if (!CheckFramesFolder(state.options.framesDir, error)) return false;
+    if (!host::MakeWorkFolder(FramePath(0), "farhaven-frames", &state.framesWork, &reason)) {
+      *error = "--frames " + state.options.framesDir + ": " + reason;
       return false;
     }
   }
-  if (!options.timelinePath.empty() &&
-      !(timeline = OpenPending(timelineFile, options.timelinePath, error)))
-    return false;
-  if (!options.frameTimesPath.empty() &&
-      !(frameTimes = OpenPending(frameTimesFile, options.frameTimesPath, error)))
-    return false;
-  if (!options.hashesPath.empty() && !(hashes = OpenPending(hashesFile, options.hashesPath, error)))
-    return false;
-  if (!options.chaptersTextPath.empty() &&
-      !(chaptersText = OpenPending(chaptersTextFile, options.chaptersTextPath, error)))
-    return false;
+  const std::pair<host::PendingFile*, const std::string*> pending[] = {
+      {&state.timeline, &state.options.timelinePath},
+      {&state.frameTimes, &state.options.frameTimesPath},
+      {&state.hashes, &state.options.hashesPath},
+      {&state.chaptersText, &state.options.chaptersTextPath}};
+  for (const auto& [file, path] : pending) {
+    if (!path->empty() && !OpenPending(*file, *path, error)) return false;
+  }
   // The rate the run's sound will have: a FIFO's header is the first thing
   // written, before the module is loaded.
-  uint32_t rate = options.sound ? ModuleRateFor(IntroMixRate()) : virtual_clock::SoundRate();
+  uint32_t rate = state.options.sound ? ModuleRateFor(IntroMixRate()) : virtual_clock::SoundRate();
   std::string reason;
-  if (!options.wavPath.empty() && !wav.Open(options.wavPath, rate, &reason)) {
-    *error = "cannot write " + options.wavPath + ": " + reason;
+  if (!state.options.wavPath.empty() && !state.wav.Open(state.options.wavPath, rate, &reason)) {
+    *error = "cannot write " + state.options.wavPath + ": " + reason;
     return false;
   }
-  if (!options.videoPath.empty()) {
-    if (!video.Open(options.videoPath, options.expectedFrames, options.video, error)) return false;
+  if (!state.options.videoPath.empty()) {
+    if (!state.video.Open(state.options.videoPath, state.options.expectedFrames,
+                          state.options.video, error))
+      return false;
     // ffmpeg reads the sound from a file: its own copy when --wav is not one.
-    bool wavIsFile = wav.IsOpen() && !wav.Path().empty();
-    if (!wavIsFile && !videoSound.Open(video.WorkDir() + "/sound.wav", rate, &reason)) {
-      *error = "cannot write " + video.WorkDir() + "/sound.wav: " + reason;
+    bool wavIsFile = state.wav.IsOpen() && !state.wav.Path().empty();
+    if (!wavIsFile && !state.videoSound.Open(state.video.WorkDir() + "/sound.wav", rate, &reason)) {
+      *error = "cannot write " + state.video.WorkDir() + "/sound.wav: " + reason;
       return false;
     }
   }
   virtual_clock::Rules rules;
-  rules.keyFrames = options.keyFrames;
-  rules.menuFrames = options.menuFrames;
-  rules.holdFrames = options.holdFrames;
-  rules.sound = options.sound;
-  virtual_clock::Start(rules, hashes);
-  workStart = std::chrono::steady_clock::now();
+  rules.keyFrames = state.options.keyFrames;
+  rules.menuFrames = state.options.menuFrames;
+  rules.holdFrames = state.options.holdFrames;
+  rules.sound = state.options.sound;
+  virtual_clock::Start(rules, state.hashes.File());
+  state.workStart = std::chrono::steady_clock::now();
   return true;
 }
 
@@ -347,7 +360,7 @@ int EndEarly(const EarlyEnd& end) {
   if (end.code != 0) host::AbandonOutputs();
   ReleaseModulePlayer();
   std::fflush(stdout);
-  if (end.code != 0) video.EndProgressLine();  // the reason on a line of its own
+  if (end.code != 0) state.video.EndProgressLine();  // the reason on a line of its own
   if (!end.why.empty()) std::fprintf(stderr, "farhaven-render: %s\n", Printable(end.why).c_str());
   return end.code;
 }
@@ -357,13 +370,13 @@ int EndEarly(const EarlyEnd& end) {
 using namespace headless;
 
 uint32_t BackendBoundary() {
-  if (frameTimes) {
-    std::fprintf(frameTimes, "%llu %llu\n", (unsigned long long)virtual_clock::FramesClosed(),
-                 WorkTime());
+  if (state.frameTimes.IsOpen()) {
+    std::fprintf(state.frameTimes.File(), "%llu %llu\n",
+                 (unsigned long long)virtual_clock::FramesClosed(), WorkTime());
   }
-  bool wantPicture = FrameToFile(virtual_clock::FramesClosed()) || video.IsOpen();
+  bool wantPicture = FrameToFile(virtual_clock::FramesClosed()) || state.video.IsOpen();
   WriteFrame(virtual_clock::CloseFrame(wantPicture, KeepsSound()));
-  if (frameTimes) workStart = std::chrono::steady_clock::now();
+  if (state.frameTimes.IsOpen()) state.workStart = std::chrono::steady_clock::now();
   return 1;
 }
 
@@ -372,32 +385,33 @@ void BackendWaitKey() {
 }
 
 bool BackendHasSound() {
-  return options.sound;
+  return state.options.sound;
 }
 
 void BackendChapter(const char* name) {
   // The work up to the mark belongs to the chapter before it.
-  if (frameTimes) std::fprintf(frameTimes, "+ %llu\nchapter %s\n", WorkTime(), name);
-  chapters.push_back({name, virtual_clock::FramesClosed()});
-  if (timeline) WriteTimeline(chapters.back());
+  if (state.frameTimes.IsOpen())
+    std::fprintf(state.frameTimes.File(), "+ %llu\nchapter %s\n", WorkTime(), name);
+  state.chapters.push_back({name, virtual_clock::FramesClosed()});
+  if (state.timeline.IsOpen()) WriteTimeline(state.chapters.back());
   virtual_clock::Chapter(name);
-  if (frameTimes) workStart = std::chrono::steady_clock::now();
+  if (state.frameTimes.IsOpen()) state.workStart = std::chrono::steady_clock::now();
 }
 
 void BackendExit(int code) {
   uint64_t holdStart = virtual_clock::FramesClosed();
-  uint64_t holdEnd = holdStart + options.holdFrames;  // one past the last held frame
-  bool filesWant =
-      !options.framesDir.empty() && options.lastFrame >= holdStart && options.firstFrame < holdEnd;
-  virtual_clock::HoldFinalScreen(filesWant || video.IsOpen(), KeepsSound(), WriteFrame);
+  uint64_t holdEnd = holdStart + state.options.holdFrames;  // one past the last held frame
+  bool filesWant = !state.options.framesDir.empty() && state.options.lastFrame >= holdStart &&
+                   state.options.firstFrame < holdEnd;
+  virtual_clock::HoldFinalScreen(filesWant || state.video.IsOpen(), KeepsSound(), WriteFrame);
 
-  if (options.printFrameCount)
+  if (state.options.printFrameCount)
     std::printf("\n%llu\n", (unsigned long long)virtual_clock::FramesClosed());
   // The console text is an output too: a stdout that cannot take it fails the run.
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     OutputFailed(std::string("cannot write the console text to stdout: ") + std::strerror(errno));
-  if (!options.framesDir.empty() && framesWritten == 0) {
-    OutputFailed("--frames " + options.framesDir +
+  if (!state.options.framesDir.empty() && state.framesWritten == 0) {
+    OutputFailed("--frames " + state.options.framesDir +
                  ": no frame written: the run's frames are 0 to " +
                  std::to_string(virtual_clock::FramesClosed() - 1));
   }
@@ -405,44 +419,46 @@ void BackendExit(int code) {
   // Every output is written, flushed and closed under its temporary name
   // before any of them is renamed into place: a run that fails replaces none.
   uint32_t rate = virtual_clock::SoundRate();
-  bool wavOpen = wav.IsOpen();
-  std::string videoSoundPath = videoSound.IsOpen() ? videoSound.Path() : wav.Path();
+  bool wavOpen = state.wav.IsOpen();
+  std::string videoSoundPath =
+      state.videoSound.IsOpen() ? state.videoSound.Path() : state.wav.Path();
   std::string error;
-  if (wavOpen && !wav.Close(rate, &error))
-    OutputFailed("cannot write " + options.wavPath + ": " + error);
-  if (videoSound.IsOpen() && !videoSound.Close(rate, &error))
+  if (wavOpen && !state.wav.Close(rate, &error))
+    OutputFailed("cannot write " + state.options.wavPath + ": " + error);
+  if (state.videoSound.IsOpen() && !state.videoSound.Close(rate, &error))
     OutputFailed("cannot write the video's sound: " + error);
-  ClosePending(timelineFile, timeline, options.timelinePath);
-  ClosePending(hashesFile, hashes, options.hashesPath);
-  ClosePending(frameTimesFile, frameTimes, options.frameTimesPath);
-  if (chaptersText &&
-      std::fputs(ChaptersText(chapters, virtual_clock::FramesClosed()).c_str(), chaptersText) < 0)
-    OutputFailed("cannot write " + options.chaptersTextPath);
-  ClosePending(chaptersTextFile, chaptersText, options.chaptersTextPath);
-  if (video.IsOpen() &&
-      !video.Close(videoSoundPath, chapters, virtual_clock::FramesClosed(), &error))
+  ClosePending(state.timeline, state.options.timelinePath);
+  ClosePending(state.hashes, state.options.hashesPath);
+  ClosePending(state.frameTimes, state.options.frameTimesPath);
+  if (state.chaptersText.IsOpen() &&
+      std::fputs(ChaptersText(state.chapters, virtual_clock::FramesClosed()).c_str(),
+                 state.chaptersText.File()) < 0)
+    OutputFailed("cannot write " + state.options.chaptersTextPath);
+  ClosePending(state.chaptersText, state.options.chaptersTextPath);
+  if (state.video.IsOpen() &&
+      !state.video.Close(videoSoundPath, state.chapters, virtual_clock::FramesClosed(), &error))
     OutputFailed(error);
   // Only when every one is there to be renamed is the first renamed.
-  if (video.IsOpen() && !video.StillThere(&error)) OutputFailed(error);
-  if (wavOpen && !wav.StillThere(&error))
-    OutputFailed("cannot write " + options.wavPath + ": " + error);
+  if (state.video.IsOpen() && !state.video.StillThere(&error)) OutputFailed(error);
+  if (wavOpen && !state.wav.StillThere(&error))
+    OutputFailed("cannot write " + state.options.wavPath + ": " + error);
   const std::pair<const host::PendingFile*, const std::string*> pending[] = {
-      {&timelineFile, &options.timelinePath},
-      {&hashesFile, &options.hashesPath},
-      {&frameTimesFile, &options.frameTimesPath},
-      {&chaptersTextFile, &options.chaptersTextPath}};
+      {&state.timeline, &state.options.timelinePath},
+      {&state.hashes, &state.options.hashesPath},
+      {&state.frameTimes, &state.options.frameTimesPath},
+      {&state.chaptersText, &state.options.chaptersTextPath}};
   for (const auto& [file, path] : pending) {
     std::string reason;
     if (!file->StillThere(&reason)) OutputFailed("cannot write " + *path + ": " + reason);
   }
   CheckFramesCanCommit();
-  if (video.IsOpen() && !video.Commit(&error)) OutputFailed(error);
-  if (wavOpen && !wav.Commit(&error))
-    OutputFailed("cannot write " + options.wavPath + ": " + error);
-  CommitPending(timelineFile, options.timelinePath);
-  CommitPending(hashesFile, options.hashesPath);
-  CommitPending(frameTimesFile, options.frameTimesPath);
-  CommitPending(chaptersTextFile, options.chaptersTextPath);
+  if (state.video.IsOpen() && !state.video.Commit(&error)) OutputFailed(error);
+  if (wavOpen && !state.wav.Commit(&error))
+    OutputFailed("cannot write " + state.options.wavPath + ": " + error);
+  CommitPending(state.timeline, state.options.timelinePath);
+  CommitPending(state.hashes, state.options.hashesPath);
+  CommitPending(state.frameTimes, state.options.frameTimesPath);
+  CommitPending(state.chaptersText, state.options.chaptersTextPath);
   CommitFrames();
   ReleaseModulePlayer();  // nothing mixes any more
   std::exit(code);

@@ -76,8 +76,9 @@ std::string PieceName(const char* stem, size_t index, const char* extension) {
 
 // The chapters as an ffmetadata file, in frames (a time base of one frame).
 bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters, uint64_t frames) {
-  std::FILE* f = OpenFile(PathFromUtf8(path), "wb");
-  if (!f) return false;
+  OwnedStream file(OpenFile(PathFromUtf8(path), "wb"));
+  if (!file) return false;
+  std::FILE* f = file.get();
   std::fprintf(f, ";FFMETADATA1\n");
   for (size_t i = 0; i < chapters.size(); ++i) {
     uint64_t end = i + 1 < chapters.size() ? chapters[i + 1].frame : frames;
@@ -90,21 +91,20 @@ bool WriteChapters(const std::string& path, const std::vector<Chapter>& chapters
                  (unsigned long long)run::kFramesPerKilosecond,
                  (unsigned long long)chapters[i].frame, (unsigned long long)end, title.c_str());
   }
-  return std::fclose(f) == 0;
+  return std::fclose(file.release()) == 0;
 }
 
-// Appends the whole of file `from` to the open file `to`.
-bool AppendFile(const std::string& from, std::FILE* to) {
-  std::FILE* f = OpenFile(PathFromUtf8(from), "rb");
+// Appends the whole of file `from` to the open file `to`, a piece of
+// `buffer`'s size (1 MiB, made at the first call) at a time.
+bool AppendFile(const std::string& from, std::FILE* to, std::vector<char>& buffer) {
+  OwnedStream f(OpenFile(PathFromUtf8(from), "rb"));
   if (!f) return false;
-  static std::vector<char> buffer(1 << 20);
+  if (buffer.empty()) buffer.resize(1 << 20);
   size_t n;
   bool ok = true;
-  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f)) > 0)
+  while (ok && (n = std::fread(buffer.data(), 1, buffer.size(), f.get())) > 0)
     ok = std::fwrite(buffer.data(), 1, n, to) == n;
-  ok = ok && !std::ferror(f);
-  std::fclose(f);
-  return ok;
+  return ok && !std::ferror(f.get());
 }
 
 void RemovePath(const std::string& path) {
@@ -159,22 +159,22 @@ bool VideoFile::Open(const std::string& path, uint64_t expectedFrames,
     mask_ = workDir_ + "/gaps.pgm";
     host::RemoveOnInterrupt(mask_);
     const std::vector<uint8_t> pgm = CrtMask(settings);
-    std::FILE* f = OpenFile(PathFromUtf8(mask_), "wb");
-    const bool written = f && std::fwrite(pgm.data(), 1, pgm.size(), f) == pgm.size();
-    if (f && std::fclose(f) != 0) f = nullptr;
-    if (!written || !f) return Fail("cannot write " + mask_ + ": " + std::strerror(errno), error);
+    OwnedStream f(OpenFile(PathFromUtf8(mask_), "wb"));
+    const bool written = f && std::fwrite(pgm.data(), 1, pgm.size(), f.get()) == pgm.size();
+    const bool closed = f && std::fclose(f.release()) == 0;
+    if (!written || !closed)
+      return Fail("cannot write " + mask_ + ": " + std::strerror(errno), error);
   }
   std::string pictures = workDir_ + "/pictures.h264";
   host::RemoveOnInterrupt(pictures);
-  joined_ = OpenFile(PathFromUtf8(pictures), "wb");
+  joined_.reset(OpenFile(PathFromUtf8(pictures), "wb"));
   if (!joined_) return Fail("cannot write " + pictures + ": " + std::strerror(errno), error);
   open_ = true;
   return true;
 }
 
 void VideoFile::RemoveWorkDir() {
-  if (gathering_) std::fclose(gathering_);
-  gathering_ = nullptr;
+  gathering_.reset();
   for (std::unique_ptr<Piece>& piece : encoding_) {
     EndPiece(*piece);
     host::ForgetOnInterrupt(piece->pictures);
@@ -182,8 +182,7 @@ void VideoFile::RemoveWorkDir() {
   encoding_.clear();
   std::error_code ignored;
   std::filesystem::remove_all(PathFromUtf8(workDir_), ignored);
-  if (joined_) std::fclose(joined_);
-  joined_ = nullptr;
+  joined_.reset();
   for (const char* name : {"sound.m4a", "pictures.h264", "chapters.txt", "video.mp4", "gaps.pgm"})
     host::ForgetOnInterrupt(workDir_ + "/" + name);
   host::ForgetOnInterrupt(errors_);
@@ -208,18 +207,17 @@ void VideoFile::EndProgressLine() {
 
 // What the ffmpeg children said, after the progress line.
 void VideoFile::ShowFfmpegErrors() {
-  std::FILE* f = errors_.empty() ? nullptr : OpenFile(PathFromUtf8(errors_), "rb");
+  OwnedStream f(errors_.empty() ? nullptr : OpenFile(PathFromUtf8(errors_), "rb"));
   if (!f) return;
   char buffer[4096];
   size_t n;
   bool ended = true;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+  while ((n = std::fread(buffer, 1, sizeof buffer, f.get())) > 0) {
     if (ended) EndProgressLine();
     std::fwrite(buffer, 1, n, stderr);
     ended = buffer[n - 1] == '\n';
   }
   if (!ended) std::fputc('\n', stderr);
-  std::fclose(f);
 }
 
 void VideoFile::ShowProgress(bool last) {
@@ -247,8 +245,7 @@ void VideoFile::ShowProgress(bool last) {
 // oldest while as many are running as the cores keep busy.
 bool VideoFile::EncodePiece(std::string* error) {
   if (!gathering_) return true;
-  bool written = std::fclose(gathering_) == 0;
-  gathering_ = nullptr;
+  bool written = std::fclose(gathering_.release()) == 0;
   if (!written) return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   while (encoding_.size() >= parallel_) {
     if (!FinishOldest(error)) return false;
@@ -306,7 +303,7 @@ bool VideoFile::FinishOldest(std::string* error) {
   // The pieces' streams join into one, in order: one stream of the same
   // settings, whose frames the muxer times at the display's rate.
   errno = 0;
-  bool joined = made && AppendFile(piece->pictures, joined_);
+  bool joined = made && AppendFile(piece->pictures, joined_.get(), copying_);
   const std::string reason = errno ? std::strerror(errno) : "a short write";
   RemovePath(piece->pictures);
   host::ForgetOnInterrupt(piece->pictures);
@@ -329,16 +326,15 @@ bool VideoFile::AddVideoFrame(const vga::Picture& picture, std::string* error) {
   if (!gathering_) {
     gatheringPath_ = workDir_ + "/" + PieceName("frames", pieces_, "bmp");
     host::RemoveOnInterrupt(gatheringPath_);
-    gathering_ = OpenFile(PathFromUtf8(gatheringPath_), "wb");
+    gathering_.reset(OpenFile(PathFromUtf8(gatheringPath_), "wb"));
     if (!gathering_)
       return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
   }
-  static std::vector<uint8_t> frame;
-  EncodeBmp(picture, &frame);
-  if (std::fwrite(frame.data(), 1, frame.size(), gathering_) != frame.size())
+  EncodeBmp(picture, &frame_);
+  if (std::fwrite(frame_.data(), 1, frame_.size(), gathering_.get()) != frame_.size())
     return Fail("cannot write " + gatheringPath_ + ": " + std::strerror(errno), error);
-  gatheredBytes_ += frame.size();
-  if (++gathered_ == pieceFrames_ || gatheredBytes_ + frame.size() > kPieceBytes)
+  gatheredBytes_ += frame_.size();
+  if (++gathered_ == pieceFrames_ || gatheredBytes_ + frame_.size() > kPieceBytes)
     return EncodePiece(error);
   return true;
 }
@@ -369,8 +365,7 @@ bool VideoFile::Close(const std::string& wavPath, const std::vector<Chapter>& ch
   std::string pictures = workDir_ + "/pictures.h264";
   std::string video = workDir_ + "/video.mp4";
   for (const std::string& name : {chaptersPath, video}) host::RemoveOnInterrupt(name);
-  bool joined = std::fclose(joined_) == 0;
-  joined_ = nullptr;
+  bool joined = std::fclose(joined_.release()) == 0;
   if (!joined) return Fail("cannot write " + pictures + ": " + std::strerror(errno), error);
   if (!WriteChapters(chaptersPath, chapters, frames))
     return Fail("cannot write " + chaptersPath + ": " + std::strerror(errno), error);
@@ -446,7 +441,7 @@ bool VideoFile::Commit(std::string* error) {
   if (direct) {
     host::PendingFile out;
     ok = out.Create(path_, &reason);
-    if (ok && !AppendFile(video, out.File())) {
+    if (ok && !AppendFile(video, out.File(), copying_)) {
       reason = std::strerror(errno);
       ok = false;
     }

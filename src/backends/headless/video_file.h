@@ -23,6 +23,13 @@
 
 namespace headless {
 
+// A stream closed with its owner. One whose closing is checked is released
+// and closed where it is checked.
+struct CloseStream {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OwnedStream = std::unique_ptr<std::FILE, CloseStream>;
+
 class VideoFile {
  public:
   // A piece is at most 5 s of the video's frames, the keyframe spacing, so a
@@ -83,13 +90,15 @@ class VideoFile {
   uint64_t displayFrames_ = 0;  // display frames taken
   std::string errors_;          // the ffmpeg children's stderr, shown when one fails
   bool open_ = false, lineOpen_ = false;
-  std::FILE* gathering_ = nullptr;  // the frames of the piece being gathered
+  OwnedStream gathering_;  // the frames of the piece being gathered
   std::string gatheringPath_;
   uint64_t gathered_ = 0, gatheredBytes_ = 0;  // frames and bytes in it
+  std::vector<uint8_t> frame_;                 // the BMP of the frame being added
   std::deque<std::unique_ptr<Piece>> encoding_;
-  std::FILE* joined_ = nullptr;  // the finished pieces' H.264, in order
-  size_t pieces_ = 0;            // pieces started
-  size_t parallel_ = 1;          // pieces encoded at once
+  OwnedStream joined_;         // the finished pieces' H.264, in order
+  std::vector<char> copying_;  // what AppendFile moves at a time
+  size_t pieces_ = 0;          // pieces started
+  size_t parallel_ = 1;        // pieces encoded at once
   uint64_t encoded_ = 0, expected_ = 0;
   int shownPercent_ = -1;
 };
