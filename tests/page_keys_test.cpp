@@ -6,10 +6,10 @@
 // code after the E0 prefix for the keys that have one).
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -139,12 +139,32 @@ std::map<std::string, int> ReadPageKeys(std::string* rest) {
   text << in.rdbuf();
   std::string json = text.str();
   std::map<std::string, int> keys;
-  const std::regex entry(R"re("([A-Za-z0-9]+)"\s*:\s*([0-9]+))re");
-  for (std::sregex_iterator it(json.begin(), json.end(), entry), end; it != end; ++it) {
-    auto [at, fresh] = keys.emplace((*it)[1].str(), std::stoi((*it)[2].str()));
-    if (!fresh) *rest += "twice: " + at->first + "\n";
+  for (size_t i = 0; i < json.size();) {
+    const char c = json[i];
+    if (std::isspace(static_cast<unsigned char>(c)) || c == '{' || c == '}' || c == ',') {
+      ++i;
+      continue;
+    }
+    // "Name": digits
+    size_t at = i + 1;
+    while (at < json.size() && std::isalnum(static_cast<unsigned char>(json[at]))) ++at;
+    size_t colon = at + 1;
+    while (colon < json.size() && json[colon] == ' ') ++colon;
+    size_t digits = colon + 1;
+    while (digits < json.size() && json[digits] == ' ') ++digits;
+    size_t end = digits;
+    while (end < json.size() && std::isdigit(static_cast<unsigned char>(json[end]))) ++end;
+    if (c != '"' || at == i + 1 || at >= json.size() || json[at] != '"' || colon >= json.size() ||
+        json[colon] != ':' || end == digits) {
+      *rest += c;  // not a pair: the test shows what it found
+      ++i;
+      continue;
+    }
+    const std::string name = json.substr(i + 1, at - i - 1);
+    if (!keys.emplace(name, std::stoi(json.substr(digits, end - digits))).second)
+      *rest += "twice: " + name + "\n";
+    i = end;
   }
-  *rest += std::regex_replace(std::regex_replace(json, entry, ""), std::regex(R"([\s{},])"), "");
   return keys;
 }
 

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
-#include <regex>
 #include <string>
 
 namespace {
@@ -30,10 +30,15 @@ std::map<std::string, long> RunTimeline(const std::string& options) {
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   std::map<std::string, long> frames;
   std::ifstream in(timeline);
-  std::regex line(R"re(\{"chapter": "(\w+)", "frame": (\d+)\})re");
+  // Lines {"chapter": "NAME", "frame": N}; any other line is left out.
   for (std::string text; std::getline(in, text);) {
-    std::smatch m;
-    if (std::regex_match(text, m, line)) frames[m[1]] = std::stol(m[2]);
+    char name[64];
+    long frame = 0;
+    int end = 0;
+    if (std::sscanf(text.c_str(), "{\"chapter\": \"%63[A-Za-z0-9_]\", \"frame\": %ld}%n", name,
+                    &frame, &end) == 2 &&
+        size_t(end) == text.size())
+      frames[name] = frame;
   }
   in.close();
   fs::remove_all(dir);
