@@ -79,11 +79,12 @@ Picture MakeLogo(const std::string& renders) {
       forced[i] = kGroundEntry;
       continue;
     }
-    // Polished steel: broad slanting bands of sheen, a tenth lighter or
-    // darker, so that the flat faces are not flat grey when the rotozoom
-    // shows them large.
+    // Polished steel: slanting bands of sheen, a narrow bright streak in
+    // each broad darker band, so that the flat faces are not flat grey when
+    // the rotozoom shows them large, and glint as they turn.
     const int x = static_cast<int>(i % W), y = static_cast<int>(i / W);
-    const double sheen = 0.9 + 0.2 * (0.5 + 0.5 * std::cos(6.2831853 * (x + 1.7 * y) / 64.0));
+    const double wave = 0.5 + 0.5 * std::cos(6.2831853 * (x + 1.7 * y) / 56.0);
+    const double sheen = 0.94 + 0.26 * wave * wave * wave;
     Colour8& c = colours[i];
     c.r = c.g = c.b = std::min(255, static_cast<int>(c.g * sheen + 0.5));
   }
