@@ -47,7 +47,6 @@ logo() {
     -morphology Distance Euclidean:4,10923 -blur 0x0.7 -depth 16 "$work/logo-height.png"
   render logo "$out/logo.png" 160 100 $smooth Declare=Pass=1
   render logo "$out/logo-ground.png" 160 100 -A Declare=Pass=2
-  render logo "$out/logo-name.png" 160 100 $smooth Declare=Pass=3
 }
 
 title() {

@@ -199,11 +199,11 @@ TEST(ContentFonts, SmallGlyphsStandWhereTheirCharactersDo) {
     EXPECT_FALSE(RowHasInk(pixel, c, 6, 8)) << c;
     EXPECT_FALSE(RowHasInk(pixel, c, 7, 8)) << c;
   }
-  // Lower case on the same line: x-height letters fill rows 2 to 5,
+  // Lower case on the same line: x-height letters fill rows 1 to 5,
   // ascenders start at row 0, descenders go two rows below the line.
   for (char c : std::string_view("aceo")) {
-    EXPECT_FALSE(RowHasInk(pixel, c, 1, 8)) << c;
-    EXPECT_TRUE(RowHasInk(pixel, c, 2, 8)) << c;
+    EXPECT_FALSE(RowHasInk(pixel, c, 0, 8)) << c;
+    EXPECT_TRUE(RowHasInk(pixel, c, 1, 8)) << c;
     EXPECT_TRUE(RowHasInk(pixel, c, 5, 8)) << c;
     EXPECT_FALSE(RowHasInk(pixel, c, 6, 8)) << c;
   }

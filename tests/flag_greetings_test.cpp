@@ -1,9 +1,8 @@
 // The flag scene with the real logo, its palette and the small font: in every
 // pass of both pages, every greeting pixel that lands on the waving plate
 // (its dark ground or its low relief) stands out from it, by the
-// letter's face or by its dark shadow, and the badge's bright steel keeps
-// clear of the greetings as the flag waves, though it fills a fair part of
-// the picture.
+// letter's face or by its dark shadow, and the bright steel keeps clear of
+// the greetings as the flag waves, though it fills a fifth of the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -61,10 +60,10 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // The greys the scene shows: its ramp over colours 1 to 63, the logo's
   // palette elsewhere.
   auto grey = [&](uint8_t c) { return c >= 1 && c <= 63 ? 64 - c : palette[3 * c]; };
-  // The plate's ground (grey 8) and its low relief (frame, seam and big
-  // name) are dark, up to grey 10; the steel of the badge and the corner
-  // plates is lighter, its faces and lit edges from
-  // grey 24 up (only its narrow unlit chamfers are darker).
+  // The plate's ground (grey 8), its frame and the steel's cast shadow are
+  // dark, up to grey 10; the steel of the badge and the plates is lighter,
+  // its faces and lit edges from grey 24 up (only its narrow unlit chamfers
+  // are darker).
   constexpr int kPlateTop = 10, kSteel = 24;
 
   // At wait n the back buffer holds pass n's freshly waved flag, before that
@@ -118,12 +117,12 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   EXPECT_GE(lowest[6], 3.0);
   EXPECT_GE(lowest[8], 3.0);
   EXPECT_GE(lowest[9], 3.0);
-  // The steel is a good part of the picture, yet hardly ever under a line
+  // The steel is a large part of the picture, yet hardly ever under a line
   // (a layout that ignores the lines' rows puts about as large a share of
   // the greetings on it as it has of the picture).
   const double steel = double(steelShown) / pictureShown;
   const double underText = double(onSteel) / onPicture;
-  EXPECT_GT(steel, 0.04);
+  EXPECT_GT(steel, 0.15);
   EXPECT_LT(underText, 0.002) << underText << " of the greetings on the steel, " << steel
                               << " of the picture";
   std::printf(

@@ -1,18 +1,17 @@
 // "HRVNEW2.DAT": the badge of The Harvane Group, a bevelled steel ring round
-// a bold "H" with the name under it, bright steel on a dark steel panel.
-// The render (pov/logo.pov) gives the badge's greys; its ground pass tells
+// a bold "H" on a sunken dish, over a steel bar with the name cut through
+// it, and steel plates on the frame, bright on a dark plate.
+// The render (pov/logo.pov) gives the steel's greys; its ground pass tells
 // the plate from the steel, with hard edges: every steel pixel takes its own
-// grey from 64 up, so that no dim fringe blurs the strokes when the rotozoom
-// samples it. The plate is colour 156 (grey 8). On it the generator presses
-// a panel in low relief: a raised frame round the edge, a seam under the
-// badge and the name, large, across the lower half. The flag scene's
-// greetings cross all of these, so they keep to grey 10 and darker, where
-// the greetings still stand out at 3:1. Only where no greeting ever falls,
-// at two opposite corners and beside them on the sides, the frame carries
-// bright steel corner plates and latches with rivets; with the badge they
-// give the rotozoom's tiles bright marks to turn
-// about at every zoom.
+// grey from 64 up, so that no dim fringe blurs the shapes when the rotozoom
+// samples them. The plate is colour 156 (grey 8), plain where the flag
+// scene's greetings pass: the steel keeps to the parts of the picture that
+// no greeting ever crosses, whatever the flag's wave, and there fills most
+// of them, so the rotozoom has large bright shapes to turn. The generator
+// adds the frame round the edge in low relief, the steel's cast shadow and
+// rivets on the plates.
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "palettes.h"
@@ -24,8 +23,7 @@ namespace {
 
 constexpr int W = kHalfWidth, H = kHalfHeight;
 constexpr int kGroundEntry = 156;
-constexpr int kFrame = 3;     // width of the raised frame
-constexpr int kSeamRow = 53;  // the seam between the badge and the name
+constexpr int kFrame = 3;  // width of the raised frame
 
 // The greys of a raised shape lit from the upper left: the rim that faces
 // the light, the flat face, the rim turned away, and the shadow it casts on
@@ -50,34 +48,46 @@ int ReliefGrey(const Inside& in, const Relief& r, int x, int y) {
   return -1;
 }
 
-// The corner plates: an L of two arms and a latch further down the side, at
-// the top right, and the same turned half a turn at the bottom left, each
-// running on as bright steel along the frame as far as the greetings never
-// reach, whatever the flag's wave: along the top from column 104, up the
-// left side to row 51.
-bool TopRightPlate(int x, int y) {
-  return (x >= 147 && y <= 6) || (x >= 152 && y <= 22) || (x >= 151 && y >= 39 && y <= 48);
-}
-bool CornerPlate(int x, int y) {
-  return TopRightPlate(x, y) || TopRightPlate(W - 1 - x, H - 1 - y) || (x >= 104 && y < kFrame) ||
-         (x < kFrame && y >= 51);
-}
+// The name, cut through the bar down to the plate: capitals seven rows high
+// with strokes two pixels wide, one pixel of steel between them.
+constexpr const char* kName[7] = {
+    "##..##..####..#####..##..##..####..##..##.######",
+    "##..##.##..##.##..##.##..##.##..##.###.##.##....",
+    "##..##.##..##.##..##.##..##.##..##.######.##....",
+    "######.######.#####..##..##.######.##.###.#####.",
+    "##..##.##..##.##.##...####..##..##.##..##.##....",
+    "##..##.##..##.##..##..####..##..##.##..##.##....",
+    "##..##.##..##.##..##...##...##..##.##..##.######",
+};
+constexpr int kNameLeft = 58, kNameTop = 42;
 
 // A rivet head on a plate: a dome three pixels across, its grey by position
 // (highlight to the upper left).
 constexpr int kRivet[3][3] = {{50, 63, 44}, {63, 58, 30}, {44, 30, 14}};
-constexpr int kRivets[][2] = {{149, 3}, {155, 3}, {155, 19}, {155, 41}, {155, 46}};
+constexpr int kRivets[][2] = {{142, 5},  {154, 5}, {154, 18}, {143, 39}, {155, 39},
+                              {155, 54}, {4, 53},  {4, 94},   {13, 64},  {13, 84}};
 
 }  // namespace
 
 Picture MakeLogo(const std::string& renders) {
   const RenderImage render = ReadRender(renders + "/logo.png", W, H);
   const RenderImage ground = ReadRender(renders + "/logo-ground.png", W, H);
-  const RenderImage name = ReadRender(renders + "/logo-name.png", W, H);
-  const std::vector<Colour8> colours = RenderColours(render);
+  std::vector<Colour8> colours = RenderColours(render);
   std::vector<int> forced(colours.size(), kFreePixel);
-  for (size_t i = 0; i < colours.size(); ++i)
-    if (ground.rgba[4 * i] >= 128) forced[i] = kGroundEntry;
+  for (size_t i = 0; i < colours.size(); ++i) {
+    if (ground.rgba[4 * i] >= 128) {
+      forced[i] = kGroundEntry;
+      continue;
+    }
+    // Polished steel: slanting bands of sheen, a narrow bright streak in
+    // each broad darker band, so that the flat faces are not flat grey when
+    // the rotozoom shows them large, and glint as they turn.
+    const int x = static_cast<int>(i % W), y = static_cast<int>(i / W);
+    const double wave = 0.5 + 0.5 * std::cos(6.2831853 * (x + 1.7 * y) / 56.0);
+    const double sheen = 0.94 + 0.26 * wave * wave * wave;
+    Colour8& c = colours[i];
+    c.r = c.g = c.b = std::min(255, static_cast<int>(c.g * sheen + 0.5));
+  }
   Picture picture = Remap(colours, W, LogoPalette(), EntryRange(64, 255, {kGroundEntry}),
                           {Dither::kNone, 0}, forced);
 
@@ -88,49 +98,32 @@ Picture MakeLogo(const std::string& renders) {
     return NearestEntry(palette, 64, 255, {g, g, g});
   };
 
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; kName[y][x]; ++x)
+      if (kName[y][x] == '#') picture[(kNameTop + y) * W + kNameLeft + x] = kGroundEntry;
+
   const Inside frame = [](int x, int y) {
     return x < kFrame || x >= W - kFrame || y < kFrame || y >= H - kFrame;
   };
-  const Inside seam = [](int x, int y) {
-    return y == kSeamRow && x >= kFrame + 2 && x < W - kFrame - 2;
-  };
-  const Inside letters = [&name](int x, int y) {
-    return name.rgba[4 * (static_cast<size_t>(y) * W + x)] >= 128;
-  };
-  const Inside plate = CornerPlate;
-  // The frame: a lit and an unlit edge with the plate's grey between. The
-  // seam, cut in: a dark line with the lit lip under it. The name: a face a
-  // little lighter than the plate with a deep shadow. The corner plates:
-  // bright steel.
-  constexpr Relief kFrameRelief{10, 8, 3, 8, 8}, kSeam{3, 3, 3, 10, 8}, kName{10, 10, 5, 2, 3},
-      kSteel{63, 46, 22, 2, 4};
+  const Inside steel = [&picture](int x, int y) { return picture[y * W + x] != kGroundEntry; };
+  // The frame: a lit and an unlit edge with the plate's grey between, under
+  // the steel's shadow.
+  constexpr Relief kFrameRelief{10, 8, 3, 8, 8}, kSteelShadow{-1, -1, -1, 2, 4};
 
   Picture out = picture;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) {
       uint8_t& p = out[y * W + x];
-      if (p != kGroundEntry) continue;  // the badge
-      // The nearest layer wins: the corner plates (and their shadows) lie
-      // on the frame, the frame on the plate, and the seam and the name are
-      // pressed into the plate.
-      int grey = ReliefGrey(plate, kSteel, x, y);
+      if (p != kGroundEntry) continue;  // the steel
+      // Where the ground shows inside the steel (the name's letters, the
+      // dish's edge), the steel's shadow falls as well.
+      int grey = ReliefGrey(steel, kSteelShadow, x, y);
       if (grey < 0) grey = ReliefGrey(frame, kFrameRelief, x, y);
-      if (grey < 0) grey = ReliefGrey(seam, kSeam, x, y);
-      if (grey < 0) grey = ReliefGrey(letters, kName, x, y);
-      // The letters' edges that face the light, where they cover part of a
-      // pixel, take the grey between face and plate, so that their slants
-      // and curves step less.
-      if (grey < 0 && name.at(x, y)[0] >= 40) grey = 9;
       if (grey >= 0) p = static_cast<uint8_t>(entry(grey));
     }
   for (const auto& r : kRivets)
-    for (int turn = 0; turn < 2; ++turn)
-      for (int dy = 0; dy < 3; ++dy)
-        for (int dx = 0; dx < 3; ++dx) {
-          // The bottom-left plate's rivets sit where the top-right's do,
-          // turned half a turn, but are lit from the same side.
-          const int cx = turn ? W - 1 - r[0] : r[0], cy = turn ? H - 1 - r[1] : r[1];
-          out[(cy - 1 + dy) * W + cx - 1 + dx] = static_cast<uint8_t>(entry(kRivet[dy][dx]));
-        }
+    for (int dy = 0; dy < 3; ++dy)
+      for (int dx = 0; dx < 3; ++dx)
+        out[(r[1] - 1 + dy) * W + r[0] - 1 + dx] = static_cast<uint8_t>(entry(kRivet[dy][dx]));
   return out;
 }
