@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -257,7 +258,8 @@ TEST(ContentTables, LandMapRangeAndShape) {
         ASSERT_GE(at(j, c), at(j, c - 1)) << j << " " << c;
       }
     }
-  EXPECT_EQ(at(10, 0), 32);   // 3.2 per row
+  EXPECT_EQ(at(10, 0), 40);  // 4 per row: the front and back rows reach the rim
+  EXPECT_GE(at(31, 0), 120);
   EXPECT_EQ(at(0, 100), 80);  // 0.8 per column
 }
 
@@ -267,24 +269,23 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   ASSERT_EQ(waves.size(), 8192u);
   ASSERT_EQ(land.size(), 5120u);
   auto wave = [&](int p, int r) { return waves[p * 128 + r]; };
-  // The centre at rest halfway through the phases, and at its highest and
-  // lowest a half-cycle apart: it swings about 100.
-  EXPECT_EQ(wave(16, 0), 100);
-  EXPECT_EQ(wave(48, 0), 100);
-  EXPECT_EQ(wave(0, 0) - 100, 100 - wave(32, 0));
-  EXPECT_GT(wave(0, 0), 100);
   for (uint8_t w : waves) {
     ASSERT_GE(w, 80);
     ASSERT_LE(w, 120);
   }
-  // The rim stands higher than the centre at rest and barely moves.
-  for (int p = 0; p < 64; ++p) {
-    EXPECT_LE(wave(p, 127), 86) << p;
-    EXPECT_GE(wave(p, 127), 80) << p;
-  }
-  // Two waves over the phases at each radius, measured as the table's harmonics:
-  // the swell (one cycle of the table) and a shorter chop (three cycles). Both
-  // run outwards: their lag grows with r everywhere they stand.
+  // A drop each cycle: the centre is struck down and thrown up well clear of
+  // its rest, and the surface keeps moving out to the rim, so that the front
+  // rows of the pool (the bottom of the screen) roll rather than lie flat.
+  auto swing = [&](int r) {
+    int lo = 120, hi = 80;
+    for (int p = 0; p < 64; ++p)
+      lo = std::min<int>(lo, wave(p, r)), hi = std::max<int>(hi, wave(p, r));
+    return hi - lo;
+  };
+  EXPECT_GE(swing(0), 20);
+  for (int r : {60, 100, 115, 127}) EXPECT_GE(swing(r), 15) << r;
+  // The waves run outwards, measured as the table's harmonics: the lag of the
+  // first (one cycle of the table) and third grows with r wherever they stand.
   auto harmonic = [&](int r, int cycles) {
     double re = 0, im = 0;
     for (int p = 0; p < 64; ++p) {
@@ -294,7 +295,7 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     return std::pair<double, double>{2 * std::hypot(re, im) / 64, std::atan2(im, re)};
   };
   for (int cycles : {1, 3}) {
-    for (int r = 0; r < 100; ++r) {
+    for (int r = 0; r < 127; ++r) {
       const auto [amplitude, lag] = harmonic(r, cycles);
       if (amplitude < 2) continue;
       double step = harmonic(r + 1, cycles).second - lag;
@@ -302,23 +303,6 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
       EXPECT_GT(step, 0) << "cycles " << cycles << " r " << r;
     }
   }
-  // The swell's full swing a few steps out; the centre eased to well under
-  // half of it, so it rises as a mound and not as a needle one column wide.
-  EXPECT_GE(harmonic(6, 1).first, 17.0);
-  EXPECT_LT(harmonic(0, 1).first, 0.5 * harmonic(6, 1).first);
-  EXPECT_GE(harmonic(0, 1).first, 4.0);
-  EXPECT_LT(harmonic(0, 3).first, 1.0);  // no chop there
-  for (int r : {30, 50, 70}) EXPECT_GE(harmonic(r, 3).first, 3.0) << r;
-  // Its crests stand closer together than the swell's: the lag per unit is larger.
-  auto lagOver = [&](int cycles) {
-    double total = 0;
-    for (int r = 30; r < 70; ++r) {
-      double step = harmonic(r + 1, cycles).second - harmonic(r, cycles).second;
-      total += step - 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
-    }
-    return total;
-  };
-  EXPECT_GT(lagOver(3), 2 * lagOver(1));
   // Ripples, not one swell: at any phase several crests stand across the radius.
   for (int p = 0; p < 64; p += 16) {
     int crests = 0;

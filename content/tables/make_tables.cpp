@@ -3,8 +3,8 @@
 // Land.dat: 32 depth rows of 160 column distances; each byte is the radial
 // distance of that point of the pool from its centre, 0 to 127.
 // Waves.dat: 64 phases of 128 radial distances; each byte is the surface's
-// downward offset, 80 to 120: a long swell running outwards from a deep centre
-// towards a raised rim, with a shorter, quicker chop riding on it.
+// downward offset, 80 to 120: a drop falling into the middle of the pool each
+// cycle and its ring running out to the rim, over a long swell and a finer chop.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
@@ -25,78 +25,63 @@ constexpr int kLandRows = 32, kLandColumns = 160;
 constexpr int kWavePhases = 64, kWaveRadii = 128;
 // The highest row the surface may reach.
 constexpr int kTopRow = 100;
+constexpr double kRowStep = 4.0;
+constexpr double kDropHeight = 15.0;
 
 std::vector<uint8_t> BuildLand() {
   std::vector<uint8_t> land(kLandRows * kLandColumns);
   for (int j = 0; j < kLandRows; ++j) {
     for (int c = 0; c < kLandColumns; ++c) {
-      // Rows are 3.2 distance units apart, column pairs 0.8: an ellipse on screen
-      // that reads as a circle seen at a low angle.
-      double r = std::sqrt((3.2 * j) * (3.2 * j) + (0.8 * c) * (0.8 * c));
+      // Rows are kRowStep distance units apart, column pairs 0.8: an ellipse on
+      // screen that reads as a circle seen at a low angle, reaching the rim at
+      // the front and back rows.
+      double r = std::hypot(kRowStep * j, 0.8 * c);
       land[j * kLandColumns + c] = static_cast<uint8_t>(std::min(127L, std::lround(r)));
     }
   }
   return land;
 }
 
-// The surface at rest: 100 over most of the pool, rising steeply only near
-// the rim (a smaller offset is higher on the screen), so the far corners
-// climb up the screen like the inside of a bowl while the front rows, which
-// end before the rim, stay low enough to fill the bottom of the screen with
-// their own waves.
-double WaveBase(int r) {
-  return 100.0 - 17.0 * std::pow(r / 127.0, 6.0);
-}
-
-// The swell: one wave a cycle of the table, the full 20 a few steps out from
-// the centre and fading towards the rim; long enough that its slopes climb a
-// few pixels a column, short enough that four and a half rings stand across
-// the pool. At the very centre it is eased to a third, so that the middle
-// rises and falls as a mound rather than a needle one column wide.
-constexpr double kSwellLength = 27.0;
-double SwellAmplitude(int r) {
-  const double x = std::min(1.0, r / 6.0);
-  const double ease = 1.0 / 3.0 + (2.0 / 3.0) * x * x * (3.0 - 2.0 * x);
-  return 20.0 * ease * std::exp(-r / 110.0);
-}
-
-// The chop: a shorter, quicker wave riding on the swell, three cycles of the
-// table at under half its length, so the surface between the swell's crests
-// breaks into small rings. It is still at the centre (a drop's pit), grows
-// over the first rings and stays low, so that it rocks the crests rather
-// than cutting them into teeth.
-constexpr double kChopLength = 12.0;
+// Each cycle of the table a drop falls into the middle of the pool: the centre
+// is thrown up and a ring of a few short crests runs out to the rim, arriving
+// as the next drop falls. Under it a long swell rolls outwards, and a finer
+// chop rides on both, so that the surface is never still between the rings.
+constexpr double kDropSpeed = 128.0 / kWavePhases;  // radial units a phase
+constexpr double kDropLength = 18.0;                // crest to crest in the ring
+constexpr double kDropWidth = 11.0;                 // the ring's half width
+constexpr double kSwellLength = 44.0;
+constexpr double kChopLength = 13.0;
 constexpr int kChopCycles = 3;
-double ChopAmplitude(int r) {
-  return 5.0 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
+
+// The drop's ring at radius r, phase p: a wave packet centred at kDropSpeed p,
+// together with the rings of the drops before and after it, so the table
+// wraps without a seam. Its height falls off as the ring widens.
+double DropRing(int p, int r) {
+  double sum = 0;
+  for (int k = -1; k <= 1; ++k) {
+    const double centre = kDropSpeed * (p + k * kWavePhases);
+    const double d = r - centre;
+    const double envelope = std::exp(-(d / kDropWidth) * (d / kDropWidth));
+    const double fade = 1.0 / (1.0 + std::max(0.0, centre) / 250.0);
+    sum += fade * envelope * -std::cos(2.0 * kPi * d / kDropLength);
+  }
+  return sum;
 }
 
-// The swell's crests (its smallest offsets, highest on the screen) are
-// broadened into rounded backs and its troughs narrowed by its second
-// harmonic, in step with it; still at the centre like the chop.
-double SharpenAmplitude(int r) {
-  return 0.18 * SwellAmplitude(r) * std::min(1.0, r / 20.0);
-}
-
-// All three held inside the table's 80 to 120 around the rising base: where
-// the sum could leave it, both are scaled down alike.
-double WaveScale(int r) {
-  const double room = std::min(WaveBase(r) - 80.0, 120.0 - WaveBase(r));
-  const double swing = SwellAmplitude(r) + ChopAmplitude(r) + SharpenAmplitude(r);
-  return swing > room ? room / swing : 1.0;
+double SampleWave(int p, int r) {
+  const double t = 2.0 * kPi * p / kWavePhases;
+  const double swell = std::cos(t - 2.0 * kPi * r / kSwellLength);
+  const double chop = std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
+  const double ease = std::min(1.0, r / 12.0);
+  // Negative is up the screen: the drop's crests stand tall, its troughs less deep.
+  return 100.0 - kDropHeight * DropRing(p, r) + 9.0 * ease * swell + 3.0 * ease * chop;
 }
 
 std::vector<uint8_t> BuildWaves() {
   std::vector<uint8_t> waves(kWavePhases * kWaveRadii);
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
-      const double t = 2.0 * kPi * p / kWavePhases;
-      const double theta = t - 2.0 * kPi * r / kSwellLength;
-      const double swell =
-          SwellAmplitude(r) * std::cos(theta) + SharpenAmplitude(r) * std::cos(2.0 * theta);
-      const double chop =
-          ChopAmplitude(r) * std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
-      const double w = WaveBase(r) + WaveScale(r) * (swell + chop);
+      const double w = SampleWave(p, r);
       waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::clamp(std::lround(w), 80L, 120L));
     }
   }
