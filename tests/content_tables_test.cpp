@@ -258,8 +258,8 @@ TEST(ContentTables, LandMapRangeAndShape) {
         ASSERT_GE(at(j, c), at(j, c - 1)) << j << " " << c;
       }
     }
-  EXPECT_EQ(at(10, 0), 40);  // 4 per row: the front and back rows reach the rim
-  EXPECT_GE(at(31, 0), 120);
+  EXPECT_EQ(at(10, 0), 36);   // 3.6 per row
+  EXPECT_EQ(at(31, 0), 112);  // the front and back rows end short of the rim
   EXPECT_EQ(at(0, 100), 80);  // 0.8 per column
 }
 
@@ -274,8 +274,9 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     ASSERT_LE(w, 120);
   }
   // A drop each cycle: the centre is struck down and thrown up well clear of
-  // its rest, and the surface keeps moving out to the rim, so that the front
-  // rows of the pool (the bottom of the screen) roll rather than lie flat.
+  // its rest, and the surface keeps moving out to the front and back rows
+  // (r 112 at the centre line), so that the front of the pool (the bottom of
+  // the screen) rolls rather than lies flat; only the corners' rim is calm.
   auto swing = [&](int r) {
     int lo = 120, hi = 80;
     for (int p = 0; p < 64; ++p)
@@ -283,7 +284,8 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     return hi - lo;
   };
   EXPECT_GE(swing(0), 20);
-  for (int r : {60, 100, 115, 127}) EXPECT_GE(swing(r), 15) << r;
+  for (int r : {60, 100, 112}) EXPECT_GE(swing(r), 15) << r;
+  EXPECT_LE(swing(127), 8);
   // The waves run outwards, measured as the table's harmonics: the lag of the
   // first (one cycle of the table) and third grows with r wherever they stand.
   auto harmonic = [&](int r, int cycles) {

@@ -25,7 +25,7 @@ constexpr int kLandRows = 32, kLandColumns = 160;
 constexpr int kWavePhases = 64, kWaveRadii = 128;
 // The highest row the surface may reach.
 constexpr int kTopRow = 100;
-constexpr double kRowStep = 4.0;
+constexpr double kRowStep = 3.6;
 constexpr double kDropHeight = 15.0;
 
 std::vector<uint8_t> BuildLand() {
@@ -49,7 +49,7 @@ std::vector<uint8_t> BuildLand() {
 constexpr double kDropSpeed = 128.0 / kWavePhases;  // radial units a phase
 constexpr double kDropLength = 18.0;                // crest to crest in the ring
 constexpr double kDropWidth = 11.0;                 // the ring's half width
-constexpr double kSwellLength = 44.0;
+constexpr double kSwellLength = 32.0;
 constexpr double kChopLength = 13.0;
 constexpr int kChopCycles = 3;
 
@@ -74,7 +74,12 @@ double SampleWave(int p, int r) {
   const double chop = std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
   const double ease = std::min(1.0, r / 12.0);
   // Negative is up the screen: the drop's crests stand tall, its troughs less deep.
-  return 100.0 - kDropHeight * DropRing(p, r) + 9.0 * ease * swell + 3.0 * ease * chop;
+  const double motion = -kDropHeight * DropRing(p, r) + 9.0 * ease * swell + 3.0 * ease * chop;
+  // At rest the pool is level but for its rim, which rises steeply at the far
+  // corners like the inside of a bowl (a smaller offset is higher on the
+  // screen); the waves there are scaled down to stay within 80 to 120.
+  const double base = 100.0 - 17.0 * std::pow(r / 127.0, 6.0);
+  return base + motion * std::min(1.0, (base - 80.0) / 20.0);
 }
 
 std::vector<uint8_t> BuildWaves() {
