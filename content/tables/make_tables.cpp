@@ -1,10 +1,12 @@
 // Builds "Land.dat", "Waves.dat" and "sincos.rot" into the directory given.
 //
-// Land.dat: 32 depth rows of 160 column distances; each byte is the radial
-// distance of that point of the pool from its centre, 0 to 127.
-// Waves.dat: 64 phases of 128 radial distances; each byte is the surface's
-// downward offset, 80 to 120: a drop falling into the middle of the pool each
-// cycle and its ring running out to the rim, over a long swell and a finer chop.
+// Land.dat: 32 depth rows of 160 column distances; each byte, 0 to 127, is how
+// far the rings have to run to reach that point of the pool: its distance from
+// the drop in the middle, or from the nearer of the two drops to the sides
+// (the scene mirrors each into the other half) counted half a cycle further.
+// Waves.dat: 64 phases of 128 such distances; each byte is the surface's
+// downward offset, 80 to 120: the rings a drop sets running each cycle, over a
+// long swell and a finer chop, in a pool whose rim rises at the far corners.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
@@ -25,60 +27,65 @@ constexpr int kLandRows = 32, kLandColumns = 160;
 constexpr int kWavePhases = 64, kWaveRadii = 128;
 // The highest row the surface may reach.
 constexpr int kTopRow = 100;
-constexpr double kRowStep = 3.6;
-constexpr double kDropHeight = 15.0;
+
+// Rows are 3.6 distance units apart, column pairs 0.8: an ellipse on screen
+// that reads as a circle seen at a low angle.
+constexpr double kRowStep = 3.6, kColumnStep = 0.8;
+// The side drops, 100 columns out from the middle one, fall half a cycle
+// after it; the rings of the three meet along the lines where they arrive
+// together, so the surface stays whole there.
+constexpr double kSideColumn = 100.0;
+constexpr double kSideLag = 32.0;
 
 std::vector<uint8_t> BuildLand() {
   std::vector<uint8_t> land(kLandRows * kLandColumns);
   for (int j = 0; j < kLandRows; ++j) {
     for (int c = 0; c < kLandColumns; ++c) {
-      // Rows are kRowStep distance units apart, column pairs 0.8: an ellipse on
-      // screen that reads as a circle seen at a low angle, reaching the rim at
-      // the front and back rows.
-      double r = std::hypot(kRowStep * j, 0.8 * c);
-      land[j * kLandColumns + c] = static_cast<uint8_t>(std::min(127L, std::lround(r)));
+      const double middle = std::hypot(kRowStep * j, kColumnStep * c);
+      const double side = std::hypot(kRowStep * j, kColumnStep * (c - kSideColumn)) + kSideLag;
+      land[j * kLandColumns + c] =
+          static_cast<uint8_t>(std::min(127L, std::lround(std::min(middle, side))));
     }
   }
   return land;
 }
 
-// Each cycle of the table a drop falls into the middle of the pool: the centre
-// is thrown up and a ring of a few short crests runs out to the rim, arriving
-// as the next drop falls. Under it a long swell rolls outwards, and a finer
-// chop rides on both, so that the surface is never still between the rings.
-constexpr double kDropSpeed = 128.0 / kWavePhases;  // radial units a phase
-constexpr double kDropLength = 18.0;                // crest to crest in the ring
-constexpr double kDropWidth = 11.0;                 // the ring's half width
-constexpr double kSwellLength = 32.0;
+// A drop sets the surface bobbing where it falls, a few times a cycle and
+// dying away, and every bob runs outwards as a ring: a train of rings, the
+// tallest first, leaves each drop every cycle while the train of the cycle
+// before is still on its way out. Under them a long swell rolls outwards, and
+// a finer chop rides on both.
+constexpr double kDropHeight = 19.0;
+constexpr double kRingSpeed = 1.0;  // distance units a phase
+constexpr int kBobs = 3;            // bobs a cycle
+constexpr double kBobDecay = 22.0;  // phases for a bob to fall to 1/e
+constexpr double kSwellLength = 40.0;
 constexpr double kChopLength = 13.0;
 constexpr int kChopCycles = 3;
 
-// The drop's ring at radius r, phase p: a wave packet centred at kDropSpeed p,
-// together with the rings of the drops before and after it, so the table
-// wraps without a seam. Its height falls off as the ring widens.
-double DropRing(int p, int r) {
-  double sum = 0;
-  for (int k = -1; k <= 1; ++k) {
-    const double centre = kDropSpeed * (p + k * kWavePhases);
-    const double d = r - centre;
-    const double envelope = std::exp(-(d / kDropWidth) * (d / kDropWidth));
-    const double fade = 1.0 / (1.0 + std::max(0.0, centre) / 250.0);
-    sum += fade * envelope * -std::cos(2.0 * kPi * d / kDropLength);
-  }
-  return sum;
+// The height tau phases after the drop: a quick rise into the first bob, then
+// a damped ringing.
+double Bob(double tau) {
+  const double rise = 1.0 - std::exp(-tau / 1.5);
+  return rise * std::exp(-tau / kBobDecay) * std::sin(2.0 * kPi * kBobs * tau / kWavePhases);
 }
 
 double SampleWave(int p, int r) {
   const double t = 2.0 * kPi * p / kWavePhases;
+  const double tau = std::fmod(p - r / kRingSpeed + 4.0 * kWavePhases, kWavePhases);
   const double swell = std::cos(t - 2.0 * kPi * r / kSwellLength);
   const double chop = std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
+  // The swell and chop are still at the middle and its bobs halved there, so
+  // that it rises as a mound and not as a needle one column wide.
   const double ease = std::min(1.0, r / 12.0);
-  // Negative is up the screen: the drop's crests stand tall, its troughs less deep.
-  const double motion = -kDropHeight * DropRing(p, r) + 9.0 * ease * swell + 3.0 * ease * chop;
-  // At rest the pool is level but for its rim, which rises steeply at the far
-  // corners like the inside of a bowl (a smaller offset is higher on the
-  // screen); the waves there are scaled down to stay within 80 to 120.
-  const double base = 100.0 - 17.0 * std::pow(r / 127.0, 6.0);
+  const double middle = 0.5 + 0.5 * std::min(1.0, r / 8.0);
+  // Negative is up the screen.
+  const double motion = -kDropHeight * middle * Bob(tau) + 5.0 * ease * swell + 3.0 * ease * chop;
+  // At rest the pool is level but for its rim, which rises beyond the front
+  // and back rows, at the far corners, like the inside of a bowl; the waves
+  // there are scaled down to stay within 80 to 120.
+  const double x = std::clamp((r - 110.0) / 17.0, 0.0, 1.0);
+  const double base = 100.0 - 17.0 * x * x * (3.0 - 2.0 * x);
   return base + motion * std::min(1.0, (base - 80.0) / 20.0);
 }
 
