@@ -56,8 +56,8 @@ std::vector<uint8_t> BuildLand() {
 // before is still on its way out. Under them a long swell rolls outwards, and
 // a finer chop rides on both.
 constexpr double kDropHeight = 19.0;
-constexpr double kRingSpeed = 1.0;  // distance units a phase
-constexpr int kBobs = 3;            // bobs a cycle
+constexpr double kRingSpeed = 1.5;  // distance units a phase
+constexpr int kBobs = 4;            // bobs a cycle
 constexpr double kBobDecay = 22.0;  // phases for a bob to fall to 1/e
 constexpr double kSwellLength = 40.0;
 constexpr double kChopLength = 13.0;
