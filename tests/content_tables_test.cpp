@@ -246,28 +246,29 @@ TEST(ContentTables, LandMapRangeAndShape) {
   ASSERT_EQ(land.size(), 5120u);
   auto at = [&](int j, int c) { return land[j * 160 + c]; };
   // The distance the rings run: 0 at the middle drop, 32 (half a cycle) at
-  // the side drops, meeting 56 out between them, the rim's 127 at the far
-  // corners; 3.6 per row, 0.8 per column.
+  // the side drops, meeting 52 out between them, the shore's 127 along the
+  // side edges and at the far corners; 3.2 per row, 0.8 per column.
   EXPECT_EQ(at(0, 0), 0);
-  EXPECT_EQ(at(0, 100), 32);
-  EXPECT_EQ(at(0, 70), 56);
-  EXPECT_LT(at(0, 69), 56);
-  EXPECT_LT(at(0, 71), 56);
-  EXPECT_EQ(at(10, 0), 36);
-  EXPECT_EQ(at(31, 0), 112);  // the front and back rows end short of the rim
+  EXPECT_EQ(at(0, 90), 32);
+  EXPECT_EQ(at(0, 65), 52);
+  EXPECT_LT(at(0, 64), 52);
+  EXPECT_LT(at(0, 66), 52);
+  EXPECT_EQ(at(10, 0), 32);
+  EXPECT_EQ(at(31, 0), 99);  // the front and back rows end short of the rim
+  EXPECT_EQ(at(0, 159), 127);
   EXPECT_EQ(at(31, 159), 127);
   // The drops lie on the middle row, so the distance grows towards the front
-  // and back; and it never jumps between neighbours, which would tear the
-  // surface along a seam.
+  // and back; and it never jumps between neighbours (the shore climbs at most
+  // 1.6 a column, 6.4 a row), which would tear the surface along a seam.
   for (int j = 0; j < 32; ++j)
     for (int c = 0; c < 160; ++c) {
       ASSERT_LE(at(j, c), 127);
       if (j > 0) {
         ASSERT_GE(at(j, c), at(j - 1, c)) << j << " " << c;
-        ASSERT_LE(at(j, c) - at(j - 1, c), 4) << j << " " << c;
+        ASSERT_LE(at(j, c) - at(j - 1, c), 7) << j << " " << c;
       }
       if (c > 0) {
-        ASSERT_LE(std::abs(at(j, c) - at(j, c - 1)), 1) << j << " " << c;
+        ASSERT_LE(std::abs(at(j, c) - at(j, c - 1)), 2) << j << " " << c;
       }
     }
 }
@@ -282,10 +283,11 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     ASSERT_GE(w, 80);
     ASSERT_LE(w, 120);
   }
-  // The rings keep the surface moving out to the front and back rows (112 at
+  // The rings keep the surface moving out to the front and back rows (99 at
   // the centre line), so that the front of the pool (the bottom of the
-  // screen) rolls rather than lies flat; only the corners' rim is calm. The
-  // middle drop bobs as a mound, less than the rings around it.
+  // screen) rolls rather than lies flat; the shore's rim stands high and calm,
+  // so the pool's sides climb the screen like a bowl's. The middle drop bobs
+  // as a mound, less than the rings around it.
   auto swing = [&](int r) {
     int lo = 120, hi = 80;
     for (int p = 0; p < 64; ++p)
@@ -294,8 +296,9 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   };
   EXPECT_GE(swing(0), 8);
   EXPECT_LT(swing(0), swing(16));
-  for (int r : {60, 100, 112}) EXPECT_GE(swing(r), 15) << r;
+  for (int r : {32, 60, 90, 99}) EXPECT_GE(swing(r), 20) << r;
   EXPECT_LE(swing(127), 8);
+  for (int p = 0; p < 64; ++p) EXPECT_LE(wave(p, 127), 87) << p;
   // The waves run outwards, measured as the table's harmonics: the lag of the
   // first (one cycle of the table) and third grows with r wherever they stand.
   auto harmonic = [&](int r, int cycles) {

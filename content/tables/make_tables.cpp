@@ -3,10 +3,11 @@
 // Land.dat: 32 depth rows of 160 column distances; each byte, 0 to 127, is how
 // far the rings have to run to reach that point of the pool: its distance from
 // the drop in the middle, or from the nearer of the two drops to the sides
-// (the scene mirrors each into the other half) counted half a cycle further.
+// (the scene mirrors each into the other half) counted half a cycle further;
+// towards the sides and corners it climbs faster, to the shore's 127.
 // Waves.dat: 64 phases of 128 such distances; each byte is the surface's
 // downward offset, 80 to 120: the rings a drop sets running each cycle, over a
-// long swell and a finer chop, in a pool whose rim rises at the far corners.
+// long swell and a finer chop, in a pool whose rim rises like a bowl's.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
@@ -28,14 +29,19 @@ constexpr int kWavePhases = 64, kWaveRadii = 128;
 // The highest row the surface may reach.
 constexpr int kTopRow = 100;
 
-// Rows are 3.6 distance units apart, column pairs 0.8: an ellipse on screen
+// Rows are 3.2 distance units apart, column pairs 0.8: an ellipse on screen
 // that reads as a circle seen at a low angle.
-constexpr double kRowStep = 3.6, kColumnStep = 0.8;
-// The side drops, 100 columns out from the middle one, fall half a cycle
-// after it; the rings of the three meet along the lines where they arrive
-// together, so the surface stays whole there.
-constexpr double kSideColumn = 100.0;
+constexpr double kRowStep = 3.2, kColumnStep = 0.8;
+// The side drops, 90 columns out from the middle one, fall half a cycle after
+// it; the rings of the three meet along the lines where they arrive together,
+// so the surface stays whole there.
+constexpr double kSideColumn = 90.0;
 constexpr double kSideLag = 32.0;
+// Near the edge of the pool the distance is taken from the shore instead,
+// climbing twice as fast as the middle drop's to 127 at the side edges: the
+// rings there run up the shore and the rim rises around the whole pool, not
+// only where the drops' rings would reach it.
+constexpr double kShoreSlope = 2.0;
 
 std::vector<uint8_t> BuildLand() {
   std::vector<uint8_t> land(kLandRows * kLandColumns);
@@ -43,8 +49,9 @@ std::vector<uint8_t> BuildLand() {
     for (int c = 0; c < kLandColumns; ++c) {
       const double middle = std::hypot(kRowStep * j, kColumnStep * c);
       const double side = std::hypot(kRowStep * j, kColumnStep * (c - kSideColumn)) + kSideLag;
-      land[j * kLandColumns + c] =
-          static_cast<uint8_t>(std::min(127L, std::lround(std::min(middle, side))));
+      const double shore = 127.0 - kShoreSlope * (127.0 - middle);
+      const double r = std::max(std::min(middle, side), shore);
+      land[j * kLandColumns + c] = static_cast<uint8_t>(std::clamp(std::lround(r), 0L, 127L));
     }
   }
   return land;
@@ -56,11 +63,12 @@ std::vector<uint8_t> BuildLand() {
 // before is still on its way out. Under them a long swell rolls outwards, and
 // a finer chop rides on both.
 constexpr double kDropHeight = 19.0;
+constexpr double kRimStart = 100.0;
 constexpr double kRingSpeed = 1.5;  // distance units a phase
 constexpr int kBobs = 4;            // bobs a cycle
-constexpr double kBobDecay = 22.0;  // phases for a bob to fall to 1/e
-constexpr double kSwellLength = 40.0;
-constexpr double kChopLength = 13.0;
+constexpr double kBobDecay = 40.0;  // phases for a bob to fall to 1/e
+constexpr double kSwellLength = 40.0, kSwellHeight = 3.0;
+constexpr double kChopLength = 13.0, kChopHeight = 2.0;
 constexpr int kChopCycles = 3;
 
 // The height tau phases after the drop: a quick rise into the first bob, then
@@ -80,11 +88,13 @@ double SampleWave(int p, int r) {
   const double ease = std::min(1.0, r / 12.0);
   const double middle = 0.5 + 0.5 * std::min(1.0, r / 8.0);
   // Negative is up the screen.
-  const double motion = -kDropHeight * middle * Bob(tau) + 5.0 * ease * swell + 3.0 * ease * chop;
-  // At rest the pool is level but for its rim, which rises beyond the front
-  // and back rows, at the far corners, like the inside of a bowl; the waves
+  const double motion =
+      -kDropHeight * middle * Bob(tau) + kSwellHeight * ease * swell + kChopHeight * ease * chop;
+  // At rest the pool is level but for its rim, from distance kRimStart on,
+  // which rises steeply like the inside of a bowl (a smaller offset is higher
+  // on the screen), so the sides and far corners climb the screen; the waves
   // there are scaled down to stay within 80 to 120.
-  const double x = std::clamp((r - 110.0) / 17.0, 0.0, 1.0);
+  const double x = std::clamp((r - kRimStart) / (127.0 - kRimStart), 0.0, 1.0);
   const double base = 100.0 - 17.0 * x * x * (3.0 - 2.0 * x);
   return base + motion * std::min(1.0, (base - 80.0) / 20.0);
 }
