@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -244,21 +245,32 @@ TEST(ContentTables, LandMapRangeAndShape) {
   std::vector<uint8_t> land = Asset("Land.dat");
   ASSERT_EQ(land.size(), 5120u);
   auto at = [&](int j, int c) { return land[j * 160 + c]; };
+  // The distance the rings run: 0 at the middle drop, 32 (half a cycle) at
+  // the side drops, meeting 52 out between them, the shore's 127 along the
+  // side edges and at the far corners; 3.2 per row, 0.8 per column.
   EXPECT_EQ(at(0, 0), 0);
-  EXPECT_EQ(at(0, 159), 127);  // the far edge, beside the centre line
-  // A radial distance: never above 127, growing outwards in both directions.
+  EXPECT_EQ(at(0, 90), 32);
+  EXPECT_EQ(at(0, 65), 52);
+  EXPECT_LT(at(0, 64), 52);
+  EXPECT_LT(at(0, 66), 52);
+  EXPECT_EQ(at(10, 0), 32);
+  EXPECT_EQ(at(31, 0), 99);  // the front and back rows end short of the rim
+  EXPECT_EQ(at(0, 159), 127);
+  EXPECT_EQ(at(31, 159), 127);
+  // The drops lie on the middle row, so the distance grows towards the front
+  // and back; and it never jumps between neighbours (the shore climbs at most
+  // 1.6 a column, 6.4 a row), which would tear the surface along a seam.
   for (int j = 0; j < 32; ++j)
     for (int c = 0; c < 160; ++c) {
       ASSERT_LE(at(j, c), 127);
       if (j > 0) {
         ASSERT_GE(at(j, c), at(j - 1, c)) << j << " " << c;
+        ASSERT_LE(at(j, c) - at(j - 1, c), 7) << j << " " << c;
       }
       if (c > 0) {
-        ASSERT_GE(at(j, c), at(j, c - 1)) << j << " " << c;
+        ASSERT_LE(std::abs(at(j, c) - at(j, c - 1)), 2) << j << " " << c;
       }
     }
-  EXPECT_EQ(at(10, 0), 32);   // 3.2 per row
-  EXPECT_EQ(at(0, 100), 80);  // 0.8 per column
 }
 
 TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
@@ -267,24 +279,28 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   ASSERT_EQ(waves.size(), 8192u);
   ASSERT_EQ(land.size(), 5120u);
   auto wave = [&](int p, int r) { return waves[p * 128 + r]; };
-  // The centre at rest halfway through the phases, and at its highest and
-  // lowest a half-cycle apart: it swings about 100.
-  EXPECT_EQ(wave(16, 0), 100);
-  EXPECT_EQ(wave(48, 0), 100);
-  EXPECT_EQ(wave(0, 0) - 100, 100 - wave(32, 0));
-  EXPECT_GT(wave(0, 0), 100);
   for (uint8_t w : waves) {
     ASSERT_GE(w, 80);
     ASSERT_LE(w, 120);
   }
-  // The rim stands higher than the centre at rest and barely moves.
-  for (int p = 0; p < 64; ++p) {
-    EXPECT_LE(wave(p, 127), 86) << p;
-    EXPECT_GE(wave(p, 127), 80) << p;
-  }
-  // Two waves over the phases at each radius, measured as the table's harmonics:
-  // the swell (one cycle of the table) and a shorter chop (three cycles). Both
-  // run outwards: their lag grows with r everywhere they stand.
+  // The rings keep the surface moving out to the front and back rows (99 at
+  // the centre line), so that the front of the pool (the bottom of the
+  // screen) rolls rather than lies flat; the shore's rim stands high and calm,
+  // so the pool's sides climb the screen like a bowl's. The middle drop bobs
+  // as a mound, less than the rings around it.
+  auto swing = [&](int r) {
+    int lo = 120, hi = 80;
+    for (int p = 0; p < 64; ++p)
+      lo = std::min<int>(lo, wave(p, r)), hi = std::max<int>(hi, wave(p, r));
+    return hi - lo;
+  };
+  EXPECT_GE(swing(0), 8);
+  EXPECT_LT(swing(0), swing(16));
+  for (int r : {32, 60, 90, 99}) EXPECT_GE(swing(r), 20) << r;
+  EXPECT_LE(swing(127), 8);
+  for (int p = 0; p < 64; ++p) EXPECT_LE(wave(p, 127), 87) << p;
+  // The waves run outwards, measured as the table's harmonics: the lag of the
+  // first (one cycle of the table) and third grows with r wherever they stand.
   auto harmonic = [&](int r, int cycles) {
     double re = 0, im = 0;
     for (int p = 0; p < 64; ++p) {
@@ -294,7 +310,7 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     return std::pair<double, double>{2 * std::hypot(re, im) / 64, std::atan2(im, re)};
   };
   for (int cycles : {1, 3}) {
-    for (int r = 0; r < 100; ++r) {
+    for (int r = 0; r < 127; ++r) {
       const auto [amplitude, lag] = harmonic(r, cycles);
       if (amplitude < 2) continue;
       double step = harmonic(r + 1, cycles).second - lag;
@@ -302,23 +318,6 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
       EXPECT_GT(step, 0) << "cycles " << cycles << " r " << r;
     }
   }
-  // The swell's full swing a few steps out; the centre eased to well under
-  // half of it, so it rises as a mound and not as a needle one column wide.
-  EXPECT_GE(harmonic(6, 1).first, 17.0);
-  EXPECT_LT(harmonic(0, 1).first, 0.5 * harmonic(6, 1).first);
-  EXPECT_GE(harmonic(0, 1).first, 4.0);
-  EXPECT_LT(harmonic(0, 3).first, 1.0);  // no chop there
-  for (int r : {30, 50, 70}) EXPECT_GE(harmonic(r, 3).first, 3.0) << r;
-  // Its crests stand closer together than the swell's: the lag per unit is larger.
-  auto lagOver = [&](int cycles) {
-    double total = 0;
-    for (int r = 30; r < 70; ++r) {
-      double step = harmonic(r + 1, cycles).second - harmonic(r, cycles).second;
-      total += step - 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi));
-    }
-    return total;
-  };
-  EXPECT_GT(lagOver(3), 2 * lagOver(1));
   // Ripples, not one swell: at any phase several crests stand across the radius.
   for (int p = 0; p < 64; p += 16) {
     int crests = 0;

@@ -1,10 +1,13 @@
 // Builds "Land.dat", "Waves.dat" and "sincos.rot" into the directory given.
 //
-// Land.dat: 32 depth rows of 160 column distances; each byte is the radial
-// distance of that point of the pool from its centre, 0 to 127.
-// Waves.dat: 64 phases of 128 radial distances; each byte is the surface's
-// downward offset, 80 to 120: a long swell running outwards from a deep centre
-// towards a raised rim, with a shorter, quicker chop riding on it.
+// Land.dat: 32 depth rows of 160 column distances; each byte, 0 to 127, is how
+// far the rings have to run to reach that point of the pool: its distance from
+// the drop in the middle, or from the nearer of the two drops to the sides
+// (the scene mirrors each into the other half) counted half a cycle further;
+// towards the sides and corners it climbs faster, to the shore's 127.
+// Waves.dat: 64 phases of 128 such distances; each byte is the surface's
+// downward offset, 80 to 120: the rings a drop sets running each cycle, over a
+// long swell and a finer chop, in a pool whose rim rises like a bowl's.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
@@ -26,77 +29,81 @@ constexpr int kWavePhases = 64, kWaveRadii = 128;
 // The highest row the surface may reach.
 constexpr int kTopRow = 100;
 
+// Rows are 3.2 distance units apart, column pairs 0.8: an ellipse on screen
+// that reads as a circle seen at a low angle.
+constexpr double kRowStep = 3.2, kColumnStep = 0.8;
+// The side drops, 90 columns out from the middle one, fall half a cycle after
+// it; the rings of the three meet along the lines where they arrive together,
+// so the surface stays whole there.
+constexpr double kSideColumn = 90.0;
+constexpr double kSideLag = 32.0;
+// Near the edge of the pool the distance is taken from the shore instead,
+// climbing twice as fast as the middle drop's to 127 at the side edges: the
+// rings there run up the shore and the rim rises around the whole pool, not
+// only where the drops' rings would reach it.
+constexpr double kShoreSlope = 2.0;
+
 std::vector<uint8_t> BuildLand() {
   std::vector<uint8_t> land(kLandRows * kLandColumns);
   for (int j = 0; j < kLandRows; ++j) {
     for (int c = 0; c < kLandColumns; ++c) {
-      // Rows are 3.2 distance units apart, column pairs 0.8: an ellipse on screen
-      // that reads as a circle seen at a low angle.
-      double r = std::sqrt((3.2 * j) * (3.2 * j) + (0.8 * c) * (0.8 * c));
-      land[j * kLandColumns + c] = static_cast<uint8_t>(std::min(127L, std::lround(r)));
+      const double middle = std::hypot(kRowStep * j, kColumnStep * c);
+      const double side = std::hypot(kRowStep * j, kColumnStep * (c - kSideColumn)) + kSideLag;
+      const double shore = 127.0 - kShoreSlope * (127.0 - middle);
+      const double r = std::max(std::min(middle, side), shore);
+      land[j * kLandColumns + c] = static_cast<uint8_t>(std::clamp(std::lround(r), 0L, 127L));
     }
   }
   return land;
 }
 
-// The surface at rest: 100 over most of the pool, rising steeply only near
-// the rim (a smaller offset is higher on the screen), so the far corners
-// climb up the screen like the inside of a bowl while the front rows, which
-// end before the rim, stay low enough to fill the bottom of the screen with
-// their own waves.
-double WaveBase(int r) {
-  return 100.0 - 17.0 * std::pow(r / 127.0, 6.0);
-}
-
-// The swell: one wave a cycle of the table, the full 20 a few steps out from
-// the centre and fading towards the rim; long enough that its slopes climb a
-// few pixels a column, short enough that four and a half rings stand across
-// the pool. At the very centre it is eased to a third, so that the middle
-// rises and falls as a mound rather than a needle one column wide.
-constexpr double kSwellLength = 27.0;
-double SwellAmplitude(int r) {
-  const double x = std::min(1.0, r / 6.0);
-  const double ease = 1.0 / 3.0 + (2.0 / 3.0) * x * x * (3.0 - 2.0 * x);
-  return 20.0 * ease * std::exp(-r / 110.0);
-}
-
-// The chop: a shorter, quicker wave riding on the swell, three cycles of the
-// table at under half its length, so the surface between the swell's crests
-// breaks into small rings. It is still at the centre (a drop's pit), grows
-// over the first rings and stays low, so that it rocks the crests rather
-// than cutting them into teeth.
-constexpr double kChopLength = 12.0;
+// A drop sets the surface bobbing where it falls, a few times a cycle and
+// dying away, and every bob runs outwards as a ring: a train of rings, the
+// tallest first, leaves each drop every cycle while the train of the cycle
+// before is still on its way out. Under them a long swell rolls outwards, and
+// a finer chop rides on both.
+constexpr double kDropHeight = 19.0;
+constexpr double kRimStart = 100.0;
+constexpr double kRingSpeed = 1.5;  // distance units a phase
+constexpr int kBobs = 4;            // bobs a cycle
+constexpr double kBobDecay = 40.0;  // phases for a bob to fall to 1/e
+constexpr double kSwellLength = 40.0, kSwellHeight = 3.0;
+constexpr double kChopLength = 13.0, kChopHeight = 2.0;
 constexpr int kChopCycles = 3;
-double ChopAmplitude(int r) {
-  return 5.0 * std::min(1.0, r / 20.0) * std::exp(-r / 150.0);
+
+// The height tau phases after the drop: a quick rise into the first bob, then
+// a damped ringing.
+double Bob(double tau) {
+  const double rise = 1.0 - std::exp(-tau / 1.5);
+  return rise * std::exp(-tau / kBobDecay) * std::sin(2.0 * kPi * kBobs * tau / kWavePhases);
 }
 
-// The swell's crests (its smallest offsets, highest on the screen) are
-// broadened into rounded backs and its troughs narrowed by its second
-// harmonic, in step with it; still at the centre like the chop.
-double SharpenAmplitude(int r) {
-  return 0.18 * SwellAmplitude(r) * std::min(1.0, r / 20.0);
-}
-
-// All three held inside the table's 80 to 120 around the rising base: where
-// the sum could leave it, both are scaled down alike.
-double WaveScale(int r) {
-  const double room = std::min(WaveBase(r) - 80.0, 120.0 - WaveBase(r));
-  const double swing = SwellAmplitude(r) + ChopAmplitude(r) + SharpenAmplitude(r);
-  return swing > room ? room / swing : 1.0;
+double SampleWave(int p, int r) {
+  const double t = 2.0 * kPi * p / kWavePhases;
+  const double tau = std::fmod(p - r / kRingSpeed + 4.0 * kWavePhases, kWavePhases);
+  const double swell = std::cos(t - 2.0 * kPi * r / kSwellLength);
+  const double chop = std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
+  // The swell and chop are still at the middle and its bobs halved there, so
+  // that it rises as a mound and not as a needle one column wide.
+  const double ease = std::min(1.0, r / 12.0);
+  const double middle = 0.5 + 0.5 * std::min(1.0, r / 8.0);
+  // Negative is up the screen.
+  const double motion =
+      -kDropHeight * middle * Bob(tau) + kSwellHeight * ease * swell + kChopHeight * ease * chop;
+  // At rest the pool is level but for its rim, from distance kRimStart on,
+  // which rises steeply like the inside of a bowl (a smaller offset is higher
+  // on the screen), so the sides and far corners climb the screen; the waves
+  // there are scaled down to stay within 80 to 120.
+  const double x = std::clamp((r - kRimStart) / (127.0 - kRimStart), 0.0, 1.0);
+  const double base = 100.0 - 17.0 * x * x * (3.0 - 2.0 * x);
+  return base + motion * std::min(1.0, (base - 80.0) / 20.0);
 }
 
 std::vector<uint8_t> BuildWaves() {
   std::vector<uint8_t> waves(kWavePhases * kWaveRadii);
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
-      const double t = 2.0 * kPi * p / kWavePhases;
-      const double theta = t - 2.0 * kPi * r / kSwellLength;
-      const double swell =
-          SwellAmplitude(r) * std::cos(theta) + SharpenAmplitude(r) * std::cos(2.0 * theta);
-      const double chop =
-          ChopAmplitude(r) * std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
-      const double w = WaveBase(r) + WaveScale(r) * (swell + chop);
+      const double w = SampleWave(p, r);
       waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::clamp(std::lround(w), 80L, 120L));
     }
   }
