@@ -245,30 +245,28 @@ TEST(ContentTables, LandMapRangeAndShape) {
   std::vector<uint8_t> land = Asset("Land.dat");
   ASSERT_EQ(land.size(), 5120u);
   auto at = [&](int j, int c) { return land[j * 160 + c]; };
-  // The distance the rings run: 0 at the middle drop, 32 (half a cycle) at
-  // the side drops, meeting 52 out between them, the shore's 127 along the
-  // side edges and at the far corners; 3.2 per row, 0.8 per column.
+  // The distance from the pool's middle: 3.6 a row at the middle, closing to
+  // 1.8 at the front and back edges (84 at row 31), 0.8 a column, the rim's
+  // 127 at the side edges.
   EXPECT_EQ(at(0, 0), 0);
-  EXPECT_EQ(at(0, 90), 32);
-  EXPECT_EQ(at(0, 65), 52);
-  EXPECT_LT(at(0, 64), 52);
-  EXPECT_LT(at(0, 66), 52);
-  EXPECT_EQ(at(10, 0), 32);
-  EXPECT_EQ(at(31, 0), 99);  // the front and back rows end short of the rim
+  EXPECT_EQ(at(1, 0), 4);
+  EXPECT_EQ(at(10, 0), 33);
+  EXPECT_EQ(at(20, 0), 60);
+  EXPECT_EQ(at(31, 0), 84);
+  EXPECT_EQ(at(0, 100), 80);
   EXPECT_EQ(at(0, 159), 127);
   EXPECT_EQ(at(31, 159), 127);
-  // The drops lie on the middle row, so the distance grows towards the front
-  // and back; and it never jumps between neighbours (the shore climbs at most
-  // 1.6 a column, 6.4 a row), which would tear the surface along a seam.
+  // It grows towards the front and back and never jumps between neighbours,
+  // which would tear the surface along a seam.
   for (int j = 0; j < 32; ++j)
     for (int c = 0; c < 160; ++c) {
       ASSERT_LE(at(j, c), 127);
       if (j > 0) {
         ASSERT_GE(at(j, c), at(j - 1, c)) << j << " " << c;
-        ASSERT_LE(at(j, c) - at(j - 1, c), 7) << j << " " << c;
+        ASSERT_LE(at(j, c) - at(j - 1, c), 4) << j << " " << c;
       }
       if (c > 0) {
-        ASSERT_LE(std::abs(at(j, c) - at(j, c - 1)), 2) << j << " " << c;
+        ASSERT_LE(std::abs(at(j, c) - at(j, c - 1)), 1) << j << " " << c;
       }
     }
 }
@@ -283,22 +281,18 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
     ASSERT_GE(w, 80);
     ASSERT_LE(w, 120);
   }
-  // The rings keep the surface moving out to the front and back rows (99 at
-  // the centre line), so that the front of the pool (the bottom of the
-  // screen) rolls rather than lies flat; the shore's rim stands high and calm,
-  // so the pool's sides climb the screen like a bowl's. The middle drop bobs
-  // as a mound, less than the rings around it.
+  // The rings keep the surface moving out to the front and back rows (84 at
+  // the centre line), so that the front of the pool rolls rather than lies
+  // flat; the far sides lie calm.
   auto swing = [&](int r) {
     int lo = 120, hi = 80;
     for (int p = 0; p < 64; ++p)
       lo = std::min<int>(lo, wave(p, r)), hi = std::max<int>(hi, wave(p, r));
     return hi - lo;
   };
-  EXPECT_GE(swing(0), 8);
-  EXPECT_LT(swing(0), swing(16));
-  for (int r : {32, 60, 90, 99}) EXPECT_GE(swing(r), 20) << r;
-  EXPECT_LE(swing(127), 8);
-  for (int p = 0; p < 64; ++p) EXPECT_LE(wave(p, 127), 87) << p;
+  EXPECT_GE(swing(0), 12);
+  for (int r : {16, 32, 60, 84}) EXPECT_GE(swing(r), 18) << r;
+  EXPECT_LE(swing(127), 2);
   // The waves run outwards, measured as the table's harmonics: the lag of the
   // first (one cycle of the table) and third grows with r wherever they stand.
   auto harmonic = [&](int r, int cycles) {
@@ -333,6 +327,19 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
         int w = wave(p, land[j * 160 + c]);
         ASSERT_GE(w - j + 60, 100) << p << " " << j << " " << c;
       }
+  // The surface climbs in small steps from one depth row to the next, so a
+  // ring shows as a rounded crest and not as a flat-topped terrace of one
+  // colour: never more than 8 rows of the screen, and 3 or fewer in 9 steps
+  // of 10.
+  int steps = 0, small = 0;
+  for (int p = 0; p < 64; ++p)
+    for (int j = 1; j < 32; ++j)
+      for (int c = 0; c < 160; ++c) {
+        int step = std::abs(wave(p, land[j * 160 + c]) - wave(p, land[(j - 1) * 160 + c]));
+        ASSERT_LE(step, 8) << p << " " << j << " " << c;
+        ++steps, small += step <= 3;
+      }
+  EXPECT_GE(10 * small, 9 * steps);
 }
 
 TEST(ContentTables, SinCosTablesRoundTheirFormulas) {

@@ -1,13 +1,9 @@
 // Builds "Land.dat", "Waves.dat" and "sincos.rot" into the directory given.
 //
-// Land.dat: 32 depth rows of 160 column distances; each byte, 0 to 127, is how
-// far the rings have to run to reach that point of the pool: its distance from
-// the drop in the middle, or from the nearer of the two drops to the sides
-// (the scene mirrors each into the other half) counted half a cycle further;
-// towards the sides and corners it climbs faster, to the shore's 127.
+// Land.dat: 32 depth rows of 160 column distances; each byte, 0 to 127, is the
+// distance of that point of the pool from its middle.
 // Waves.dat: 64 phases of 128 such distances; each byte is the surface's
-// downward offset, 80 to 120: the rings a drop sets running each cycle, over a
-// long swell and a finer chop, in a pool whose rim rises like a bowl's.
+// downward offset, 80 to 120: rings running outwards over a long swell.
 // sincos.rot: S, C, CY, SY, 256 signed 16-bit entries each, a turn in 256 steps.
 //
 // The ripple scene draws a point of row j at W + j + level (front half) or
@@ -29,74 +25,65 @@ constexpr int kWavePhases = 64, kWaveRadii = 128;
 // The highest row the surface may reach.
 constexpr int kTopRow = 100;
 
-// Rows are 3.2 distance units apart, column pairs 0.8: an ellipse on screen
-// that reads as a circle seen at a low angle.
-constexpr double kRowStep = 3.2, kColumnStep = 0.8;
-// The side drops, 90 columns out from the middle one, fall half a cycle after
-// it; the rings of the three meet along the lines where they arrive together,
-// so the surface stays whole there.
-constexpr double kSideColumn = 90.0;
-constexpr double kSideLag = 32.0;
-// Near the edge of the pool the distance is taken from the shore instead,
-// climbing twice as fast as the middle drop's to 127 at the side edges: the
-// rings there run up the shore and the rim rises around the whole pool, not
-// only where the drops' rings would reach it.
-constexpr double kShoreSlope = 2.0;
+// Depth rows lie closer together towards the front and back edges (3.6
+// distance units a row at the middle, 1.8 at row 31), so that the finer rings
+// out there still span several rows each and climb in small steps; column
+// pairs are 0.8 apart. Seen at a low angle the rings are wide ellipses.
+constexpr double kRowStepMiddle = 3.6, kRowStepEdge = 1.8;
+constexpr double kColumnStep = 0.8;
+
+double RowDepth(int j) {
+  const double bend = (kRowStepMiddle - kRowStepEdge) / (2.0 * (kLandRows - 1));
+  return kRowStepMiddle * j - bend * j * j;
+}
 
 std::vector<uint8_t> BuildLand() {
   std::vector<uint8_t> land(kLandRows * kLandColumns);
   for (int j = 0; j < kLandRows; ++j) {
     for (int c = 0; c < kLandColumns; ++c) {
-      const double middle = std::hypot(kRowStep * j, kColumnStep * c);
-      const double side = std::hypot(kRowStep * j, kColumnStep * (c - kSideColumn)) + kSideLag;
-      const double shore = 127.0 - kShoreSlope * (127.0 - middle);
-      const double r = std::max(std::min(middle, side), shore);
+      const double r = std::hypot(RowDepth(j), kColumnStep * c);
       land[j * kLandColumns + c] = static_cast<uint8_t>(std::clamp(std::lround(r), 0L, 127L));
     }
   }
   return land;
 }
 
-// A drop sets the surface bobbing where it falls, a few times a cycle and
-// dying away, and every bob runs outwards as a ring: a train of rings, the
-// tallest first, leaves each drop every cycle while the train of the cycle
-// before is still on its way out. Under them a long swell rolls outwards, and
-// a finer chop rides on both.
-constexpr double kDropHeight = 19.0;
-constexpr double kRimStart = 100.0;
-constexpr double kRingSpeed = 1.5;  // distance units a phase
-constexpr int kBobs = 4;            // bobs a cycle
-constexpr double kBobDecay = 40.0;  // phases for a bob to fall to 1/e
-constexpr double kSwellLength = 40.0, kSwellHeight = 3.0;
-constexpr double kChopLength = 13.0, kChopHeight = 2.0;
-constexpr int kChopCycles = 3;
+// The surface at rest lies at offset kRest. Rings run out from the middle,
+// kRingCycles of them a cycle, their wavelength shrinking from
+// kRingLengthInner to kRingLengthOuter at the rim and their height with it,
+// so that every ring climbs about as steeply (mostly three rows of the screen
+// a depth row or fewer): rounded crests and troughs, no flat-topped steps.
+// Under them a long swell rolls outwards once a cycle, and the middle bobs
+// as a mound with it. The waves die away over the last 20 distance units, so
+// the pool's far sides lie calm.
+constexpr double kRest = 91.0;
+constexpr double kRingLengthInner = 32.0, kRingLengthOuter = 16.0, kRingHeight = 7.0;
+constexpr int kRingCycles = 3;
+constexpr double kSwellLength = 70.0, kSwellHeight = 5.0;
+constexpr double kMoundHeight = 6.0, kMoundWidth = 12.0;
 
-// The height tau phases after the drop: a quick rise into the first bob, then
-// a damped ringing.
-double Bob(double tau) {
-  const double rise = 1.0 - std::exp(-tau / 1.5);
-  return rise * std::exp(-tau / kBobDecay) * std::sin(2.0 * kPi * kBobs * tau / kWavePhases);
+// The wavenumber grows linearly with r, from 1 / kRingLengthInner to
+// 1 / kRingLengthOuter at 127; RingPhase is its integral.
+constexpr double kWaveNumber = 1.0 / kRingLengthInner;
+constexpr double kWaveNumberGrowth = (1.0 / kRingLengthOuter - kWaveNumber) / 127.0;
+
+double RingPhase(double r) {
+  return 2.0 * kPi * (kWaveNumber * r + 0.5 * kWaveNumberGrowth * r * r);
 }
 
 double SampleWave(int p, int r) {
   const double t = 2.0 * kPi * p / kWavePhases;
-  const double tau = std::fmod(p - r / kRingSpeed + 4.0 * kWavePhases, kWavePhases);
+  const double rings = std::cos(kRingCycles * t - RingPhase(r));
   const double swell = std::cos(t - 2.0 * kPi * r / kSwellLength);
-  const double chop = std::cos(kChopCycles * t - 2.0 * kPi * r / kChopLength);
-  // The swell and chop are still at the middle and its bobs halved there, so
-  // that it rises as a mound and not as a needle one column wide.
-  const double ease = std::min(1.0, r / 12.0);
-  const double middle = 0.5 + 0.5 * std::min(1.0, r / 8.0);
+  const double mound = std::exp(-(r * r) / (2.0 * kMoundWidth * kMoundWidth)) * swell;
+  // Wavelength over inner wavelength: the rings keep their steepness.
+  const double ringScale = 1.0 / (kRingLengthInner * (kWaveNumber + kWaveNumberGrowth * r));
+  // The rings and swell are eased in from the middle, where the mound stands.
+  const double ease = std::min(1.0, r / 10.0);
+  const double calm = std::clamp((124.0 - r) / 20.0, 0.0, 1.0);
   // Negative is up the screen.
-  const double motion =
-      -kDropHeight * middle * Bob(tau) + kSwellHeight * ease * swell + kChopHeight * ease * chop;
-  // At rest the pool is level but for its rim, from distance kRimStart on,
-  // which rises steeply like the inside of a bowl (a smaller offset is higher
-  // on the screen), so the sides and far corners climb the screen; the waves
-  // there are scaled down to stay within 80 to 120.
-  const double x = std::clamp((r - kRimStart) / (127.0 - kRimStart), 0.0, 1.0);
-  const double base = 100.0 - 17.0 * x * x * (3.0 - 2.0 * x);
-  return base + motion * std::min(1.0, (base - 80.0) / 20.0);
+  return kRest + kMoundHeight * mound +
+         (kRingHeight * ringScale * ease * rings + kSwellHeight * ease * swell) * calm;
 }
 
 std::vector<uint8_t> BuildWaves() {
