@@ -283,7 +283,7 @@ TEST(ContentTables, WaveTableRangeSamplesAndRippleRows) {
   }
   // The rings keep the surface moving out to the front and back rows (84 at
   // the centre line), so that the front of the pool rolls rather than lies
-  // flat; the far sides lie calm.
+  // flat; the far edge lies calm.
   auto swing = [&](int r) {
     int lo = 120, hi = 80;
     for (int p = 0; p < 64; ++p)

@@ -54,12 +54,12 @@ std::vector<uint8_t> BuildLand() {
 // so that every ring climbs about as steeply (mostly three rows of the screen
 // a depth row or fewer): rounded crests and troughs, no flat-topped steps.
 // Under them a long swell rolls outwards once a cycle, and the middle bobs
-// as a mound with it. The waves die away over the last 20 distance units, so
-// the pool's far sides lie calm.
+// as a mound with it. The waves die away over the last 10 distance units, so
+// the pool's far edge lies calm.
 constexpr double kRest = 91.0;
 constexpr double kRingLengthInner = 32.0, kRingLengthOuter = 16.0, kRingHeight = 7.0;
 constexpr int kRingCycles = 3;
-constexpr double kSwellLength = 70.0, kSwellHeight = 5.0;
+constexpr double kSwellLength = 90.0, kSwellHeight = 7.0;
 constexpr double kMoundHeight = 6.0, kMoundWidth = 12.0;
 
 // The wavenumber grows linearly with r, from 1 / kRingLengthInner to
@@ -80,7 +80,7 @@ double SampleWave(int p, int r) {
   const double ringScale = 1.0 / (kRingLengthInner * (kWaveNumber + kWaveNumberGrowth * r));
   // The rings and swell are eased in from the middle, where the mound stands.
   const double ease = std::min(1.0, r / 10.0);
-  const double calm = std::clamp((124.0 - r) / 20.0, 0.0, 1.0);
+  const double calm = std::clamp((127.0 - r) / 10.0, 0.0, 1.0);
   // Negative is up the screen.
   return kRest + kMoundHeight * mound +
          (kRingHeight * ringScale * ease * rings + kSwellHeight * ease * swell) * calm;
