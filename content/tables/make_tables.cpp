@@ -57,10 +57,12 @@ std::vector<uint8_t> BuildLand() {
 // as a mound with it. The waves die away over the last 10 distance units, so
 // the pool's far edge lies calm.
 constexpr double kRest = 91.0;
-constexpr double kRingLengthInner = 32.0, kRingLengthOuter = 16.0, kRingHeight = 7.0;
+constexpr double kRingLengthInner = 32.0, kRingLengthOuter = 16.0, kRingHeight = 8.0;
 constexpr int kRingCycles = 3;
+constexpr double kSecondRings = 0.25, kSecondWaveNumber = 1.4;
 constexpr double kSwellLength = 90.0, kSwellHeight = 7.0;
 constexpr double kMoundHeight = 6.0, kMoundWidth = 12.0;
+constexpr double kCrestKnee = 84.0;
 
 // The wavenumber grows linearly with r, from 1 / kRingLengthInner to
 // 1 / kRingLengthOuter at 127; RingPhase is its integral.
@@ -73,7 +75,11 @@ double RingPhase(double r) {
 
 double SampleWave(int p, int r) {
   const double t = 2.0 * kPi * p / kWavePhases;
-  const double rings = std::cos(kRingCycles * t - RingPhase(r));
+  // A second, shorter and faster train rides on the first, so the rings
+  // swell and shrink as they pass each other rather than march in lockstep.
+  const double rings =
+      (1.0 - kSecondRings) * std::cos(kRingCycles * t - RingPhase(r)) +
+      kSecondRings * std::cos((kRingCycles + 2) * t - kSecondWaveNumber * RingPhase(r) + 3.0);
   const double swell = std::cos(t - 2.0 * kPi * r / kSwellLength);
   const double mound = std::exp(-(r * r) / (2.0 * kMoundWidth * kMoundWidth)) * swell;
   // Wavelength over inner wavelength: the rings keep their steepness.
@@ -90,7 +96,11 @@ std::vector<uint8_t> BuildWaves() {
   std::vector<uint8_t> waves(kWavePhases * kWaveRadii);
   for (int p = 0; p < kWavePhases; ++p) {
     for (int r = 0; r < kWaveRadii; ++r) {
-      const double w = SampleWave(p, r);
+      // The highest crests are eased into the top offset 80 rather than cut
+      // off flat.
+      double w = SampleWave(p, r);
+      if (w < kCrestKnee)
+        w = kCrestKnee - (kCrestKnee - 80.0) * std::tanh((kCrestKnee - w) / (kCrestKnee - 80.0));
       waves[p * kWaveRadii + r] = static_cast<uint8_t>(std::clamp(std::lround(w), 80L, 120L));
     }
   }
