@@ -92,9 +92,10 @@ light_source { vtransform(<-800, SunY, -520>, Tilt) rgb 1.5 parallel point_at <0
 // and cream cloud winding in to a pale eye, dark red lanes between them, all
 // broken up by turbulence so that close up it is cloud, not rings.
 #declare StormNoise = function { pattern { bozo turbulence 0.3 scale 3.5 } }
+#declare StormFine = function { pattern { wrinkles scale 1.6 } }
 #declare StormArms = function(x, y, z) {
   0.5 + 0.5 * sin(2 * atan2(StormV(x, y), StormU(x, y)) - 10 * StormR(x, y) +
-                  2.2 * (StormNoise(x, y, z) - 0.5)) }
+                  3.2 * (StormNoise(x, y, z) - 0.5) + 1.2 * (StormFine(x, y, z) - 0.5)) }
 #declare Storm = pigment {
   function {
     0.3 * (1 - min(1, StormR(x, y))) + 0.55 * StormArms(x, y, z) +
