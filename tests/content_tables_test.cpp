@@ -402,16 +402,28 @@ TEST(ContentObject, CountsLayoutAndFaceIndices) {
   }
 }
 
-TEST(ContentObject, NormalsKeepTheShadesOnTheRamps) {
+// In the scene's pose the shade is about 129 - r / 4 for a normal's depth r:
+// the longest normal sets the lines' range of colours, the palette's line
+// ramp, and the colours under it are kept for the glow.
+int LongestNormal(const std::vector<uint8_t>& nor) {
+  double longest = 0;
+  for (size_t k = 0; k < nor.size() / 16; ++k) {
+    double x = Le32(nor, 16 * k), y = Le32(nor, 16 * k + 4), z = Le32(nor, 16 * k + 8);
+    longest = std::max(longest, std::sqrt(x * x + y * y + z * z));
+  }
+  return int(std::ceil(longest));
+}
+
+TEST(ContentObject, NormalsKeepTheShadesOnTheLineRamp) {
   std::vector<uint8_t> nor = Asset("HRMOBI03.NOR");
   ASSERT_FALSE(nor.empty());
-  // In the scene's pose the shade is about 129 - r / 4 for a normal's depth r:
-  // lengths up to 256 keep it within 65 to 193, the palette's ramps.
+  // Long enough for a smooth shading (over 25 steps from far to near), short
+  // enough to leave the glow's values, up to about 113, to the bloom.
   for (size_t k = 0; k < nor.size() / 16; ++k) {
     double x = Le32(nor, 16 * k), y = Le32(nor, 16 * k + 4), z = Le32(nor, 16 * k + 8);
     double length = std::sqrt(x * x + y * y + z * z);
-    EXPECT_GT(length, 200.0) << "normal " << k;
-    EXPECT_LE(length, 256.0) << "normal " << k;
+    EXPECT_GT(length, 50.0) << "normal " << k;
+    EXPECT_LE(length, 57.0) << "normal " << k;
   }
 }
 
@@ -424,39 +436,49 @@ TEST(ContentObject, PaletteLayout) {
   EXPECT_EQ(entry(48), (std::vector<int>{0, 0, 0}));
   for (int i = 0; i < 768; ++i) ASSERT_LE(pal[i], 63) << i;
   for (size_t i = 768; i < pal.size(); ++i) ASSERT_EQ(pal[i], 0) << i;
-  // From 64 on, ramps of many hues: many different colours (over two thirds
-  // of the 192; red and green top out towards the warm white, so the last
-  // entries step in blue alone), and entries whose strongest component is
-  // red, green (with red) and blue.
+  auto luma = [&](int c) {
+    return 0.30 * pal[3 * c] + 0.59 * pal[3 * c + 1] + 0.11 * pal[3 * c + 2];
+  };
+  auto hue = [&](int c) {
+    const std::vector<int> e = entry(c);
+    return std::max({e[0], e[1], e[2]}) - std::min({e[0], e[1], e[2]});
+  };
+  const int longest = LongestNormal(Asset("HRMOBI03.NOR"));
+  ASSERT_GT(longest, 0);
+  const int far = 129 - longest / 4, near = 129 + longest / 4;
+
+  // The line ramp, far to near: many hues (red, gold, violet among them) and
+  // brighter all the way, or the far lines of the wire model stand out
+  // against the near ones. Rounded entries may tie, so compare 4 apart.
   std::set<std::vector<int>> colours;
   bool reddish = false, bluish = false, yellowish = false;
-  for (int c = 64; c < 256; ++c) {
+  for (int c = far; c <= near; ++c) {
     std::vector<int> e = entry(c);
     colours.insert(e);
     reddish |= e[0] > 2 * e[1] && e[0] > 2 * e[2];
     bluish |= e[2] > e[0] && e[2] > e[1];
     yellowish |= e[0] > 40 && e[1] > 40 && e[2] < 40;
   }
-  EXPECT_GT(colours.size(), 128u);
+  EXPECT_GT(colours.size(), size_t(near - far) * 2 / 3);
   EXPECT_TRUE(reddish && bluish && yellowish);
-  // The shades run from 65 (far side) to 193 (near side): the ramp must grow
-  // brighter all the way, or the far lines of the wire model stand out
-  // against the near ones. Rounded entries may tie, so compare 8 apart.
-  auto luma = [&](int c) {
-    return 0.30 * pal[3 * c] + 0.59 * pal[3 * c + 1] + 0.11 * pal[3 * c + 2];
-  };
-  for (int c = 64; c + 8 <= 255; ++c) EXPECT_GT(luma(c + 8), luma(c)) << c;
-  EXPECT_LT(luma(65), luma(193) / 3) << "the far side is dim";
-  EXPECT_GT(luma(193), 55.0) << "the near side is near white";
-  // The glow leaves the object in about 50 to 100 over the mid grey of 1 to
-  // 47: those colours must stand out from that grey (a clearly different
-  // hue) and from the black ground.
-  for (int c = 50; c <= 100; ++c) {
-    const std::vector<int> e = entry(c);
-    const int hue = std::max({e[0], e[1], e[2]}) - std::min({e[0], e[1], e[2]});
-    EXPECT_GE(hue, 20) << c;
-    EXPECT_GT(luma(c), c < 64 ? 4.0 : 12.0) << c;
+  for (int c = far; c + 4 <= near; ++c) EXPECT_GT(luma(c + 4), luma(c)) << c;
+  EXPECT_LT(luma(far), luma(near) / 3) << "the far side is dim";
+  EXPECT_GT(luma(near), 55.0) << "the near side is near white";
+
+  // Under the line ramp, from 49, the glow's bloom over the mid grey of its
+  // fringe: coloured, not grey; brighter than that grey from its rim inward,
+  // rising to white, so the crowded lines read as its hot cores.
+  const double grey = 32.0;
+  for (int c = 49; c < far; ++c) {
+    if (c < 90) {
+      EXPECT_GE(hue(c), 20) << c;
+    }
+    EXPECT_GT(luma(c), c < 56 ? grey * 0.8 : grey) << c;
+    if (c + 4 < far) {
+      EXPECT_GT(luma(c + 4), luma(c)) << c;
+    }
   }
+  EXPECT_GT(luma(far - 1), 60.0) << "the densest glow is white";
 }
 
 // ---- Reproducible builds ----------------------------------------------------------

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -434,6 +435,9 @@ TEST(ObjectMesh, StaysOnScreenFillsMuchOfItAndKeepsOffTheTextThroughTheWholeScen
   const Caption captions[] = {{10, 29, 210, 400},  {20, 10, 400, 600},   {10, 23, 600, 800},
                               {20, 28, 800, 1000}, {10, 10, 1000, 1200}, {20, 14, 1200, 1400}};
   int covered = 0, firstCovered = -1;
+  // The lines' colours and the values the glow leaves: the palette keeps
+  // the glow's values for its bloom, so they must stay under every line's.
+  int lowestShade = INT_MAX, highestGlow = 0;
   for (int frame = 0; frame <= 1400; ++frame) {
     ++ObjectPose.angleX;
     ++ObjectPose.angleY;
@@ -450,7 +454,14 @@ TEST(ObjectMesh, StaysOnScreenFillsMuchOfItAndKeepsOffTheTextThroughTheWholeScen
       minY = std::min(minY, screen[2 * k + 1]), maxY = std::max(maxY, screen[2 * k + 1]);
     }
     narrowest = std::min(narrowest, right - left), lowest = std::min(lowest, bottom - top);
-    if (frame > 900) GlowFilter();
+    for (int j = 0; j < f - 40; ++j) {
+      int third = faces[6 + 6 * j] | faces[7 + 6 * j] << 8;
+      lowestShade = std::min(lowestShade, int(shades[third]));
+    }
+    if (frame > 900) {
+      GlowFilter();
+      highestGlow = std::max(highestGlow, int(*std::max_element(ObjectFrame, ObjectFrame + 64000)));
+    }
     for (const Caption& c : captions) {
       if (frame < c.first || frame > c.last) continue;
       for (int y = 0; y <= c.y + 7; ++y)
@@ -463,6 +474,8 @@ TEST(ObjectMesh, StaysOnScreenFillsMuchOfItAndKeepsOffTheTextThroughTheWholeScen
     std::memset(ObjectFrame, 0, 64000);
   }
   EXPECT_EQ(covered, 0) << "object pixels under the text, first in frame " << firstCovered;
+  EXPECT_LT(highestGlow, lowestShade) << "the glow reaches the lines' colours";
+  EXPECT_GT(highestGlow, 64) << "the glow's cores climb well into the bloom";
   RecordProperty("smallest outline", std::to_string(narrowest) + " x " + std::to_string(lowest));
   EXPECT_GE(narrowest, 150) << "half the screen's width at the least";
   EXPECT_GE(lowest, 75) << "over a third of its height at the least";

@@ -17,21 +17,26 @@
 // the upper side of the screen, so it fills the middle of the screen rather
 // than the lower part, where the pose puts the turning point.
 //
-// Every normal has length 255 and points into the solid. In the scene's pose a
-// normal's depth r gives the shade 129 - r / 4, so the shades run from 65 (an
-// edge on the far side) to 193 (one turned to the viewer): the palette's ramp
-// from 64 climbs from a dim violet through magenta, orange and gold to a warm
-// white, so the far lines lie dim behind the near ones. The scene's glow
-// averages colour numbers towards 0 and leaves the object in about 48 to 100
-// over the mid grey of 1 to 47, so that part of the ramp is saturated and
-// bright enough to stand out from the grey: a violet smear with magenta and
-// orange heat where the lines crowd, rimmed in dark violet. The normal mixes the tube's own with
-// the direction from the knot's middle, so the far loops are dimmer than the near ones.
+// Every normal has length 56 and points into the solid. In the scene's pose
+// a normal's depth r gives the shade 129 - r / 4, so the lines' shades run
+// from 115 (an edge on the far side) to 143 (one turned to the viewer): the
+// palette's line ramp climbs there from a dim violet through magenta, orange
+// and gold to a warm white, so the far lines lie dim behind the near ones.
+// The normal mixes the tube's own with the direction from the knot's middle,
+// so the far loops are dimmer than the near ones.
+//
+// The scene's glow averages colour numbers towards 0: lines whose colours
+// average 129 end up between 48 and about 113, the thinly drawn parts low and
+// the crowded, near parts high, and the wide fringe under 48 falls on the mid grey
+// of 1 to 47. The colours below the line ramp are kept for that smear alone,
+// a bloom brighter than the grey around it: rose at its rim, then red-orange,
+// orange and gold to white where the lines crowd most, so the knot's loops
+// show as hot cores in the blur.
 //
 // The generator runs the scene's 1,401 poses through an integer model of the
 // transformation and fails unless every point of a drawn face has a divisor
 // other than 0 and lands inside screen columns 2 to 317 and rows 2 to 197,
-// every drawn face's colour lies on the ramp and every line keeps clear of the
+// every drawn face's colour lies on the line ramp and every line keeps clear of the
 // text that shows in its frame.
 #include <algorithm>
 #include <cmath>
@@ -70,7 +75,7 @@ constexpr double kLiftTurn = 0.6, kLift = 0.8;
 // direction from the knot's middle: the near side of the tube lights up, and
 // the far loops of the see-through knot stay dim behind the near ones.
 constexpr double kTubeWeight = 1.0, kRadialWeight = 0.6;
-constexpr double kNormalLength = 255.0;
+constexpr double kNormalLength = 56.0;
 constexpr int kSpareFaces = 40;
 
 constexpr int kMarginLeft = 2, kMarginRight = 317, kMarginTop = 2, kMarginBottom = 197;
@@ -88,7 +93,7 @@ constexpr Caption kCaptions[] = {
     {20, 28, 800, 1000}, {10, 10, 1000, 1200}, {20, 14, 1200, 1400},
 };
 constexpr int kTextAir = 4;
-constexpr int kRampFirst = 64;  // first colour of the palette's ramps
+constexpr int kRampFirst = 115;  // first colour of the palette's line ramp
 
 struct V3 {
   double x, y, z;
@@ -294,18 +299,19 @@ bool CheckPoses(const Mesh& mesh, bool report) {
   return true;
 }
 
-// Colour 0 black, 1 to 47 a mid grey (the scene's text), 48 black, then a
-// dark violet from 50 up to 64 (the glow's rim) and from 64 the shading ramp
-// over many hues, its brightness rising all the way; above 193, which no line
-// reaches, on to pure white.
+// Colour 0 black, 1 to 47 a mid grey (the scene's text), 48 black, then the
+// glow's bloom from 49 to 114, its brightness rising all the way to white, and
+// from 115 the line ramp over many hues, dim to bright; above 143, which no
+// line reaches, on to pure white.
 std::vector<uint8_t> BuildPalette() {
   struct Key {
     int index, r, g, b;
   };
   const Key keys[] = {
-      {48, 0, 0, 0},     {50, 10, 2, 30},   {64, 30, 6, 52},   {80, 50, 10, 50},  {96, 63, 18, 36},
-      {112, 63, 26, 22}, {127, 63, 35, 10}, {141, 63, 43, 6},  {155, 63, 50, 12}, {169, 63, 56, 26},
-      {182, 63, 59, 32}, {193, 63, 62, 38}, {255, 63, 63, 63},
+      {48, 0, 0, 0},     {49, 52, 14, 40},  {56, 60, 20, 32},  {64, 63, 24, 14},  {72, 63, 36, 8},
+      {80, 63, 48, 16},  {88, 63, 57, 34},  {96, 63, 62, 54},  {114, 63, 63, 63}, {115, 30, 6, 52},
+      {118, 50, 10, 50}, {122, 63, 18, 36}, {125, 63, 26, 22}, {129, 63, 35, 10}, {132, 63, 43, 6},
+      {135, 63, 50, 12}, {138, 63, 56, 26}, {141, 63, 59, 32}, {143, 63, 62, 38}, {255, 63, 63, 63},
   };
   std::vector<uint8_t> pal(2058, 0);  // only the first 768 bytes are read
   for (int c = 1; c <= 47; ++c) pal[c * 3] = pal[c * 3 + 1] = pal[c * 3 + 2] = 32;
