@@ -262,6 +262,12 @@ TEST(Music, SectionsChangeWhereTheScenesChangeAndTheSongOutlastsThem) {
     for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - starts[scene]));
     EXPECT_LT(nearest, 0.105) << "no section starts near the scene at " << starts[scene] << " s";
   }
+  // The ripple's cut from its 400 passes of white text to the pool has a downbeat of its
+  // own, within two frames.
+  const double reveal = starts[kRipple] + 400 / 70.086;
+  double nearest = 1e9;
+  for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - reveal));
+  EXPECT_LT(nearest, 2 / 70.086) << "no pattern starts on the pool's reveal at " << reveal << " s";
   double fadeEnd = starts[kFade] + 64 * (1.0 / 70.086);
   EXPECT_GT(t.end, fadeEnd) << "the song must not repeat before the music fade is over";
 }

@@ -1,13 +1,15 @@
 # Pattern "ripple-a": the ripple, a breakdown: a soft half-time kit (kick on the one and
 # before the three, the backbeat on the three), the bass in a slow figure, the strings'
 # arpeggio chords, a sparse piano and the choir in long notes. Row 1 sets the pans (the
-# bass just left of centre, against the choir on the right).
+# bass just left of centre, against the choir on the right) and tempo 97: its 55 rows then
+# end just as the white text gives way to the pool, and the last of them, a short bar of
+# E, swell into that cut with a snare roll and the choir's G sharp.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
 00 | C-3 01 C17 | F-3 03 C13 | A-1 07 C1D | C-2 09 C1A | A-2 10 C17 | E-3 14 C20
-01 | --- .. 800 | --- .. 8FF | --- .. 870 | --- .. ... | --- .. 800 | --- .. 8FF
+01 | --- .. 800 | --- .. 8FF | --- .. 870 | --- .. F61 | --- .. 800 | --- .. 8FF
 02 | --- .. ... | F-3 03 C0D | --- .. ... | --- .. ... | --- .. 037 | --- .. 481
 03 | --- .. ... | --- .. ... | --- .. ... | A-2 09 C16 | --- .. 037 | --- .. 481
 04 | --- .. ... | F-3 03 C13 | --- .. ... | --- .. ... | --- .. 037 | --- .. 481
@@ -56,17 +58,8 @@
 47 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 058 | --- .. 481
 48 | C-3 01 C17 | F-3 03 C15 | E-1 07 C1F | E-2 09 C1C | G#2 10 C1A | E-3 14 C24
 49 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. ...
-50 | --- .. ... | F-3 03 C0D | --- .. ... | --- .. ... | --- .. 038 | --- .. 481
-51 | --- .. ... | --- .. ... | --- .. ... | B-2 09 C17 | --- .. 038 | --- .. 481
-52 | --- .. ... | F-3 03 C15 | --- .. ... | --- .. ... | --- .. 038 | --- .. 481
-53 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 481
-54 | C-3 01 C0E | F-3 03 C0D | E-1 07 C19 | G#3 09 C17 | --- .. 038 | --- .. 482
-55 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
-56 | F-3 02 C13 | F-3 03 C15 | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
-57 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
-58 | C-3 01 C12 | F-3 03 C0D | E-2 07 C1C | --- .. ... | --- .. 038 | --- .. 482
-59 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
-60 | --- .. ... | F-3 03 C15 | --- .. ... | --- .. ... | --- .. 038 | --- .. C00
-61 | F-3 06 C0C | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. ...
-62 | A#2 06 C0C | F-3 04 C0D | E-1 07 C19 | --- .. ... | --- .. 038 | --- .. ...
-63 | F-2 06 C0C | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. ...
+50 | F-3 02 C05 | F-3 03 C0D | --- .. ... | --- .. ... | --- .. 038 | G#3 14 C1E
+51 | F-3 02 C07 | --- .. ... | --- .. ... | B-2 09 C17 | --- .. 038 | --- .. A01
+52 | F-3 02 C0A | F-3 04 C10 | --- .. C00 | --- .. ... | --- .. 038 | --- .. A01
+53 | F-3 02 C0D | --- .. ... | --- .. ... | D-3 09 C17 | --- .. C00 | --- .. A01
+54 | F-3 02 C11 | F-3 03 C10 | --- .. ... | G#3 09 C17 | --- .. ... | --- .. D00

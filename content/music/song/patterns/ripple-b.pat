@@ -1,11 +1,12 @@
-# Pattern "ripple-b": the breakdown goes on and swells in its second half; the choir
-# rises to A5, and the piano answers it with a counter-melody below it, moving where the
+# Pattern "ripple-b": its first row lands on the cut from the white text to the pool, with
+# the crash, the orchestra hit, a firmer kick and the bass; the breakdown goes on and swells in its second
+# half; the choir rises to A5, and the piano answers it with a counter-melody below it, moving where the
 # choir holds and resting or stepping where the choir moves.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C19 | F-3 03 C17 | A-1 07 C22 | C-2 09 C19 | A-2 10 C1C | A-3 14 C27
+00 | C-3 01 C2C | F-3 05 C34 | A-1 07 C2A | A-1 13 C24 | A-2 10 C1C | A-3 14 C27
 01 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. ...
 02 | --- .. ... | F-3 03 C0F | --- .. ... | --- .. ... | --- .. 037 | --- .. 481
 03 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. 481
