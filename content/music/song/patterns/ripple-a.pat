@@ -1,9 +1,9 @@
 # Pattern "ripple-a": the ripple, a breakdown: a soft half-time kit (kick on the one and
 # before the three, the backbeat on the three), the bass in a slow figure, the strings'
 # arpeggio chords, a sparse piano and the choir in long notes. Row 1 sets the pans (the
-# bass just left of centre, against the choir on the right) and tempo 97: its 55 rows then
-# end just as the white text gives way to the pool, and the last of them, a short bar of
-# E, swell into that cut with a snare roll and the choir's G sharp.
+# bass just left of centre, against the choir on the right) and tempo 97 until row 15:
+# the 55 rows then end just as the white text gives way to the pool, and the last of them,
+# a short bar of E, swell into that cut with a snare roll and the choir's G sharp.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
@@ -23,7 +23,7 @@
 12 | --- .. ... | F-3 03 C16 | --- .. ... | --- .. ... | --- .. 037 | C-3 14 C1E
 13 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. ...
 14 | --- .. ... | F-3 03 C0F | A-1 07 C17 | --- .. ... | --- .. 037 | --- .. 482
-15 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. 482
+15 | --- .. F60 | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. 482
 16 | C-3 01 C17 | F-3 03 C16 | F-1 07 C1D | C-2 09 C1A | A-2 10 C14 | A-2 14 C1E
 17 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. ...
 18 | --- .. ... | F-3 03 C0F | --- .. ... | --- .. ... | --- .. 038 | --- .. 482

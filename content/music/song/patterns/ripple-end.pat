@@ -1,11 +1,11 @@
 # Pattern "ripple-end": the ripple ends on A minor and F under the piano's counter-melody,
-# then E major, held for ten rows, and four rows of it lifting into the flag. Row 0 sets
-# tempo 96 again (the ripple's first two patterns run at 97).
+# then E major, held for ten rows, and four rows of it lifting into the flag. Its first 28
+# rows run at tempo 97, so that the flag starts on its scene's first frame.
 # One row per line: the row number, then six cells NOTE INS EFFECT (note C-1 to B-3
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | --- .. F60 | F-3 03 C16 | A-1 07 C19 | A-2 09 C16 | A-2 10 C14 | A-3 14 C1F
+00 | --- .. F61 | F-3 03 C16 | A-1 07 C19 | A-2 09 C16 | A-2 10 C14 | A-3 14 C1F
 01 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. ...
 02 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. 481
 03 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | --- .. 481
@@ -33,7 +33,7 @@
 25 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
 26 | --- .. ... | --- .. ... | --- .. ... | C-3 09 C13 | --- .. 038 | --- .. 482
 27 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
-28 | F-3 02 C0E | F-3 03 C16 | --- .. ... | A-2 09 C15 | --- .. 038 | --- .. 482
+28 | F-3 02 C0E | F-3 03 C16 | --- .. F60 | A-2 09 C15 | --- .. 038 | --- .. 482
 29 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482
 30 | --- .. ... | --- .. ... | --- .. ... | G-2 09 C13 | --- .. 038 | --- .. 482
 31 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 038 | --- .. 482

@@ -6,7 +6,7 @@
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C1C | F-3 05 C28 | --- .. C00 | C-2 09 C14 | A-2 10 C20 | A-2 09 C2D
+00 | C-3 01 C24 | F-3 05 C36 | --- .. C00 | C-2 09 C14 | A-2 10 C20 | A-2 09 C2D
 01 | --- .. 800 | --- .. 8F0 | --- .. 8F0 | --- .. ... | --- .. 810 | --- .. 8FF
 02 | --- .. ... | --- .. ... | --- .. ... | A-2 09 C10 | --- .. 037 | --- .. ...
 03 | --- .. ... | --- .. ... | --- .. ... | --- .. ... | --- .. 037 | C-3 09 C28

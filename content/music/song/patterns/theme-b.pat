@@ -4,7 +4,7 @@
 # or ---, sample 01 to 31 or .., effect three hex digits or ...). Channels: drums,
 # hats and crash, bass, piano, strings or echo, lead.
 #   | drums      | hats       | bass       | piano      | pad/echo   | lead
-00 | C-3 01 C23 | F-3 05 C1E | D-2 07 C1F | D-2 09 C14 | A-2 10 C1D | F-2 08 C27
+00 | C-3 01 C2C | F-3 05 C32 | D-2 07 C1F | D-2 09 C14 | A-2 10 C1D | F-2 08 C27
 01 | --- .. 800 | --- .. 8FF | --- .. 888 | A-2 09 C11 | --- .. 800 | --- .. 8FF
 02 | --- .. ... | --- .. ... | --- .. ... | F-2 09 C11 | --- .. 058 | E-2 08 C22
 03 | --- .. ... | --- .. ... | D-2 07 C1B | D-3 09 C11 | --- .. 058 | --- .. ...
