@@ -257,10 +257,14 @@ TEST(Music, SectionsChangeWhereTheScenesChangeAndTheSongOutlastsThem) {
   Timeline t = OpenmptTimeline(Module());
   ASSERT_GT(t.firstRows.size(), 59u);
   const std::vector<double> starts = SceneStarts(t);
-  for (int scene = kCredits; scene < kFade; ++scene) {
+  // Every scene change, and the ripple's cut from its 400 passes of white text to the
+  // pool, lands on the first row of a pattern, heard within a frame of the picture.
+  std::vector<double> cuts(starts.begin(), starts.begin() + kFade);
+  cuts.push_back(starts[kRipple] + 400 / 70.086);
+  for (double cut : cuts) {
     double nearest = 1e9;
-    for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - starts[scene]));
-    EXPECT_LT(nearest, 0.105) << "no section starts near the scene at " << starts[scene] << " s";
+    for (double s : t.orderStart) nearest = std::min(nearest, std::fabs(s - cut));
+    EXPECT_LT(nearest, 1 / 70.086) << "no pattern starts on the cut at " << cut << " s";
   }
   double fadeEnd = starts[kFade] + 64 * (1.0 / 70.086);
   EXPECT_GT(t.end, fadeEnd) << "the song must not repeat before the music fade is over";

@@ -21,12 +21,14 @@ Parameters of a `font` sample (times in seconds of the finished sample):
                     first voice's level; a detuned stack beats, so its loop should last
                     a whole number of beats
   lowpass F         a two-pole low-pass at F Hz over the mix (default none)
+  treble G F        a high shelf over the mix: G dB above about F Hz (default none); the
+                    presence of a hat, a cymbal or a lead, before the peak is scaled
   thump A B T G     a sine layered under the font's drum: its pitch falls from A to B Hz
                     (time constant 25 ms), it dies away with time constant T, G times the
                     font voices' peak; the body of a kick
   snap T G H        white noise layered on it (a fixed seed), high-passed at H Hz, dying
                     away with time constant T, G times the font voices' peak; a snare's
-                    rattle
+                    rattle, a cymbal's air
   shape H T         after H seconds from the onset the mix dies away with time constant T:
                     a tighter drum than the font's own decay
   key K...          MIDI note(s) played together (a chord for the pads)
@@ -240,7 +242,8 @@ def render(params, work):
     write_float_wav(raw, mix, RENDER_RATE)
     out = os.path.join(work, "rate.wav")
     rate = note_rate(p["note"][0])
-    effects = ["lowpass", "-2", p["lowpass"][0]] if "lowpass" in p else []
+    effects = ["treble", p["treble"][0], p["treble"][1]] if "treble" in p else []
+    effects += ["lowpass", "-2", p["lowpass"][0]] if "lowpass" in p else []
     subprocess.run(["sox", "-V1", "-D", raw, "-e", "floating-point", "-b", "32", "-c", "1", out]
                    + effects + ["rate", "-v", "%.3f" % rate], check=True)
     x = read_float_wav(out)
