@@ -48,24 +48,21 @@ int ReliefGrey(const Inside& in, const Relief& r, int x, int y) {
   return -1;
 }
 
-// The name, cut through the bar down to the plate: capitals seven rows high
-// with strokes two pixels wide, one pixel of steel between them.
-constexpr const char* kName[7] = {
-    "##..##..####..#####..##..##..####..##..##.######",
-    "##..##.##..##.##..##.##..##.##..##.###.##.##....",
-    "##..##.##..##.##..##.##..##.##..##.######.##....",
-    "######.######.#####..##..##.######.##.###.#####.",
-    "##..##.##..##.##.##...####..##..##.##..##.##....",
-    "##..##.##..##.##..##..####..##..##.##..##.##....",
-    "##..##.##..##.##..##...##...##..##.##..##.######",
-};
-constexpr int kNameLeft = 58, kNameTop = 42;
-
 // A rivet head on a plate: a dome three pixels across, its grey by position
 // (highlight to the upper left).
 constexpr int kRivet[3][3] = {{50, 63, 44}, {63, 58, 30}, {44, 30, 14}};
-constexpr int kRivets[][2] = {{142, 5},  {154, 5}, {154, 18}, {143, 39}, {155, 39},
-                              {155, 54}, {4, 53},  {4, 94},   {13, 64},  {13, 84}};
+constexpr int kRivets[][2] = {{148, 6}, {155, 6}, {155, 14}, {153, 44}, {155, 51}, {3, 58},
+                              {3, 95},  {9, 67},  {9, 87},   {66, 42},  {96, 42}};
+
+// The plate is made of four sheets: seams cut in along one row and two
+// columns, each a dark groove with a lit lip below or to the right of it,
+// and a line of small flat rivets on either side of every seam. Large
+// shapes two pixels wide or more, so that they hold together under the
+// rotozoom's sampling at every zoom.
+constexpr int kSeamRow = 48, kSeamColumns[] = {40, 124};
+constexpr int kRivetPitch = 8, kRivetGap = 4;  // along the seam, off the seam
+constexpr int kPlateRivet[2][2] = {{10, 9}, {9, 5}};
+constexpr int kGroove = 4, kLip = 10;
 
 }  // namespace
 
@@ -98,10 +95,6 @@ Picture MakeLogo(const std::string& renders) {
     return NearestEntry(palette, 64, 255, {g, g, g});
   };
 
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; kName[y][x]; ++x)
-      if (kName[y][x] == '#') picture[(kNameTop + y) * W + kNameLeft + x] = kGroundEntry;
-
   const Inside frame = [](int x, int y) {
     return x < kFrame || x >= W - kFrame || y < kFrame || y >= H - kFrame;
   };
@@ -120,6 +113,42 @@ Picture MakeLogo(const std::string& renders) {
       int grey = ReliefGrey(steel, kSteelShadow, x, y);
       if (grey < 0) grey = ReliefGrey(frame, kFrameRelief, x, y);
       if (grey >= 0) p = static_cast<uint8_t>(entry(grey));
+    }
+  // The sheets' seams and rivets, on plain plate only.
+  auto plate = [&out](int x, int y, int grey, const auto& entry) {
+    if (x < kFrame || x >= W - kFrame || y < kFrame || y >= H - kFrame) return;
+    uint8_t& p = out[y * W + x];
+    if (p == kGroundEntry) p = static_cast<uint8_t>(entry(grey));
+  };
+  for (int x = 0; x < W; ++x) {
+    plate(x, kSeamRow, kGroove, entry);
+    plate(x, kSeamRow + 1, kLip, entry);
+  }
+  for (int c : kSeamColumns)
+    for (int y = 0; y < H; ++y) {
+      plate(c, y, kGroove, entry);
+      plate(c + 1, y, kLip, entry);
+    }
+  auto rivet = [&](int x, int y) {
+    // Only where the whole head lies on plain plate.
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (u < kFrame || u >= W - kFrame || v < kFrame || v >= H - kFrame ||
+            out[v * W + u] != kGroundEntry)
+          return;
+      }
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) plate(x + dx, y + dy, kPlateRivet[dy][dx], entry);
+  };
+  for (int x = kRivetPitch / 2; x < W; x += kRivetPitch) {
+    rivet(x, kSeamRow - kRivetGap - 1);
+    rivet(x, kSeamRow + kRivetGap);
+  }
+  for (int c : kSeamColumns)
+    for (int y = kRivetPitch / 2; y < H; y += kRivetPitch) {
+      rivet(c - kRivetGap - 1, y);
+      rivet(c + kRivetGap, y);
     }
   for (const auto& r : kRivets)
     for (int dy = 0; dy < 3; ++dy)
