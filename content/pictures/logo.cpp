@@ -1,15 +1,15 @@
 // "HRVNEW2.DAT": the badge of The Harvane Group, a bevelled steel ring round
-// a bold "H" on a sunken dish, over a steel bar with the name cut through
-// it, and steel plates on the frame, bright on a dark plate.
+// a bold "H" on a sunken dish, over a short steel bar, and steel plates on
+// the frame, bright on a dark plate of riveted sheets.
 // The render (pov/logo.pov) gives the steel's greys; its ground pass tells
 // the plate from the steel, with hard edges: every steel pixel takes its own
 // grey from 64 up, so that no dim fringe blurs the shapes when the rotozoom
-// samples them. The plate is colour 156 (grey 8), plain where the flag
-// scene's greetings pass: the steel keeps to the parts of the picture that
-// no greeting ever crosses, whatever the flag's wave, and there fills most
-// of them, so the rotozoom has large bright shapes to turn. The generator
-// adds the frame round the edge in low relief, the steel's cast shadow and
-// rivets on the plates.
+// samples them. The plate is colour 156 (grey 8) with a low relief in greys
+// 3 to 10 that keeps the flag scene's greetings readable over it: the steel
+// keeps to the parts of the picture that no greeting ever comes near,
+// whatever the flag's wave. The generator adds the frame round the edge, the
+// steel's cast shadow, the sheets' seams and rivets, the name pressed into
+// the plate, and rivets on the steel plates.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -54,12 +54,28 @@ constexpr int kRivet[3][3] = {{50, 63, 44}, {63, 58, 30}, {44, 30, 14}};
 constexpr int kRivets[][2] = {{148, 6}, {155, 6}, {155, 14}, {153, 44}, {155, 51}, {3, 58},
                               {3, 95},  {9, 67},  {9, 87},   {66, 42},  {96, 42}};
 
+// The name, pressed large into the lower middle sheet: capitals seven rows
+// high with strokes two pixels wide, each pixel drawn as two by two, so that
+// the strokes are four pixels wide, with a shadowed wall at their upper left
+// and a lit one at their lower right.
+constexpr const char* kName[7] = {
+    "##..##..####..#####..##..##..####..##..##.######",
+    "##..##.##..##.##..##.##..##.##..##.###.##.##....",
+    "##..##.##..##.##..##.##..##.##..##.######.##....",
+    "######.######.#####..##..##.######.##.###.#####.",
+    "##..##.##..##.##.##...####..##..##.##..##.##....",
+    "##..##.##..##.##..##..####..##..##.##..##.##....",
+    "##..##.##..##.##..##...##...##..##.##..##.######",
+};
+constexpr int kNameLeft = 32, kNameTop = 73, kNameScale = 2;
+constexpr int kNameShadow = 5, kNameLit = 10;
+
 // The plate is made of four sheets: seams cut in along one row and two
 // columns, each a dark groove with a lit lip below or to the right of it,
 // and a line of small flat rivets on either side of every seam. Large
 // shapes two pixels wide or more, so that they hold together under the
 // rotozoom's sampling at every zoom.
-constexpr int kSeamRow = 48, kSeamColumns[] = {40, 124};
+constexpr int kSeamRow = 48, kSeamColumns[] = {24, 136};
 constexpr int kRivetPitch = 8, kRivetGap = 4;  // along the seam, off the seam
 constexpr int kPlateRivet[2][2] = {{10, 9}, {9, 5}};
 constexpr int kGroove = 4, kLip = 10;
@@ -128,6 +144,18 @@ Picture MakeLogo(const std::string& renders) {
     for (int y = 0; y < H; ++y) {
       plate(c, y, kGroove, entry);
       plate(c + 1, y, kLip, entry);
+    }
+  const Inside name = [](int x, int y) {
+    const int u = (x - kNameLeft) / kNameScale, v = (y - kNameTop) / kNameScale;
+    return x >= kNameLeft && y >= kNameTop && v < 7 && u < 48 && kName[v][u] == '#';
+  };
+  for (int y = kNameTop - 1; y <= kNameTop + 7 * kNameScale; ++y)
+    for (int x = kNameLeft - 1; x <= kNameLeft + 48 * kNameScale; ++x) {
+      if (!name(x, y)) continue;
+      if (!name(x - 1, y) || !name(x, y - 1) || !name(x - 1, y - 1))
+        plate(x, y, kNameShadow, entry);
+      else if (!name(x + 1, y) || !name(x, y + 1) || !name(x + 1, y + 1))
+        plate(x, y, kNameLit, entry);
     }
   auto rivet = [&](int x, int y) {
     // Only where the whole head lies on plain plate.
