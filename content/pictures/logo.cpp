@@ -56,8 +56,8 @@ constexpr int kRivets[][2] = {{148, 6}, {155, 6}, {155, 14}, {153, 44}, {155, 51
 
 // The name, pressed large into the lower middle sheet: capitals seven rows
 // high with strokes two pixels wide, each pixel drawn as two by two, so that
-// the strokes are four pixels wide, with a shadowed wall at their upper left
-// and a lit one at their lower right.
+// the strokes are four pixels wide, with a shadowed wall at their upper left,
+// a lit one at their lower right and a floor a little darker than the plate.
 constexpr const char* kName[7] = {
     "##..##..####..#####..##..##..####..##..##.######",
     "##..##.##..##.##..##.##..##.##..##.###.##.##....",
@@ -68,7 +68,7 @@ constexpr const char* kName[7] = {
     "##..##.##..##.##..##...##...##..##.##..##.######",
 };
 constexpr int kNameLeft = 32, kNameTop = 73, kNameScale = 2;
-constexpr int kNameShadow = 5, kNameLit = 10;
+constexpr int kNameShadow = 5, kNameFloor = 6, kNameLit = 10;
 
 // The plate is made of four sheets: seams cut in along one row and two
 // columns, each a dark groove with a lit lip below or to the right of it,
@@ -156,6 +156,8 @@ Picture MakeLogo(const std::string& renders) {
         plate(x, y, kNameShadow, entry);
       else if (!name(x + 1, y) || !name(x, y + 1) || !name(x + 1, y + 1))
         plate(x, y, kNameLit, entry);
+      else
+        plate(x, y, kNameFloor, entry);
     }
   auto rivet = [&](int x, int y) {
     // Only where the whole head lies on plain plate.

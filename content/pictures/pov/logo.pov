@@ -65,7 +65,7 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
   Rows(0, 85, 12, 89)
 }
 // The bar the badge stands on, as wide as the wedge allows.
-#declare Bar = Rows(62, 38, 101, 47)
+#declare Bar = Rows(62, 36, 101, 47)
 #declare Raised = union {
   object { Ring } object { Monogram } object { Bar } object { Plates }
 }
