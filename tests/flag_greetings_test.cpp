@@ -2,7 +2,8 @@
 // pass of both pages, every greeting pixel that lands on the waving plate
 // (its dark ground or its low relief) stands out from it, by the
 // letter's face or by its dark shadow, and the bright steel keeps clear of
-// the greetings as the flag waves, though it fills a fifth of the picture.
+// the greetings, with a margin, as the flag waves, though it fills an eighth
+// of the picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,10 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // Greeting pixels on the picture, on the plate and on the steel; the
   // steel's share of the waving picture.
   size_t onPicture = 0, onPlate = 0, onSteel = 0, pictureShown = 0, steelShown = 0;
+  // Greeting pixels with steel within two pixels of them: the steel keeps a
+  // margin of plain plate round every line.
+  constexpr int kMargin = 2;
+  size_t besideSteel = 0;
   auto compare = [&](const uint8_t* shown) {
     for (int y = 40; y < 160; ++y) {
       for (int x = 70; x < 250; ++x) {
@@ -92,6 +97,13 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
         const int shade = shown[i] / 4;
         ASSERT_TRUE(shown[i] % 4 == 0 && shade >= 1 && shade <= 12) << int(shown[i]);
         onSteel += under >= kSteel;
+        bool near = false;
+        for (int dy = -kMargin; dy <= kMargin && !near; ++dy)
+          for (int dx = -kMargin; dx <= kMargin && !near; ++dx) {
+            const uint8_t c = plate[i + dy * 320 + dx];
+            near = c >= 64 && grey(c) >= kSteel;
+          }
+        besideSteel += near;
         if (under <= kPlateTop) {
           ++onPlate;
           const double face = Contrast(grey(shown[i]), under);
@@ -122,7 +134,8 @@ TEST(FlagGreetings, StandOutFromThePlateInEveryPass) {
   // the greetings on it as it has of the picture).
   const double steel = double(steelShown) / pictureShown;
   const double underText = double(onSteel) / onPicture;
-  EXPECT_GT(steel, 0.15);
+  EXPECT_GT(steel, 0.11);
+  EXPECT_EQ(besideSteel, 0u) << "greeting pixels right beside the steel";
   EXPECT_LT(underText, 0.002) << underText << " of the greetings on the steel, " << steel
                               << " of the picture";
   std::printf(

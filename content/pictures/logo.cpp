@@ -1,15 +1,15 @@
 // "HRVNEW2.DAT": the badge of The Harvane Group, a bevelled steel ring round
-// a bold "H" on a sunken dish, over a steel bar with the name cut through
-// it, and steel plates on the frame, bright on a dark plate.
+// a bold "H" on a sunken dish, over a short steel bar, and steel plates on
+// the frame, bright on a dark plate of riveted sheets.
 // The render (pov/logo.pov) gives the steel's greys; its ground pass tells
 // the plate from the steel, with hard edges: every steel pixel takes its own
 // grey from 64 up, so that no dim fringe blurs the shapes when the rotozoom
-// samples them. The plate is colour 156 (grey 8), plain where the flag
-// scene's greetings pass: the steel keeps to the parts of the picture that
-// no greeting ever crosses, whatever the flag's wave, and there fills most
-// of them, so the rotozoom has large bright shapes to turn. The generator
-// adds the frame round the edge in low relief, the steel's cast shadow and
-// rivets on the plates.
+// samples them. The plate is colour 156 (grey 8) with a low relief in greys
+// 3 to 10 that keeps the flag scene's greetings readable over it: the steel
+// keeps to the parts of the picture that no greeting ever comes near,
+// whatever the flag's wave. The generator adds the frame round the edge, the
+// steel's cast shadow, the sheets' seams and rivets, the name pressed into
+// the plate, and rivets on the steel plates.
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -48,8 +48,16 @@ int ReliefGrey(const Inside& in, const Relief& r, int x, int y) {
   return -1;
 }
 
-// The name, cut through the bar down to the plate: capitals seven rows high
-// with strokes two pixels wide, one pixel of steel between them.
+// A rivet head on a plate: a dome three pixels across, its grey by position
+// (highlight to the upper left).
+constexpr int kRivet[3][3] = {{50, 63, 44}, {63, 58, 30}, {44, 30, 14}};
+constexpr int kRivets[][2] = {{148, 6}, {155, 6}, {155, 14}, {153, 44}, {155, 51}, {3, 58},
+                              {3, 95},  {9, 67},  {9, 87},   {66, 42},  {96, 42}};
+
+// The name, pressed large into the lower middle sheet: capitals seven rows
+// high with strokes two pixels wide, each pixel drawn as two by two, so that
+// the strokes are four pixels wide, with a shadowed wall at their upper left,
+// a lit one at their lower right and a floor a little darker than the plate.
 constexpr const char* kName[7] = {
     "##..##..####..#####..##..##..####..##..##.######",
     "##..##.##..##.##..##.##..##.##..##.###.##.##....",
@@ -59,13 +67,18 @@ constexpr const char* kName[7] = {
     "##..##.##..##.##..##..####..##..##.##..##.##....",
     "##..##.##..##.##..##...##...##..##.##..##.######",
 };
-constexpr int kNameLeft = 58, kNameTop = 42;
+constexpr int kNameLeft = 32, kNameTop = 73, kNameScale = 2;
+constexpr int kNameShadow = 5, kNameFloor = 6, kNameLit = 10;
 
-// A rivet head on a plate: a dome three pixels across, its grey by position
-// (highlight to the upper left).
-constexpr int kRivet[3][3] = {{50, 63, 44}, {63, 58, 30}, {44, 30, 14}};
-constexpr int kRivets[][2] = {{142, 5},  {154, 5}, {154, 18}, {143, 39}, {155, 39},
-                              {155, 54}, {4, 53},  {4, 94},   {13, 64},  {13, 84}};
+// The plate is made of four sheets: seams cut in along one row and two
+// columns, each a dark groove with a lit lip below or to the right of it,
+// and a line of small flat rivets on either side of every seam. Large
+// shapes two pixels wide or more, so that they hold together under the
+// rotozoom's sampling at every zoom.
+constexpr int kSeamRow = 48, kSeamColumns[] = {24, 136};
+constexpr int kRivetPitch = 8, kRivetGap = 4;  // along the seam, off the seam
+constexpr int kPlateRivet[2][2] = {{10, 9}, {9, 5}};
+constexpr int kGroove = 4, kLip = 10;
 
 }  // namespace
 
@@ -98,10 +111,6 @@ Picture MakeLogo(const std::string& renders) {
     return NearestEntry(palette, 64, 255, {g, g, g});
   };
 
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; kName[y][x]; ++x)
-      if (kName[y][x] == '#') picture[(kNameTop + y) * W + kNameLeft + x] = kGroundEntry;
-
   const Inside frame = [](int x, int y) {
     return x < kFrame || x >= W - kFrame || y < kFrame || y >= H - kFrame;
   };
@@ -120,6 +129,56 @@ Picture MakeLogo(const std::string& renders) {
       int grey = ReliefGrey(steel, kSteelShadow, x, y);
       if (grey < 0) grey = ReliefGrey(frame, kFrameRelief, x, y);
       if (grey >= 0) p = static_cast<uint8_t>(entry(grey));
+    }
+  // The sheets' seams and rivets, on plain plate only.
+  auto plate = [&out](int x, int y, int grey, const auto& entry) {
+    if (x < kFrame || x >= W - kFrame || y < kFrame || y >= H - kFrame) return;
+    uint8_t& p = out[y * W + x];
+    if (p == kGroundEntry) p = static_cast<uint8_t>(entry(grey));
+  };
+  for (int x = 0; x < W; ++x) {
+    plate(x, kSeamRow, kGroove, entry);
+    plate(x, kSeamRow + 1, kLip, entry);
+  }
+  for (int c : kSeamColumns)
+    for (int y = 0; y < H; ++y) {
+      plate(c, y, kGroove, entry);
+      plate(c + 1, y, kLip, entry);
+    }
+  const Inside name = [](int x, int y) {
+    const int u = (x - kNameLeft) / kNameScale, v = (y - kNameTop) / kNameScale;
+    return x >= kNameLeft && y >= kNameTop && v < 7 && u < 48 && kName[v][u] == '#';
+  };
+  for (int y = kNameTop - 1; y <= kNameTop + 7 * kNameScale; ++y)
+    for (int x = kNameLeft - 1; x <= kNameLeft + 48 * kNameScale; ++x) {
+      if (!name(x, y)) continue;
+      if (!name(x - 1, y) || !name(x, y - 1) || !name(x - 1, y - 1))
+        plate(x, y, kNameShadow, entry);
+      else if (!name(x + 1, y) || !name(x, y + 1) || !name(x + 1, y + 1))
+        plate(x, y, kNameLit, entry);
+      else
+        plate(x, y, kNameFloor, entry);
+    }
+  auto rivet = [&](int x, int y) {
+    // Only where the whole head lies on plain plate.
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) {
+        const int u = x + dx, v = y + dy;
+        if (u < kFrame || u >= W - kFrame || v < kFrame || v >= H - kFrame ||
+            out[v * W + u] != kGroundEntry)
+          return;
+      }
+    for (int dy = 0; dy < 2; ++dy)
+      for (int dx = 0; dx < 2; ++dx) plate(x + dx, y + dy, kPlateRivet[dy][dx], entry);
+  };
+  for (int x = kRivetPitch / 2; x < W; x += kRivetPitch) {
+    rivet(x, kSeamRow - kRivetGap - 1);
+    rivet(x, kSeamRow + kRivetGap);
+  }
+  for (int c : kSeamColumns)
+    for (int y = kRivetPitch / 2; y < H; y += kRivetPitch) {
+      rivet(c - kRivetGap - 1, y);
+      rivet(c + kRivetGap, y);
     }
   for (const auto& r : kRivets)
     for (int dy = 0; dy < 3; ++dy)

@@ -1,6 +1,5 @@
 // "HRVNEW2.DAT": the group's badge, a bevelled steel ring round a bold "H"
-// on a sunken dish, over a steel bar that carries the name, bright
-// on a dark plate.
+// on a sunken dish, and steel plates on the frame, bright on a dark plate.
 //
 // Rendered in three passes by scripts/render-pictures.sh:
 //   Pass=0  the raised shapes, white on black, at four times the picture's
@@ -32,51 +31,48 @@ global_settings { assumed_gamma 1.0 max_trace_level 6 }
 
 // The flag scene writes its greetings at fixed places on the screen while the
 // flag waves under them, so most of the picture passes under some line. One
-// wedge never does: from about picture column 64 to 106 at the top, widening
-// to columns 54 to 104 at row 50, between the second page's staircase and
-// the first page's right-hand list. The badge and its bar fill that wedge;
-// the rest of the picture is plain plate, where the generator adds a dim
-// frame and bright corner plates only where the greetings never come.
-#declare Cx = 84;
-#declare Cy = Top - 21;
-#declare Outer = 22;
-#declare Inner = 15.5;
+// wedge never does: from about picture column 74 to 106 at the top, widening
+// to columns 60 to 100 at row 45, between the second page's staircase and
+// the first page's right-hand list. The badge sits in that wedge, and the
+// plates on the frame in the corners no line comes near, each with a few
+// pixels of plain plate between it and the nearest line.
+#declare Cx = 86;
+#declare Cy = Top - 20;
+#declare Outer = 17;
+#declare Inner = 12;
 #declare Ring = difference {
   cylinder { <Cx, Cy, 0>, <Cx, Cy, 1>, Outer }
   cylinder { <Cx, Cy, -1>, <Cx, Cy, 2>, Inner }
 }
-#declare Monogram = Lettering("DejaVuSans-Bold.ttf", "H", 16, 17, Cx, Cy - 8.5)
+#declare Monogram = Lettering("DejaVuSans-Bold.ttf", "H", 12.5, 13, Cx, Cy - 6.5)
 // A box from column x0 and row r0 to column x1 and row r1 (exclusive).
 #macro Rows(X0, R0, X1, R1) box { <X0, Top - R1, 0>, <X1, Top - R0, 1> } #end
-// The bar under the ring; the generator cuts the name through it, drawn
-// pixel by pixel, since a typeface this small does not keep its shapes.
-#declare BarX = 82;
-#declare Bar = Rows(BarX - 27, 40, BarX + 27, 51)
-// A rail from the ring to the top right corner plate, and the plates on the
-// frame where no greeting comes: the top edge from the ring to the corner,
-// the corner, a latch down the right side, and a strip with two tabs up the
-// left side from the bottom corner.
-#declare Rail = Rows(Cx + Outer - 1, 16, 146, 21)
+// A plate given by its corners as (column, row) pairs.
+#macro Plate(N, Points)
+  prism { linear_spline 0, 1, N + 1,
+    #for (K, 0, N - 1) <Points[K].x, Top - Points[K].y>, #end
+    <Points[0].x, Top - Points[0].y>
+    rotate -90 * x }
+#end
+// The plates on the frame: the top right corner, a latch down the right
+// side, and a strip with two tabs up the left side from the bottom corner,
+// their inner corners cut along the lines' slant.
 #declare Plates = union {
-  Rows(74, 0, W, 3)
-  prism { linear_spline 0, 1, 6,
-    <137, Top>, <W, Top>, <W, Top - 23>, <150, Top - 23>, <137, Top - 13>, <137, Top>
-    rotate -90 * x }
-  prism { linear_spline 0, 1, 6,
-    <142, Top - 35>, <W, Top - 35>, <W, Top - 59>, <148, Top - 59>, <142, Top - 53>, <142, Top - 35>
-    rotate -90 * x }
-  Rows(0, 48, 11, H)
-  Rows(0, 61, 18, 67)
-  Rows(0, 81, 18, 87)
+  Plate(5, array[5] { <141, 0>, <W, 0>, <W, 19>, <144, 19>, <141, 16> })
+  Plate(6, array[6] { <148, 39>, <W, 39>, <W, 55>, <151, 55>, <146, 51>, <146, 41> })
+  Rows(0, 53, 7, H)
+  Rows(0, 65, 12, 69)
+  Rows(0, 85, 12, 89)
 }
+// The bar the badge stands on, as wide as the wedge allows.
+#declare Bar = Rows(62, 36, 101, 47)
 #declare Raised = union {
-  object { Ring } object { Monogram } object { Bar } object { Rail }
-  object { Plates }
+  object { Ring } object { Monogram } object { Bar } object { Plates }
 }
 // Everything that is not plate: the raised shapes and the dish in the ring.
 #declare Badge = union {
   cylinder { <Cx, Cy, -0.5>, <Cx, Cy, 1>, Outer }
-  object { Bar } object { Rail } object { Plates }
+  object { Bar } object { Plates }
 }
 
 camera {
