@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -94,6 +95,18 @@ TEST(WindowKeys, SequencesGiveTheIntroItsKeysAndTheWindowItsCommands) {
     EXPECT_EQ(intro, row.intro) << seq;
     EXPECT_EQ(commands, row.commands) << seq;
   }
+}
+
+// The window's scancodes and the page's key table both give USB HID usages.
+TEST(WindowKeys, UsagesNameTheKeysTheRulesKnow) {
+  const std::pair<int, WindowKey> cases[] = {
+      {226, WindowKey::kAlt},   {230, WindowKey::kAlt},  {40, WindowKey::kEnter},
+      {88, WindowKey::kEnter},  {72, WindowKey::kPause}, {80, WindowKey::kLeft},
+      {79, WindowKey::kRight},  {74, WindowKey::kHome},  {15, WindowKey::kL},
+      {44, WindowKey::kSpace},  {14, WindowKey::kK},     {4, WindowKey::kOther},
+      {224, WindowKey::kOther}, {0, WindowKey::kOther},
+  };
+  for (const auto& [usage, key] : cases) EXPECT_EQ(WindowKeyOfUsage(usage), key) << usage;
 }
 
 }  // namespace

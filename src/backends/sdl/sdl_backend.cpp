@@ -258,33 +258,6 @@ void ToggleFullscreen() {
   FollowDisplay();
 }
 
-WindowKey KeyOf(SDL_Scancode code) {
-  switch (code) {
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-      return WindowKey::kAlt;
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
-      return WindowKey::kEnter;
-    case SDL_SCANCODE_PAUSE:
-      return WindowKey::kPause;
-    case SDL_SCANCODE_LEFT:
-      return WindowKey::kLeft;
-    case SDL_SCANCODE_RIGHT:
-      return WindowKey::kRight;
-    case SDL_SCANCODE_HOME:
-      return WindowKey::kHome;
-    case SDL_SCANCODE_L:
-      return WindowKey::kL;
-    case SDL_SCANCODE_SPACE:
-      return WindowKey::kSpace;
-    case SDL_SCANCODE_K:
-      return WindowKey::kK;
-    default:
-      return WindowKey::kOther;
-  }
-}
-
 // The window's own commands; a move ends the run in progress and replays the
 // intro to its target (viewer/replay.h).
 void Command(WindowCommand command) {
@@ -317,8 +290,9 @@ void Key(const SDL_KeyboardEvent& key, bool down) {
   const std::vector<viewer::Chapter>& chapters = viewer::RunChapters();
   w.windowKeys.SetPauseKeys(!w.atFinalScreen && !chapters.empty() &&
                             chapters.back().name != "Start");
-  const WindowKeyOutcome outcome = w.windowKeys.Take(
-      {down, key.repeat != 0, KeyOf(code), PcScanCode(code), (key.keysym.mod & KMOD_ALT) != 0});
+  const WindowKeyOutcome outcome =
+      w.windowKeys.Take({down, key.repeat != 0, WindowKeyOfUsage(code), PcScanCode(code),
+                         (key.keysym.mod & KMOD_ALT) != 0});
   for (int i = 0; i < outcome.count; ++i) Deliver(outcome.toIntro[i]);
   Command(outcome.command);
 }

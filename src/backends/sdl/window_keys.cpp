@@ -61,3 +61,30 @@ WindowKeyOutcome WindowKeys::Take(const WindowKeyEvent& event) {
   Give(outcome, event.scanCode);
   return outcome;
 }
+
+WindowKey WindowKeyOfUsage(int usage) {
+  switch (usage) {
+    case 226:  // AltLeft
+    case 230:  // AltRight
+      return WindowKey::kAlt;
+    case 40:  // Enter
+    case 88:  // NumpadEnter
+      return WindowKey::kEnter;
+    case 72:
+      return WindowKey::kPause;
+    case 80:
+      return WindowKey::kLeft;
+    case 79:
+      return WindowKey::kRight;
+    case 74:
+      return WindowKey::kHome;
+    case 15:
+      return WindowKey::kL;
+    case 44:
+      return WindowKey::kSpace;
+    case 14:
+      return WindowKey::kK;
+    default:
+      return WindowKey::kOther;
+  }
+}

@@ -12,6 +12,10 @@
 
 enum class WindowKey { kOther, kAlt, kEnter, kPause, kLeft, kRight, kHome, kL, kSpace, kK };
 
+// The key of a USB HID usage (keyboard page), the code both the window's
+// scancodes and the page's key table give.
+WindowKey WindowKeyOfUsage(int usage);
+
 enum class WindowCommand {
   kNone,
   kFullscreen,       // Alt+Enter

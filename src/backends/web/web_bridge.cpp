@@ -17,35 +17,6 @@ namespace {
 // the page, which starts with no Alt held.
 WindowKeys pageKeys;
 
-// The keys the rules know, by USB HID usage (the page's key table gives the
-// usage of each KeyboardEvent.code).
-WindowKey KeyOfUsage(int usage) {
-  switch (usage) {
-    case 226:  // AltLeft
-    case 230:  // AltRight
-      return WindowKey::kAlt;
-    case 40:  // Enter
-    case 88:  // NumpadEnter
-      return WindowKey::kEnter;
-    case 72:
-      return WindowKey::kPause;
-    case 80:
-      return WindowKey::kLeft;
-    case 79:
-      return WindowKey::kRight;
-    case 74:
-      return WindowKey::kHome;
-    case 15:
-      return WindowKey::kL;
-    case 44:
-      return WindowKey::kSpace;
-    case 14:
-      return WindowKey::kK;
-    default:
-      return WindowKey::kOther;
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -116,8 +87,9 @@ EMSCRIPTEN_KEEPALIVE int FarhavenTakeKey(int usage, int flags, int32_t* out) {
   pageKeys.SetPauseKeys(flags & 8);
   // The window's rules carry the key's code through as they are given it:
   // here the usage, which the program turns into a scan code when it takes it.
-  const WindowKeyOutcome outcome = pageKeys.Take(WindowKeyEvent{
-      (flags & 1) != 0, (flags & 2) != 0, KeyOfUsage(usage), uint8_t(usage), (flags & 4) != 0});
+  const WindowKeyOutcome outcome =
+      pageKeys.Take(WindowKeyEvent{(flags & 1) != 0, (flags & 2) != 0, WindowKeyOfUsage(usage),
+                                   uint8_t(usage), (flags & 4) != 0});
   for (int i = 0; i < outcome.count; ++i) out[i] = outcome.toIntro[i];
   return outcome.count + 4 * int(outcome.command);
 }
